@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Mirelo need, and nothing when
+# they are all present. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake g++ make ninja-build pkg-config
+    qt6-base-dev qt6-serialport-dev libgl-dev
+    # Japanese glyphs for the window texts
+    fonts-noto-cjk
+    # tests: independent readers of the saved files, sanitizers and the fuzzer
+    srecord binutils clang libclang-rt-dev
+    # screenshots under a virtual X server
+    xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "error: these packages are missing and sudo is not available: ${missing[*]}" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,63 @@
+#include "modalwatcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+namespace mirelo::test {
+
+ModalWatcher::ModalWatcher()
+{
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::poll);
+    m_timer.start();
+}
+
+ModalWatcher::~ModalWatcher() = default;
+
+void ModalWatcher::onNext(Handler handler)
+{
+    m_handlers.push_back(std::move(handler));
+}
+
+void ModalWatcher::answerMessageBox(QMessageBox::StandardButton button)
+{
+    onNext([this, button](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box) {
+            QFAIL(qPrintable(QStringLiteral("expected a message box, got %1")
+                                 .arg(QString::fromLatin1(widget->metaObject()->className()))));
+            return;
+        }
+        seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        if (QAbstractButton* b = box->button(button)) {
+            b->click();
+        } else {
+            box->reject();
+        }
+    });
+}
+
+bool ModalWatcher::waitUntilDone(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return m_handlers.empty(); }, timeoutMs);
+}
+
+void ModalWatcher::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || m_handlers.empty() || !modal->isVisible()) {
+        return;
+    }
+    for (const auto& done : std::as_const(m_handled)) {
+        if (done == modal) {
+            return;
+        }
+    }
+    m_handled.append(modal);
+    Handler handler = std::move(m_handlers.front());
+    m_handlers.pop_front();
+    handler(modal);
+}
+
+} // namespace mirelo::test

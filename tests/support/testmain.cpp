@@ -1,0 +1,54 @@
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace mirelo::test {
+
+namespace {
+std::unique_ptr<QTemporaryDir>& homeDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+void setEnv(const char* name, const QString& value)
+{
+    qputenv(name, QFile::encodeName(value));
+}
+} // namespace
+
+void prepareTestEnvironment()
+{
+    auto& dir = homeDir();
+    dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mirelo-test-XXXXXX"));
+    const QString root = dir->path();
+    for (const char* sub : {"home", "config", "data", "cache", "runtime"}) {
+        QDir(root).mkpath(QString::fromLatin1(sub));
+    }
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setEnv("HOME", root + QStringLiteral("/home"));
+    setEnv("XDG_CONFIG_HOME", root + QStringLiteral("/config"));
+    setEnv("XDG_DATA_HOME", root + QStringLiteral("/data"));
+    setEnv("XDG_CACHE_HOME", root + QStringLiteral("/cache"));
+    setEnv("XDG_RUNTIME_DIR", root + QStringLiteral("/runtime"));
+    qunsetenv("WINDIR");
+    for (int n = 1; n <= 4; ++n) {
+        qunsetenv(QByteArray("MIRELO_COM").append(QByteArray::number(n)).constData());
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+QString testHome()
+{
+    return homeDir() ? homeDir()->path() : QString();
+}
+
+} // namespace mirelo::test
