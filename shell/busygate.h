@@ -22,8 +22,12 @@ public:
     {
     public:
         Hold() = default;
-        explicit Hold(BusyGate* gate) : m_gate(gate) {}
-        Hold(Hold&& other) noexcept : m_gate(std::exchange(other.m_gate, nullptr)) {}
+        explicit Hold(BusyGate* gate)
+            : m_gate(gate)
+        {}
+        Hold(Hold&& other) noexcept
+            : m_gate(std::exchange(other.m_gate, nullptr))
+        {}
         Hold& operator=(Hold&& other) noexcept;
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;

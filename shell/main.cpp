@@ -1,7 +1,17 @@
+#include "shell/program.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setOrganizationName(QStringLiteral("Mirelo"));
+    QApplication::setApplicationName(QStringLiteral("Mirelo"));
+    QApplication::setApplicationVersion(QStringLiteral(MIRELO_VERSION));
+
+    mirelo::Program program;
+    if (const auto status = program.StartUp()) {
+        return *status;
+    }
+    return QApplication::exec();
 }

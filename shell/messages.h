@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace mirelo {
+
+// A modal message box owned by `owner`. The text is shown as plain text (it may carry file names
+// or bytes from the kit) and a carriage return in it breaks the line, as the texts are written.
+QMessageBox::StandardButton
+showMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
+               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+               const QString& details = QString());
+
+// The information box "ｲﾝﾌｫﾒｰｼｮﾝ" with an OK button; kinds 0 and 1 look the same.
+void ShowInfoMessage(QWidget* owner, int kind, const QString& text);
+
+} // namespace mirelo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "shell/appstate.h"
+#include "shell/busygate.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace mirelo {
+
+class SingleInstance;
+class frmAbout;
+class frmMain;
+
+// Everything one run of the program owns: the shared values, the windows and the command
+// handlers. StartUp brings them up in their order.
+class Program : public QObject
+{
+    Q_OBJECT
+public:
+    Program();
+    ~Program() override;
+
+    // Runs the start-up steps. Returns the exit status when the program ends during start-up
+    // (0 for a second instance, non-zero when the temp folder cannot be made); nothing when the
+    // main window is up and the event loop is to run.
+    std::optional<int> StartUp();
+
+    AppState& state() { return m_state; }
+    BusyGate& gate() { return m_gate; }
+    frmMain* mainWindow() const { return m_main.get(); }
+    frmAbout* aboutBox() const;
+    QString tempFolder() const { return m_tempFolder; }
+
+private:
+    void endProgram();
+
+    AppState m_state;
+    BusyGate m_gate;
+    std::unique_ptr<SingleInstance> m_instance;
+    QPointer<frmAbout> m_about;
+    std::unique_ptr<frmMain> m_main;
+    QString m_tempFolder;
+};
+
+} // namespace mirelo

@@ -1,0 +1,75 @@
+#include "shell/statusbar.h"
+
+#include "shell/twips.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+
+namespace mirelo {
+
+StatusBar::StatusBar(QWidget* parent)
+    : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("sbStatusBar"));
+    setSizeGripEnabled(false);
+    setFixedHeight(twips(270));
+
+    static const char* const names[] = {"メッセージ", "ファイル", "日付", "時刻"};
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        auto* label = new QLabel(this);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setTextFormat(Qt::PlainText);
+        label->setAccessibleName(QString::fromUtf8(names[i]));
+        label->setObjectName(QStringLiteral("sbStatusBarPanel%1").arg(i + 1));
+        m_panels[i] = label;
+    }
+    m_panels[0]->setMinimumWidth(twips(1440));
+    m_panels[0]->setText(QStringLiteral("ｽﾃｰﾀｽ"));
+    m_panels[1]->setFixedWidth(twips(5000));
+    m_panels[2]->setMinimumWidth(twips(1000));
+    m_panels[3]->setMinimumWidth(twips(1000));
+    m_panels[2]->setAlignment(Qt::AlignCenter);
+    m_panels[3]->setAlignment(Qt::AlignCenter);
+
+    addWidget(m_panels[0], 1);
+    addWidget(m_panels[1]);
+    addWidget(m_panels[2]);
+    addWidget(m_panels[3]);
+
+    m_clock.setSingleShot(true);
+    m_clock.setTimerType(Qt::CoarseTimer);
+    connect(&m_clock, &QTimer::timeout, this, &StatusBar::refreshClock);
+    refreshClock();
+}
+
+void StatusBar::setPanelText(int panel, const QString& text)
+{
+    if (panel >= 1 && panel <= 4) {
+        m_panels[static_cast<std::size_t>(panel - 1)]->setText(text);
+    }
+}
+
+QString StatusBar::panelText(int panel) const
+{
+    return (panel >= 1 && panel <= 4) ? m_panels[static_cast<std::size_t>(panel - 1)]->text()
+                                      : QString();
+}
+
+QLabel* StatusBar::panel(int panel) const
+{
+    return (panel >= 1 && panel <= 4) ? m_panels[static_cast<std::size_t>(panel - 1)] : nullptr;
+}
+
+void StatusBar::refreshClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    m_panels[2]->setText(locale.toString(now.date(), QLocale::ShortFormat));
+    m_panels[3]->setText(locale.toString(now.time(), QLocale::ShortFormat));
+    // Wake just after the next minute begins; the date follows at midnight the same way.
+    const int intoMinute = now.time().second() * 1000 + now.time().msec();
+    m_clock.start(60000 - intoMinute + 20);
+}
+
+} // namespace mirelo

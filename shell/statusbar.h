@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QStatusBar>
+#include <QTimer>
+
+#include <array>
+
+class QLabel;
+
+namespace mirelo {
+
+// The main window's status bar: four panels that are plain labels, so their texts stay put (a
+// status bar's transient message would hide them) and a screen reader can read each one.
+// Panel 1 is the message panel, 2 the file panel, 3 the date and 4 the time; the last two keep
+// themselves current.
+class StatusBar : public QStatusBar
+{
+    Q_OBJECT
+public:
+    explicit StatusBar(QWidget* parent = nullptr);
+
+    // Panels outside 1 to 4 are ignored. Works whether the bar is shown or hidden.
+    void setPanelText(int panel, const QString& text);
+    QString panelText(int panel) const;
+    QLabel* panel(int panel) const;
+
+private:
+    void refreshClock();
+
+    std::array<QLabel*, 4> m_panels{};
+    QTimer m_clock;
+};
+
+} // namespace mirelo
