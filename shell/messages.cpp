@@ -19,7 +19,8 @@ QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon ico
         box.setDetailedText(details);
     }
     // The texts break their lines with a lone carriage return, which a label does not show as a
-    // break. The box keeps the text as written; only the label it draws gets line feeds.
+    // break: the label gets line feeds, and the box keeps the text as written in a property.
+    box.setProperty(messageTextProperty, text);
     if (text.contains(QLatin1Char('\r'))) {
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
             QString shown = text;

@@ -7,6 +7,10 @@ class QWidget;
 
 namespace mirelo {
 
+// The property of a box from showMessageBox() that holds its text exactly as it was passed,
+// carriage returns included (the box's own text() has them turned into line feeds).
+inline constexpr char messageTextProperty[] = "mireloMessageText";
+
 // A modal message box owned by `owner`. The text is shown as plain text (it may carry file names
 // or bytes from the kit) and a carriage return in it breaks the line, as the texts are written.
 QMessageBox::StandardButton

@@ -20,12 +20,13 @@ StatusBar::StatusBar(QWidget* parent)
         auto* label = new QLabel(this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
-        label->setAccessibleName(QString::fromUtf8(names[i]));
+        label->setAccessibleDescription(QString::fromUtf8(names[i]));
         label->setObjectName(QStringLiteral("sbStatusBarPanel%1").arg(i + 1));
         m_panels[i] = label;
     }
     m_panels[0]->setMinimumWidth(twips(1440));
-    m_panels[0]->setText(QStringLiteral("ｽﾃｰﾀｽ"));
+    setPanelText(1, QStringLiteral("ｽﾃｰﾀｽ"));
+    setPanelText(2, QString());
     m_panels[1]->setFixedWidth(twips(5000));
     m_panels[2]->setMinimumWidth(twips(1000));
     m_panels[3]->setMinimumWidth(twips(1000));
@@ -45,9 +46,13 @@ StatusBar::StatusBar(QWidget* parent)
 
 void StatusBar::setPanelText(int panel, const QString& text)
 {
-    if (panel >= 1 && panel <= 4) {
-        m_panels[static_cast<std::size_t>(panel - 1)]->setText(text);
+    if (panel < 1 || panel > 4) {
+        return;
     }
+    QLabel* label = m_panels[static_cast<std::size_t>(panel - 1)];
+    label->setText(text);
+    // A screen reader announces the panel by what it is and what it says.
+    label->setAccessibleName(label->accessibleDescription() + QStringLiteral("：") + text);
 }
 
 QString StatusBar::panelText(int panel) const
@@ -65,8 +70,8 @@ void StatusBar::refreshClock()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
-    m_panels[2]->setText(locale.toString(now.date(), QLocale::ShortFormat));
-    m_panels[3]->setText(locale.toString(now.time(), QLocale::ShortFormat));
+    setPanelText(3, locale.toString(now.date(), QLocale::ShortFormat));
+    setPanelText(4, locale.toString(now.time(), QLocale::ShortFormat));
     // Wake just after the next minute begins; the date follows at midnight the same way.
     const int intoMinute = now.time().second() * 1000 + now.time().msec();
     m_clock.start(60000 - intoMinute + 20);

@@ -1,5 +1,7 @@
 #include "modalwatcher.h"
 
+#include "shell/messages.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
@@ -29,7 +31,9 @@ void ModalWatcher::answerMessageBox(QMessageBox::StandardButton button)
                                  .arg(QString::fromLatin1(widget->metaObject()->className()))));
             return;
         }
-        seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        const QVariant asPassed = box->property(messageTextProperty);
+        seen.append({box->windowTitle(), asPassed.isValid() ? asPassed.toString() : box->text(),
+                     box->icon(), box->standardButtons()});
         if (QAbstractButton* b = box->button(button)) {
             b->click();
         } else {

@@ -14,7 +14,7 @@ namespace mirelo::test {
 struct SeenMessageBox
 {
     QString title;
-    QString text;
+    QString text; // as the program passed it, carriage returns included
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
 };

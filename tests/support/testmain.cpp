@@ -46,6 +46,14 @@ void prepareTestEnvironment()
     }
 }
 
+int runChildIfAsked(int argc, char** argv, int (*childMain)(int, char**))
+{
+    if (!childMain || argc < 2 || qstrcmp(argv[1], "--child") != 0) {
+        return -1;
+    }
+    return qMax(0, childMain(argc, argv));
+}
+
 QString testHome()
 {
     return homeDir() ? homeDir()->path() : QString();

@@ -12,11 +12,20 @@ void prepareTestEnvironment();
 // The temporary tree made by prepareTestEnvironment().
 QString testHome();
 
+// A test that needs a second process of its own (for instance one running as another user)
+// re-runs its executable with "--child" as the first argument; `childMain(argc, argv)` then runs
+// instead of the test object, before any application object exists, and its result (0 or more)
+// is the exit status. Returns -1 when the executable was not started that way.
+int runChildIfAsked(int argc, char** argv, int (*childMain)(int, char**));
+
 } // namespace mirelo::test
 
-#define MIRELO_TEST_MAIN_WITH(AppClass, TestObject)                                                \
+#define MIRELO_TEST_MAIN_WITH_CHILD(AppClass, TestObject, childMain)                               \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
+        if (const int child = mirelo::test::runChildIfAsked(argc, argv, childMain); child >= 0) {  \
+            return child;                                                                          \
+        }                                                                                          \
         mirelo::test::prepareTestEnvironment();                                                    \
         AppClass app(argc, argv);                                                                  \
         AppClass::setOrganizationName(QStringLiteral("Mirelo"));                                   \
@@ -25,6 +34,12 @@ QString testHome();
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
+
+#define MIRELO_TEST_MAIN_WITH(AppClass, TestObject)                                                \
+    MIRELO_TEST_MAIN_WITH_CHILD(AppClass, TestObject, static_cast<int (*)(int, char**)>(nullptr))
+
+#define MIRELO_TEST_MAIN_CORE_WITH_CHILD(TestObject, childMain)                                    \
+    MIRELO_TEST_MAIN_WITH_CHILD(QCoreApplication, TestObject, childMain)
 
 // Core tests run without a window: a QCoreApplication only.
 #define MIRELO_TEST_MAIN_CORE(TestObject) MIRELO_TEST_MAIN_WITH(QCoreApplication, TestObject)
