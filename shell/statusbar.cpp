@@ -5,8 +5,17 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace mirelo {
+
+QString hoursAndMinutesFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    // Seconds and what separates them from the minutes ("HH:mm:ss" -> "HH:mm").
+    format.remove(QRegularExpression(QStringLiteral("[:.,]?\\s*s+")));
+    return format.contains(QLatin1Char('m')) ? format.trimmed() : QStringLiteral("HH:mm");
+}
 
 StatusBar::StatusBar(QWidget* parent)
     : QStatusBar(parent)
@@ -71,7 +80,7 @@ void StatusBar::refreshClock()
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
     setPanelText(3, locale.toString(now.date(), QLocale::ShortFormat));
-    setPanelText(4, locale.toString(now.time(), QLocale::ShortFormat));
+    setPanelText(4, locale.toString(now.time(), hoursAndMinutesFormat(locale)));
     // Wake just after the next minute begins; the date follows at midnight the same way.
     const int intoMinute = now.time().second() * 1000 + now.time().msec();
     m_clock.start(60000 - intoMinute + 20);

@@ -6,8 +6,12 @@
 #include <array>
 
 class QLabel;
+class QLocale;
 
 namespace mirelo {
+
+// The locale's short time format without its seconds: the panel changes once a minute.
+QString hoursAndMinutesFormat(const QLocale& locale);
 
 // The main window's status bar: four panels that are plain labels, so their texts stay put (a
 // status bar's transient message would hide them) and a screen reader can read each one.

@@ -33,6 +33,8 @@ private slots:
     void pictureButtonsShowPictures();
     void menusHaveTheirItemsInOrder();
     void statusBarStartsWithItsPanels();
+    void timePanelDropsSeconds_data();
+    void timePanelDropsSeconds();
     void statusTextsSurviveAHiddenBar();
     void viewMenuTogglesTheBarAndControlsStay();
     void exitAndCloseBoxEndTheProgram();
@@ -155,14 +157,32 @@ void TestMainWindow::statusBarStartsWithItsPanels()
     const QLocale locale = QLocale::system();
     QCOMPARE(bar->panelText(3), locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     // The time panel shows hours and minutes; allow for a minute turning over meanwhile.
-    const QString now = locale.toString(QTime::currentTime(), QLocale::ShortFormat);
-    const QString before = locale.toString(QTime::currentTime().addSecs(-60), QLocale::ShortFormat);
+    const QString format = hoursAndMinutesFormat(locale);
+    const QString now = locale.toString(QTime::currentTime(), format);
+    const QString before = locale.toString(QTime::currentTime().addSecs(-60), format);
     QVERIFY2(bar->panelText(4) == now || bar->panelText(4) == before,
              qPrintable(bar->panelText(4)));
     QCOMPARE(bar->panel(2)->width(), twips(5000));
     QVERIFY(bar->panel(1)->width() >= twips(1440));
     QVERIFY(bar->panel(3)->width() >= twips(1000));
     QVERIFY(bar->panel(4)->width() >= twips(1000));
+}
+
+void TestMainWindow::timePanelDropsSeconds_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("C") << QLocale::c() << "HH:mm";
+    QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan) << "H:mm";
+    QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << "h:mm AP";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "HH:mm";
+}
+
+void TestMainWindow::timePanelDropsSeconds()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(hoursAndMinutesFormat(locale), expected);
 }
 
 void TestMainWindow::statusTextsSurviveAHiddenBar()
