@@ -1,0 +1,81 @@
+#pragma once
+
+#include "shell/appstate.h"
+#include "shell/statussink.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace mirelo {
+
+class Com;
+
+// The four exchanges with the kit. Each routine is one complete exchange and returns when it is
+// over; while it waits for the kit the event loop keeps running (the window repaints and shows
+// progress). The results are what the callers test: PatternTable, FailFlag (set to 1 on every
+// failure, never cleared here) and the message panel. The bool returned says the same as
+// FailFlag, for convenience.
+//
+// Only one exchange runs at a time: a routine called while another is waiting (from an event
+// handled inside the wait) does nothing and returns false.
+class KitProtocol : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Exchange
+    {
+        FirmwareVersion,
+        ReadData,
+        WriteData,
+        ResetData,
+    };
+    Q_ENUM(Exchange)
+
+    KitProtocol(Com& com, AppState& state, StatusSink& status, QObject* parent = nullptr);
+    ~KitProtocol() override;
+
+    // "V": shows "ﾌｧｰﾑｳｴｱ:" and the kit's 12 characters in the message panel.
+    bool ReadFirmwareVersion();
+    // "R": PatternTable entries 0 to 255 from the kit.
+    bool ReadDeviceData();
+    // "W": PatternTable entries 0 to 255 into the kit, each byte acknowledged.
+    bool WriteDeviceData();
+    // "W" with 256 bytes of 0xFF: the kit's built-in pattern. PatternTable is not touched.
+    bool ResetDeviceData();
+
+    bool isBusy() const { return m_busy; }
+
+    // The text shown for the kit's firmware bytes, one character per byte: 0x20 to 0x7E as
+    // ASCII, 0xA1 to 0xDF as the half-width katakana they stand for on the kit's Japanese code
+    // page, and every other byte (controls, 0x7F, 0x80 to 0xA0, 0xE0 to 0xFF) as U+FFFD, so
+    // that the text keeps its length and nothing from the line can break the status bar.
+    static QString firmwareText(const QByteArray& bytes);
+
+    // Reply limits, in milliseconds. A wait fails only once strictly more than this has passed
+    // since its last byte was sent.
+    static constexpr int firmwareLimitMs = 1000;
+    static constexpr int dataLimitMs = 5000;
+
+signals:
+    void exchangeStarted(mirelo::KitProtocol::Exchange exchange, int total);
+    // Bytes received of 12 or 257, or pattern bytes acknowledged of 256.
+    void progress(int done, int total);
+    void exchangeFinished(mirelo::KitProtocol::Exchange exchange, bool ok);
+
+private:
+    class Session;
+
+    bool writeBytes(Exchange exchange, bool fromTable);
+    bool openingSteps(char command);
+    bool waitForReply(int count, int limitMs, bool showProgress);
+    bool failWith(const QString& text);
+
+    Com& m_com;
+    AppState& m_state;
+    StatusSink& m_status;
+    bool m_busy = false;
+    QByteArray m_receiveBuffer;
+};
+
+} // namespace mirelo
