@@ -107,7 +107,7 @@ void printHelp(std::FILE* out)
         "  --write-ms MS      EEPROM write time per pattern byte before its acknowledgement\n"
         "                     (default 3.4; 0 for none; fractions allowed).\n"
         "\n"
-        "Faults (meant one at a time; N counts pattern bytes from 0):\n"
+        "Faults (meant one at a time; N counts bytes from 0):\n"
         "  --silent           never answer anything.\n"
         "  --short-firmware   send only the first 11 bytes of the firmware text.\n"
         "  --long-firmware    send the firmware text followed by 4 more bytes \"+EXT\".\n"
@@ -118,10 +118,11 @@ void printHelp(std::FILE* out)
         "                     taking pattern bytes.\n"
         "  --double-ack N     acknowledge pattern byte N of a write with \"ww\".\n"
         "  --silent-at N      a write: take pattern byte N without acknowledging it, then\n"
-        "                     stop taking pattern bytes. A read: send bytes 0 to N-1 only.\n"
-        "  --hangup-at N      a write: hang up on receiving pattern byte N. A read: hang up\n"
-        "                     after sending bytes 0 to N-1. Hanging up closes the\n"
-        "                     pseudo-terminal and ends the simulator.\n"
+        "                     stop taking pattern bytes. A reply to \"V\" or \"R\": send its\n"
+        "                     bytes 0 to N-1 only.\n"
+        "  --hangup-at N      a write: hang up on receiving pattern byte N. A reply to \"V\"\n"
+        "                     or \"R\": hang up after sending its bytes 0 to N-1. Hanging up\n"
+        "                     closes the pseudo-terminal and ends the simulator.\n"
         "  --garbage          send unsolicited bytes at start-up and shortly after every\n"
         "                     finished reply (they contain \"w\" and \"@\").\n"
         "\n"
@@ -434,10 +435,13 @@ public:
     std::vector<unsigned char> eeprom;
     bool hungUp = false;
 
+    // Stale bytes that wait in the line before the program opens it; written before the device
+    // is announced, so that they are there whenever the program comes.
     void startUp()
     {
         if (m_o.garbage) {
-            queueReply(garbageBytes, now());
+            writeAll(m_master, reinterpret_cast<const unsigned char*>(garbageBytes.data()),
+                     garbageBytes.size());
         }
     }
 
@@ -532,8 +536,7 @@ private:
             } else if (m_o.longFirmware) {
                 text += "+EXT";
             }
-            queueReply(text, t);
-            finishReply();
+            sendReply(text, t);
             break;
         }
         case 'R': {
@@ -547,19 +550,7 @@ private:
                     reply += char('a' + i % 26);
                 }
             }
-            int cut = -1;
-            if (m_o.silentAt != noByte && m_o.silentAt < int(reply.size())) {
-                cut = m_o.silentAt;
-            }
-            if (m_o.hangupAt != noByte && m_o.hangupAt < int(reply.size())) {
-                cut = m_o.hangupAt;
-            }
-            queueReply(cut >= 0 ? reply.substr(0, std::size_t(cut)) : reply, t);
-            if (m_o.hangupAt != noByte && cut == m_o.hangupAt) {
-                queueHangup(t);
-            } else if (cut < 0) {
-                finishReply();
-            }
+            sendReply(reply, t);
             break;
         }
         case 'W':
@@ -603,6 +594,24 @@ private:
             note("write complete");
             endWrite();
             finishReply();
+        }
+    }
+
+    // A reply, cut short where a silence or a hang-up fault says.
+    void sendReply(const std::string& reply, double t)
+    {
+        const bool hangup = m_o.hangupAt != noByte && m_o.hangupAt < int(reply.size());
+        const bool silence = m_o.silentAt != noByte && m_o.silentAt < int(reply.size());
+        if (!hangup && !silence) {
+            queueReply(reply, t);
+            finishReply();
+            return;
+        }
+        const int cut = hangup ? m_o.hangupAt : m_o.silentAt;
+        note(hangup ? "hanging up after %d reply bytes" : "silent after %d reply bytes", cut);
+        queueReply(reply.substr(0, std::size_t(cut)), t);
+        if (hangup) {
+            queueHangup(t);
         }
     }
 
@@ -817,12 +826,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("%s\n", slavePath.c_str());
-    std::fflush(stdout);
-
     Kit k(o, master);
     k.eeprom = eeprom;
     k.startUp();
+
+    std::printf("%s\n", slavePath.c_str());
+    std::fflush(stdout);
 
     unsigned char buffer[4096];
     auto readLine = [&](double at) -> bool {

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "device/com.h"
+#include "device/kitprotocol.h"
+#include "kitsimprocess.h"
+#include "recordingstatus.h"
+#include "shell/appstate.h"
+
+#include <QTest>
+
+#include <memory>
+#include <sys/resource.h>
+
+namespace mirelo::test {
+
+// A virtual kit, the port opened on it the way the port dialog configures it (through
+// MIRELO_COM1), and the protocol over that port with its own table and status panel.
+struct KitFixture
+{
+    KitSim kit;
+    AppState state;
+    RecordingStatus status;
+    Com com;
+    KitProtocol protocol{com, state, status};
+
+    // Starts the kit with `options` and opens COM1 on it.
+    bool open(const QStringList& options = {})
+    {
+        if (!kit.start(options)) {
+            qWarning("%s", qPrintable(kit.errorString()));
+            return false;
+        }
+        qputenv("MIRELO_COM1", kit.devicePath().toLocal8Bit());
+        const bool ok = com.setCommPort(1) && com.setSettings(QStringLiteral("19200,n,8,1")) &&
+                        com.setInputMode(Com::comInputModeBinary) &&
+                        com.setHandshaking(Com::comNone) && com.setInputLen(0) &&
+                        com.setRThreshold(1) && com.setInBufferCount(0) &&
+                        (com.setRTSEnable(true), true) && com.setPortOpen(true);
+        if (!ok) {
+            qWarning("%s", qPrintable(com.lastError()));
+        }
+        return ok;
+    }
+
+    QString panel() const { return status.text(messagePanel); }
+};
+
+inline QByteArray tableBytes(const AppState& state)
+{
+    return QByteArray(reinterpret_cast<const char*>(state.PatternTable.data()), patternByteCount);
+}
+
+// 256 bytes that differ from their neighbours, so that a shift or a loss shows.
+inline QByteArray countingPattern(int offset = 0)
+{
+    QByteArray bytes(patternByteCount, '\0');
+    for (int i = 0; i < patternByteCount; ++i) {
+        bytes[i] = static_cast<char>((i * 7 + offset) & 0xFF);
+    }
+    return bytes;
+}
+
+inline void fillTable(AppState& state, const QByteArray& bytes)
+{
+    for (int i = 0; i < patternByteCount; ++i) {
+        state.PatternTable[static_cast<std::size_t>(i)] = static_cast<quint8>(bytes.at(i));
+    }
+}
+
+// CPU time of this process (user and system) in milliseconds.
+inline qint64 cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+} // namespace mirelo::test

@@ -1,0 +1,54 @@
+#include "device/kitprotocol.h"
+#include "kitfixture.h"
+#include "testmain.h"
+
+#include <QElapsedTimer>
+
+using namespace mirelo;
+using mirelo::test::KitFixture;
+
+// The firmware query's 1 s limit, waited out for real.
+class TestFirmwareLimit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void limit_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("11 bytes fail after more than 1 s")
+            << QStringList{QStringLiteral("--short-firmware")} << false;
+        QTest::newRow("a silent kit fails after more than 1 s")
+            << QStringList{QStringLiteral("--silent")} << false;
+        // 150 baud: "V" and the 12 bytes take 13 x 66.7 ms, about 0.87 s.
+        QTest::newRow("a slow kit that answers in 0.87 s succeeds")
+            << QStringList{QStringLiteral("--baud"), QStringLiteral("150")} << true;
+    }
+
+    void limit()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, ok);
+        KitFixture f;
+        QVERIFY(f.open(options));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(f.protocol.ReadFirmwareVersion(), ok);
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(f.state.FailFlag, ok ? 0 : 1);
+        if (ok) {
+            QCOMPARE(f.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
+            QVERIFY2(elapsed > 700, qPrintable(QString::number(elapsed)));
+        } else {
+            QCOMPARE(f.panel(), QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗"));
+            QVERIFY2(elapsed > 1000, qPrintable(QString::number(elapsed)));
+            QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+        }
+        QVERIFY(f.com.PortOpen());
+    }
+};
+
+MIRELO_TEST_MAIN_CORE(TestFirmwareLimit)
+
+#include "test_firmwarelimit.moc"

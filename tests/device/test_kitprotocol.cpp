@@ -1,0 +1,306 @@
+#include "device/kitprotocol.h"
+#include "kitfixture.h"
+#include "testmain.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <functional>
+
+using namespace mirelo;
+using mirelo::test::countingPattern;
+using mirelo::test::fillTable;
+using mirelo::test::KitFixture;
+using mirelo::test::tableBytes;
+
+namespace {
+
+const QString firmwareFailed = QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗");
+const QString readFailed = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗");
+const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
+const QString writeFailed = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗");
+const QString writeUnacknowledged = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
+
+using Routine = std::function<bool(KitProtocol&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Routine)
+
+class TestKitProtocol : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firmwareVersion_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("12 bytes") << QStringList() << QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00");
+        QTest::newRow("16 bytes: the first 12 shown")
+            << QStringList{QStringLiteral("--long-firmware")}
+            << QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00");
+        QTest::newRow("bytes outside ASCII, one character each")
+            << QStringList{QStringLiteral("--firmware"),
+                           QStringLiteral(
+                               "A\\xb1\\xdf\\xa1\\x0a\\x0d\\x00\\x7f\\x80\\xa0\\xe0\\xff")}
+            << QStringLiteral(u"ﾌｧｰﾑｳｴｱ:Aｱﾟ｡\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+    }
+
+    void firmwareVersion()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, shown);
+        KitFixture f;
+        QVERIFY(f.open(options));
+        QSignalSpy progress(&f.protocol, &KitProtocol::progress);
+        QSignalSpy finished(&f.protocol, &KitProtocol::exchangeFinished);
+        QVERIFY(f.protocol.ReadFirmwareVersion());
+        QCOMPARE(f.state.FailFlag, 0);
+        QCOMPARE(f.panel(), shown);
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), (QVariantList{12, 12}));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).toBool(), true);
+    }
+
+    // Whatever the kit sends, its text stays 12 characters that print: no line breaks, no
+    // control or format characters in the status bar.
+    void firmwareTextOfEveryByte()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const QString text = KitProtocol::firmwareText(QByteArray(1, static_cast<char>(b)));
+            QCOMPARE(text.size(), 1);
+            const QChar c = text.at(0);
+            QVERIFY2(c.isPrint() || c == QChar::ReplacementCharacter,
+                     qPrintable(QString::number(b)));
+            QCOMPARE(c.category() == QChar::Other_Control || c.category() == QChar::Other_Format,
+                     false);
+        }
+        QCOMPARE(KitProtocol::firmwareText("Az~ "), QStringLiteral("Az~ "));
+    }
+
+    void readDeviceData_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("257 bytes ending in @") << QStringList() << true << QString();
+        QTest::newRow("257 bytes with a wrong terminator: failure, yet the bytes are taken")
+            << QStringList{QStringLiteral("--wrong-terminator")} << false << readUnterminated;
+        QTest::newRow("300 bytes: 256 taken, byte 256 tested, the rest dropped")
+            << QStringList{QStringLiteral("--long-read")} << true << QString();
+    }
+
+    void readDeviceData()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, ok);
+        QFETCH(QString, panel);
+        KitFixture f;
+        const QByteArray kitPattern = countingPattern(3);
+        QVERIFY(f.kit.setEeprom(kitPattern));
+        QVERIFY(f.open(options));
+        f.state.PatternTable.fill(0x1F);
+        QSignalSpy progress(&f.protocol, &KitProtocol::progress);
+
+        QCOMPARE(f.protocol.ReadDeviceData(), ok);
+        QCOMPARE(f.state.FailFlag, ok ? 0 : 1);
+        QCOMPARE(f.panel(), panel);
+        QCOMPARE(tableBytes(f.state), kitPattern);
+        // The spare slots are not the kit's.
+        QCOMPARE(f.state.PatternTable[256], quint8(0x1F));
+        QCOMPARE(progress.last(), (QVariantList{257, 257}));
+        // The surplus went with the read; nothing is left for the next exchange.
+        QCOMPARE(f.com.InBufferCount(), 0);
+    }
+
+    void writeDeviceData()
+    {
+        KitFixture f;
+        QVERIFY(f.open());
+        const QByteArray pattern = countingPattern(1);
+        fillTable(f.state, pattern);
+        QSignalSpy progress(&f.protocol, &KitProtocol::progress);
+
+        QVERIFY(f.protocol.WriteDeviceData());
+        QCOMPARE(f.state.FailFlag, 0);
+        QVERIFY(f.status.history.isEmpty());
+        QCOMPARE(progress.count(), 256);
+        QCOMPARE(progress.first(), (QVariantList{1, 256}));
+        QCOMPARE(progress.last(), (QVariantList{256, 256}));
+        QVERIFY(f.kit.stop());
+        QCOMPARE(f.kit.received(), QByteArray("W") + pattern);
+        QCOMPARE(f.kit.eeprom(), pattern);
+    }
+
+    void resetDeviceData()
+    {
+        KitFixture f;
+        QVERIFY(f.open());
+        const QByteArray pattern = countingPattern(2);
+        fillTable(f.state, pattern);
+        QVERIFY(f.protocol.ResetDeviceData());
+        QCOMPARE(f.state.FailFlag, 0);
+        QVERIFY(f.status.history.isEmpty());
+        QCOMPARE(tableBytes(f.state), pattern);
+        QVERIFY(f.kit.stop());
+        QCOMPARE(f.kit.eeprom(), QByteArray(256, '\xff'));
+        QCOMPARE(f.kit.received(), QByteArray("W") + QByteArray(256, '\xff'));
+    }
+
+    // The second "w" comes with the first and goes with it; it is not the next byte's answer.
+    void doubleAcknowledgementIsAccepted()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--double-ack"), QStringLiteral("5")}));
+        const QByteArray pattern = countingPattern(4);
+        fillTable(f.state, pattern);
+        QVERIFY(f.protocol.WriteDeviceData());
+        QCOMPARE(f.state.FailFlag, 0);
+        QTest::qWait(20);
+        QCOMPARE(f.com.InBufferCount(), 0);
+        QVERIFY(f.kit.stop());
+        QCOMPARE(f.kit.eeprom(), pattern);
+    }
+
+    // A wrong answer to byte 10 ends the write: the kit never sees bytes 11 to 255.
+    void wrongAcknowledgementStopsTheWrite()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--wrong-ack"), QStringLiteral("10")}));
+        const QByteArray pattern = countingPattern(5);
+        fillTable(f.state, pattern);
+        QVERIFY(!f.protocol.WriteDeviceData());
+        QCOMPARE(f.state.FailFlag, 1);
+        QCOMPARE(f.panel(), writeUnacknowledged);
+        QVERIFY(f.com.PortOpen());
+        QTest::qWait(50);
+        QVERIFY(f.kit.stop());
+        QCOMPARE(f.kit.received(), QByteArray("W") + pattern.left(11));
+    }
+
+    // The kit sends junk after every reply; each exchange's opening discards it.
+    void staleBytesAreDiscarded()
+    {
+        KitFixture f;
+        const QByteArray kitPattern = countingPattern(6);
+        QVERIFY(f.kit.setEeprom(kitPattern));
+        QVERIFY(f.open({QStringLiteral("--garbage")}));
+
+        QVERIFY(f.protocol.ReadFirmwareVersion());
+        QTRY_VERIFY(f.com.InBufferCount() > 0);
+        QVERIFY(f.protocol.ReadDeviceData());
+        QCOMPARE(tableBytes(f.state), kitPattern);
+        QTRY_VERIFY(f.com.InBufferCount() > 0);
+        QVERIFY(f.protocol.WriteDeviceData());
+        QTRY_VERIFY(f.com.InBufferCount() > 0);
+        QVERIFY(f.protocol.ReadFirmwareVersion());
+        QCOMPARE(f.state.FailFlag, 0);
+        QCOMPARE(f.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
+    }
+
+    // The kit goes away mid-exchange: the exchange fails with its own text at once (not after
+    // its limit), without spinning, and the port is closed. The firmware query too: it must
+    // not pass for a kit that answered.
+    void portErrorFailsTheExchange_data()
+    {
+        QTest::addColumn<Routine>("routine");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("firmware query, after 5 bytes")
+            << Routine(&KitProtocol::ReadFirmwareVersion) << 5 << firmwareFailed;
+        QTest::newRow("read, after 100 bytes")
+            << Routine(&KitProtocol::ReadDeviceData) << 100 << readFailed;
+        QTest::newRow("write, at byte 100")
+            << Routine(&KitProtocol::WriteDeviceData) << 100 << writeFailed;
+        QTest::newRow("restore, at byte 0")
+            << Routine(&KitProtocol::ResetDeviceData) << 0 << writeFailed;
+    }
+
+    void portErrorFailsTheExchange()
+    {
+        QFETCH(Routine, routine);
+        QFETCH(int, at);
+        QFETCH(QString, panel);
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--hangup-at"), QString::number(at)}));
+        f.state.PatternTable.fill(0x1F);
+        const qint64 cpuBefore = test::cpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!routine(f.protocol));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(f.state.FailFlag, 1);
+        QCOMPARE(f.panel(), panel);
+        QVERIFY2(elapsed < 900, qPrintable(QString::number(elapsed)));
+        QVERIFY2(test::cpuMs() - cpuBefore <= elapsed / 2 + 20, "the wait spun");
+        QVERIFY(!f.com.PortOpen());
+        QCOMPARE(tableBytes(f.state), QByteArray(256, '\x1f'));
+    }
+
+    // Nothing tests the port before an exchange; a closed one fails at once, not at the limit.
+    void closedPortFailsAtOnce_data()
+    {
+        QTest::addColumn<Routine>("routine");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("firmware query")
+            << Routine(&KitProtocol::ReadFirmwareVersion) << firmwareFailed;
+        QTest::newRow("read") << Routine(&KitProtocol::ReadDeviceData) << readFailed;
+        QTest::newRow("write") << Routine(&KitProtocol::WriteDeviceData) << writeFailed;
+    }
+
+    void closedPortFailsAtOnce()
+    {
+        QFETCH(Routine, routine);
+        QFETCH(QString, panel);
+        test::RecordingStatus status;
+        AppState state;
+        Com com;
+        KitProtocol protocol(com, state, status);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!routine(protocol));
+        QVERIFY(clock.elapsed() < 500);
+        QCOMPARE(state.FailFlag, 1);
+        QCOMPARE(status.text(messagePanel), panel);
+    }
+
+    // A click handled inside a wait must not start a second exchange on the line.
+    void secondExchangeDuringAWaitIsRefused()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--write-ms"), QStringLiteral("1")}));
+        const QByteArray pattern = countingPattern(7);
+        fillTable(f.state, pattern);
+        // A timer stands in for the user's clicks: it fires inside the waits.
+        int refused = 0;
+        int tried = 0;
+        QTimer clicks;
+        clicks.setInterval(15);
+        connect(&clicks, &QTimer::timeout, this, [&] {
+            if (f.protocol.isBusy()) {
+                ++tried;
+                refused += !f.protocol.ReadDeviceData();
+                refused += !f.protocol.ResetDeviceData();
+                refused += !f.protocol.ReadFirmwareVersion();
+            }
+        });
+        clicks.start();
+        QVERIFY(f.protocol.WriteDeviceData());
+        clicks.stop();
+        QVERIFY(!f.protocol.isBusy());
+        QVERIFY(tried > 0);
+        QCOMPARE(refused, 3 * tried);
+        QCOMPARE(f.state.FailFlag, 0);
+        QVERIFY(f.status.history.isEmpty());
+        QVERIFY(f.kit.stop());
+        QCOMPARE(f.kit.received(), QByteArray("W") + pattern);
+        QCOMPARE(f.kit.eeprom(), pattern);
+    }
+};
+
+MIRELO_TEST_MAIN_CORE(TestKitProtocol)
+
+#include "test_kitprotocol.moc"

@@ -1,0 +1,47 @@
+#include "device/kitprotocol.h"
+#include "kitfixture.h"
+#include "testmain.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+using namespace mirelo;
+using mirelo::test::KitFixture;
+
+// The write's 5 s limit per byte, waited out for real, with the event loop running meanwhile.
+class TestWriteLimit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void silentKitAfterByteZero()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--silent-at"), QStringLiteral("0")}));
+        const QByteArray pattern = test::countingPattern(11);
+        test::fillTable(f.state, pattern);
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(50);
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start();
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!f.protocol.WriteDeviceData());
+        const qint64 elapsed = clock.elapsed();
+        ticker.stop();
+        QCOMPARE(f.state.FailFlag, 1);
+        QCOMPARE(f.panel(), QStringLiteral(u"ﾃﾞｰﾀ書込み失敗"));
+        QVERIFY2(elapsed > 5000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < 6500, qPrintable(QString::number(elapsed)));
+        QVERIFY2(ticks > 50, qPrintable(QString::number(ticks)));
+        QVERIFY(f.com.PortOpen());
+        QVERIFY(f.kit.stop());
+        QCOMPARE(f.kit.received(), QByteArray("W") + pattern.left(1));
+    }
+};
+
+MIRELO_TEST_MAIN_CORE(TestWriteLimit)
+
+#include "test_writelimit.moc"

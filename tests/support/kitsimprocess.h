@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace mirelo::test {
+
+// The virtual kit, mirelo-kitsim, run as a real second process on a pseudo-terminal.
+//
+// Unless the options say otherwise it runs unpaced (--baud 0 --write-ms 0), keeps its EEPROM in
+// eepromPath() and logs what it receives to receivedPath(), both in a temporary folder of its
+// own; options given to start() come later on the command line and win. It ends with the test
+// process in any case.
+class KitSim
+{
+public:
+    KitSim();
+    ~KitSim();
+    KitSim(const KitSim&) = delete;
+    KitSim& operator=(const KitSim&) = delete;
+
+    static QString program();
+
+    // Writes the 256 bytes the kit starts with (before start()).
+    bool setEeprom(const QByteArray& bytes);
+
+    // Starts the kit and waits for its device path. False (with errorString()) when it did not.
+    bool start(const QStringList& options = {});
+    // SIGTERM, then waits for it to end. Whatever it had received by then is in received().
+    bool stop();
+    // Waits for it to end by itself (a hang-up fault).
+    bool waitForExit(int timeoutMs = 5000);
+    bool isRunning() const;
+
+    QString devicePath() const { return m_devicePath; }
+    QString eepromPath() const;
+    QString receivedPath() const;
+    QByteArray eeprom() const;
+    QByteArray received() const;
+    QString errorString() const { return m_error; }
+    // What the kit wrote to its standard error so far (with --verbose, one line a command).
+    QByteArray standardError();
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_devicePath;
+    QString m_error;
+    QByteArray m_stderr;
+};
+
+} // namespace mirelo::test
