@@ -347,12 +347,40 @@ bool Com::Output(const QByteArray& bytes)
     if (!m_port.isOpen()) {
         return fail(QSerialPort::NotOpenError, QStringLiteral("the port is not open"));
     }
-    if (m_port.write(bytes) != bytes.size()) {
-        return fail(m_port.error(), QStringLiteral("%1: %2").arg(m_device, m_port.errorString()));
+    qsizetype sent = 0;
+#ifdef Q_OS_UNIX
+    // Straight to the device when nothing waits before these bytes. Going through the port's
+    // own buffer switches a write notifier on and off again for every byte, two extra turns of
+    // the event loop per byte of a write exchange that show on a paced line. What the device
+    // does not take at once goes the buffered way below, behind what was sent.
+    if (m_port.bytesToWrite() == 0) {
+        while (sent < bytes.size()) {
+            const ssize_t n = ::write(static_cast<int>(m_port.handle()), bytes.constData() + sent,
+                                      static_cast<size_t>(bytes.size() - sent));
+            if (n > 0) {
+                sent += n;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                return fail(
+                    QSerialPort::WriteError,
+                    QStringLiteral("%1: %2 (WriteError)").arg(m_device, qt_error_string(errno)));
+            } else {
+                break;
+            }
+        }
     }
-    // Hand the bytes to the system now rather than on the next turn of the event loop, so that a
-    // reply's wait starts when the byte has really left.
-    m_port.flush();
+#endif
+    if (sent < bytes.size()) {
+        const QByteArray rest = bytes.mid(sent);
+        if (m_port.write(rest) != rest.size()) {
+            return fail(m_port.error(),
+                        QStringLiteral("%1: %2").arg(m_device, m_port.errorString()));
+        }
+        // Hand the bytes to the system now rather than on the next turn of the event loop, so
+        // that a reply's wait starts when the byte has really left.
+        m_port.flush();
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace mirelo {
 
@@ -98,75 +99,99 @@ bool KitProtocol::openingSteps(char command)
     return m_com.Output(QByteArray(1, command));
 }
 
-// Waits for `count` bytes, running the event loop, and takes everything that has arrived into
-// the receive buffer. Wakes on arriving bytes, on a port failure and on the deadline; between
-// those it sleeps in the event loop. A port that fails or closes ends the wait as a failure at
-// once, since no reply can come any more.
-bool KitProtocol::waitForReply(int count, int limitMs, bool showProgress)
+// Runs the reply waits of one exchange in a single event loop, which sleeps until bytes arrive,
+// the port fails or the deadline passes; nothing polls. Each completed reply goes to `onReply`,
+// which either ends the exchange or names the next byte to send, whose wait then starts. A port
+// that fails or closes ends the exchange at once with the wait's failure text: no reply can come
+// any more, and it must not pass for one.
+bool KitProtocol::runReplyWaits(int count, int limitMs, const QString& failText, bool showProgress,
+                                const ReplyHandler& onReply)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 limitNs = qint64(limitMs) * 1000000;
-
-    auto reportProgress = [&] {
-        if (showProgress) {
-            emit progress(qMin(m_com.InBufferCount(), count), count);
-        }
-    };
-    auto take = [&] {
-        m_receiveBuffer = m_com.Input();
-        return true;
-    };
-
-    if (m_com.InBufferCount() >= count) {
-        reportProgress();
-        return take();
-    }
-    if (!m_com.PortOpen()) {
-        return false;
-    }
-
     QEventLoop loop;
-    bool complete = false;
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer clock;
+    const qint64 limitNs = qint64(limitMs) * 1000000;
+    bool over = false;
+    bool ok = false;
 
-    connect(&m_com, &Com::dataArrived, &loop, [&] {
-        reportProgress();
-        if (m_com.InBufferCount() >= count) {
-            complete = true;
-            loop.quit();
+    auto finish = [&](bool success, const QString& text) {
+        if (over) {
+            return;
         }
-    });
-    connect(&m_com, &Com::portError, &loop, [&] { loop.quit(); });
-    connect(&m_com, &Com::portOpenChanged, &loop, [&](bool open) {
-        if (!open) {
-            loop.quit();
+        over = true;
+        ok = success;
+        deadline.stop();
+        if (!success) {
+            failWith(text);
         }
-    });
+        loop.quit();
+    };
     // Only strictly more than the limit fails: a timer that fires at the limit, or a hair
     // before it, sets itself again for the rest.
     auto armDeadline = [&] {
         const qint64 leftNs = limitNs - clock.nsecsElapsed();
         if (leftNs < 0) {
-            loop.quit();
+            finish(false, failText);
             return;
         }
         deadline.start(static_cast<int>(leftNs / 1000000) + 1);
     };
-    connect(&deadline, &QTimer::timeout, &loop, [&] {
-        if (m_com.InBufferCount() >= count) {
-            complete = true;
-            loop.quit();
+    auto startWait = [&] {
+        // The wait starts right after the last byte was sent.
+        clock.start();
+        armDeadline();
+    };
+    std::function<void()> checkReply = [&] {
+        if (over || m_com.InBufferCount() < count) {
             return;
         }
-        armDeadline();
+        m_receiveBuffer = m_com.Input();
+        const Step step = onReply(m_receiveBuffer);
+        if (step.kind == Step::Kind::Send) {
+            if (!m_com.Output(QByteArray(1, static_cast<char>(step.byte)))) {
+                finish(false, failText);
+                return;
+            }
+            startWait();
+            return;
+        }
+        finish(step.kind == Step::Kind::Done, step.failText);
+    };
+
+    connect(&m_com, &Com::dataArrived, &loop, [&] {
+        if (showProgress) {
+            emit progress(qMin(m_com.InBufferCount(), count), count);
+        }
+        checkReply();
     });
-    armDeadline();
-    // Returns also when the application quits from inside the wait; that is no reply either.
-    loop.exec();
-    return complete && take();
+    connect(&m_com, &Com::portError, &loop, [&] { finish(false, failText); });
+    connect(&m_com, &Com::portOpenChanged, &loop, [&](bool open) {
+        if (!open) {
+            finish(false, failText);
+        }
+    });
+    connect(&deadline, &QTimer::timeout, &loop, [&] {
+        checkReply();
+        if (!over && !deadline.isActive()) {
+            armDeadline();
+        }
+    });
+
+    startWait();
+    if (!m_com.PortOpen()) {
+        finish(false, failText);
+    }
+    checkReply();
+    if (!over) {
+        loop.exec();
+    }
+    // The loop also ends when the application quits from inside the wait; that is no reply.
+    if (!over) {
+        finish(false, failText);
+    }
+    return ok;
 }
 
 bool KitProtocol::ReadFirmwareVersion()
@@ -175,8 +200,13 @@ bool KitProtocol::ReadFirmwareVersion()
         return false;
     }
     Session session(*this, Exchange::FirmwareVersion, firmwareLength);
-    if (!openingSteps('V') || !waitForReply(firmwareLength, firmwareLimitMs, true)) {
+    if (!openingSteps('V')) {
         return failWith(firmwareFailed);
+    }
+    const bool ok = runReplyWaits(firmwareLength, firmwareLimitMs, firmwareFailed, true,
+                                  [](const QByteArray&) { return Step::done(); });
+    if (!ok) {
+        return false;
     }
     m_status.SetStatusText(messagePanel,
                            firmwarePrefix + firmwareText(m_receiveBuffer.left(firmwareLength)));
@@ -189,17 +219,20 @@ bool KitProtocol::ReadDeviceData()
         return false;
     }
     Session session(*this, Exchange::ReadData, readReplyLength);
-    if (!openingSteps('R') || !waitForReply(readReplyLength, dataLimitMs, true)) {
+    if (!openingSteps('R')) {
         return failWith(readFailed);
     }
-    const bool terminated =
-        static_cast<quint8>(m_receiveBuffer.at(patternByteCount)) == readTerminator;
-    // The bytes are taken even without the terminator, so the user sees what came.
-    std::copy_n(m_receiveBuffer.cbegin(), patternByteCount, m_state.PatternTable.begin());
-    if (!terminated) {
-        return failWith(readUnterminated);
-    }
-    return session.succeed();
+    const bool ok = runReplyWaits(
+        readReplyLength, dataLimitMs, readFailed, true, [this](const QByteArray& reply) {
+            // The bytes are taken even without the terminator, so
+            // the user sees what came.
+            std::copy_n(reply.cbegin(), patternByteCount, m_state.PatternTable.begin());
+            if (static_cast<quint8>(reply.at(patternByteCount)) != readTerminator) {
+                return Step::fail(readUnterminated);
+            }
+            return Step::done();
+        });
+    return ok && session.succeed();
 }
 
 bool KitProtocol::WriteDeviceData()
@@ -218,24 +251,24 @@ bool KitProtocol::writeBytes(Exchange exchange, bool fromTable)
         return false;
     }
     Session session(*this, exchange, patternByteCount);
-    if (!openingSteps('W')) {
+    // Each byte is taken from the table when it is sent, as the kit gets it.
+    auto byteAt = [&](int i) {
+        return fromTable ? m_state.PatternTable[static_cast<std::size_t>(i)] : resetByte;
+    };
+    if (!openingSteps('W') || !m_com.Output(QByteArray(1, static_cast<char>(byteAt(0))))) {
         return failWith(writeFailed);
     }
-    for (int i = 0; i < patternByteCount; ++i) {
-        const quint8 byte =
-            fromTable ? m_state.PatternTable[static_cast<std::size_t>(i)] : resetByte;
-        if (!m_com.Output(QByteArray(1, static_cast<char>(byte))) ||
-            !waitForReply(1, dataLimitMs, false)) {
-            return failWith(writeFailed);
-        }
+    int index = 0;
+    const bool ok = runReplyWaits(1, dataLimitMs, writeFailed, false, [&](const QByteArray& reply) {
         // Anything after the first byte of the reply is ignored; the next wait counts only
         // what arrives after this read.
-        if (static_cast<quint8>(m_receiveBuffer.at(0)) != acknowledgement) {
-            return failWith(writeUnacknowledged);
+        if (static_cast<quint8>(reply.at(0)) != acknowledgement) {
+            return Step::fail(writeUnacknowledged);
         }
-        emit progress(i + 1, patternByteCount);
-    }
-    return session.succeed();
+        emit progress(++index, patternByteCount);
+        return index == patternByteCount ? Step::done() : Step::send(byteAt(index));
+    });
+    return ok && session.succeed();
 }
 
 } // namespace mirelo

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace mirelo {
 
 class Com;
@@ -65,10 +67,29 @@ signals:
 
 private:
     class Session;
+    // What follows a complete reply: the end of the exchange, a failure, or the next byte.
+    struct Step
+    {
+        enum class Kind
+        {
+            Done,
+            Failed,
+            Send,
+        };
+        Kind kind = Kind::Done;
+        QString failText;
+        quint8 byte = 0;
+
+        static Step done() { return {}; }
+        static Step fail(const QString& text) { return {Kind::Failed, text, 0}; }
+        static Step send(quint8 byte) { return {Kind::Send, {}, byte}; }
+    };
+    using ReplyHandler = std::function<Step(const QByteArray& reply)>;
 
     bool writeBytes(Exchange exchange, bool fromTable);
     bool openingSteps(char command);
-    bool waitForReply(int count, int limitMs, bool showProgress);
+    bool runReplyWaits(int count, int limitMs, const QString& failText, bool showProgress,
+                       const ReplyHandler& onReply);
     bool failWith(const QString& text);
 
     Com& m_com;

@@ -29,11 +29,13 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!f.protocol.WriteDeviceData());
-        const qint64 elapsed = clock.elapsed();
+        // Nanoseconds: a millisecond count of 5000 may be a little more than 5 s.
+        const qint64 elapsedNs = clock.nsecsElapsed();
+        const qint64 elapsed = elapsedNs / 1000000;
         ticker.stop();
         QCOMPARE(f.state.FailFlag, 1);
         QCOMPARE(f.panel(), QStringLiteral(u"ﾃﾞｰﾀ書込み失敗"));
-        QVERIFY2(elapsed > 5000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsedNs > 5000000000, qPrintable(QString::number(elapsed)));
         QVERIFY2(elapsed < 6500, qPrintable(QString::number(elapsed)));
         QVERIFY2(ticks > 50, qPrintable(QString::number(ticks)));
         QVERIFY(f.com.PortOpen());

@@ -37,6 +37,8 @@ constexpr int noByte = -1;
 constexpr double abandonSeconds = 1.0;
 // Garbage follows a finished reply after this pause, long enough for the reply to have been read.
 constexpr double garbagePauseSeconds = 0.02;
+// How early --precise wakes before a due byte; more than the system's wake-up latency.
+constexpr double preciseSpinSeconds = 0.0002;
 const std::string garbageBytes = std::string("\x00\xffw@garbage", 11);
 
 volatile sig_atomic_t stopSignal = 0;
@@ -62,6 +64,7 @@ struct Options
     double baud = 19200;
     double writeMs = 3.4;
     bool exitWithParent = false;
+    bool precise = false;
     bool verbose = false;
     // Faults.
     bool silent = false;
@@ -106,6 +109,9 @@ void printHelp(std::FILE* out)
         "                     (default 19200; 0 sends and takes bytes as fast as possible).\n"
         "  --write-ms MS      EEPROM write time per pattern byte before its acknowledgement\n"
         "                     (default 3.4; 0 for none; fractions allowed).\n"
+        "  --precise          keep to the paced times within a few microseconds: wake a\n"
+        "                     little early and spin until each byte is due. Costs CPU in\n"
+        "                     the simulator; for timing measurements.\n"
         "\n"
         "Faults (meant one at a time; N counts bytes from 0):\n"
         "  --silent           never answer anything.\n"
@@ -204,6 +210,7 @@ enum OptionId
     optHangupAt,
     optGarbage,
     optExitWithParent,
+    optPrecise,
     optVerbose,
     optHelp,
 };
@@ -230,6 +237,7 @@ int parseOptions(int argc, char** argv, Options& o)
         {"hangup-at", required_argument, nullptr, optHangupAt},
         {"garbage", no_argument, nullptr, optGarbage},
         {"exit-with-parent", no_argument, nullptr, optExitWithParent},
+        {"precise", no_argument, nullptr, optPrecise},
         {"verbose", no_argument, nullptr, optVerbose},
         {"help", no_argument, nullptr, optHelp},
         {nullptr, 0, nullptr, 0},
@@ -302,6 +310,9 @@ int parseOptions(int argc, char** argv, Options& o)
         }
         case optExitWithParent:
             o.exitWithParent = true;
+            break;
+        case optPrecise:
+            o.precise = true;
             break;
         case optVerbose:
             o.verbose = true;
@@ -774,6 +785,9 @@ int main(int argc, char** argv)
     sigdelset(&waitMask, SIGHUP);
 
 #ifdef __linux__
+    // The line's pacing is a string of short timed waits; the default slack of 50 us on each
+    // would add up to several per cent of a paced write.
+    ::prctl(PR_SET_TIMERSLACK, 1UL);
     if (o.exitWithParent) {
         const pid_t parent = ::getppid();
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -864,8 +878,15 @@ int main(int argc, char** argv)
         }
         timespec timeout{};
         timespec* wait = nullptr;
-        if (next >= 0) {
-            const double d = std::max(0.0, next - now());
+        const double waitFrom = now();
+        // --precise: the last stretch before a due byte is spent checking the clock, with an
+        // eye on the line, rather than trusting a timed wake-up.
+        if (o.precise && next >= 0 && next - waitFrom < preciseSpinSeconds) {
+            timeout = {};
+            wait = &timeout;
+        } else if (next >= 0) {
+            const double d =
+                std::max(0.0, next - waitFrom - (o.precise ? preciseSpinSeconds : 0.0));
             timeout.tv_sec = time_t(d);
             timeout.tv_nsec = long((d - double(timeout.tv_sec)) * 1e9);
             wait = &timeout;
