@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -75,77 +76,114 @@ bool openKit(test::KitSim& kit, const QStringList& options, Com& com)
     return true;
 }
 
-// Seconds for each of `runs` writes by the protocol; empty on a failure.
-std::vector<double> protocolWrites(const QStringList& options, int runs)
+// The program's way: WriteDeviceData through Com.
+class ProtocolClient
 {
-    test::KitSim kit;
-    Com com;
-    AppState state;
-    NullStatus status;
-    KitProtocol protocol(com, state, status);
-    std::vector<double> times;
-    if (!openKit(kit, options, com)) {
-        return times;
+public:
+    bool open(const QStringList& options)
+    {
+        fillPattern(m_state);
+        return openKit(m_kit, options, m_com);
     }
-    fillPattern(state);
-    for (int r = 0; r < runs; ++r) {
+    // Seconds for one write; negative on a failure.
+    double write()
+    {
         QElapsedTimer clock;
         clock.start();
-        const bool ok = protocol.WriteDeviceData();
+        const bool ok = m_protocol.WriteDeviceData();
         const double seconds = double(clock.nsecsElapsed()) * 1e-9;
-        if (!ok || state.FailFlag != 0) {
-            std::fprintf(stderr, "protocol write failed\n");
-            return {};
-        }
-        times.push_back(seconds);
+        return ok && m_state.FailFlag == 0 ? seconds : -1;
     }
-    return times;
-}
+
+private:
+    test::KitSim m_kit;
+    Com m_com;
+    AppState m_state;
+    NullStatus m_status;
+    KitProtocol m_protocol{m_com, m_state, m_status};
+};
 
 // The same write the plainest way: blocking reads and writes on a raw termios line.
-std::vector<double> plainWrites(const QStringList& options, int runs)
+class PlainClient
 {
-    test::KitSim kit;
-    std::vector<double> times;
-    if (!kit.start(options)) {
-        std::fprintf(stderr, "kitsim: %s\n", qPrintable(kit.errorString()));
-        return times;
+public:
+    ~PlainClient()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
     }
-    const int fd = ::open(QFile::encodeName(kit.devicePath()).constData(), O_RDWR | O_NOCTTY);
-    if (fd < 0) {
-        std::perror("open");
-        return times;
+    bool open(const QStringList& options)
+    {
+        if (!m_kit.start(options)) {
+            std::fprintf(stderr, "kitsim: %s\n", qPrintable(m_kit.errorString()));
+            return false;
+        }
+        m_fd = ::open(QFile::encodeName(m_kit.devicePath()).constData(), O_RDWR | O_NOCTTY);
+        if (m_fd < 0) {
+            std::perror("open");
+            return false;
+        }
+        termios t{};
+        ::tcgetattr(m_fd, &t);
+        ::cfmakeraw(&t);
+        ::cfsetspeed(&t, B19200);
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 50; // 5 s
+        ::tcsetattr(m_fd, TCSANOW, &t);
+        for (int i = 0; i < patternByteCount; ++i) {
+            m_pattern[std::size_t(i)] = (unsigned char)(i * 7 + 1);
+        }
+        return true;
     }
-    termios t{};
-    ::tcgetattr(fd, &t);
-    ::cfmakeraw(&t);
-    ::cfsetspeed(&t, B19200);
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 50; // 5 s
-    ::tcsetattr(fd, TCSANOW, &t);
-    unsigned char pattern[patternByteCount];
-    for (int i = 0; i < patternByteCount; ++i) {
-        pattern[i] = (unsigned char)(i * 7 + 1);
-    }
-    for (int r = 0; r < runs; ++r) {
+    double write()
+    {
         QElapsedTimer clock;
         clock.start();
-        ::tcflush(fd, TCIFLUSH);
-        bool ok = ::write(fd, "W", 1) == 1;
+        ::tcflush(m_fd, TCIFLUSH);
+        bool ok = ::write(m_fd, "W", 1) == 1;
         for (int i = 0; ok && i < patternByteCount; ++i) {
             unsigned char ack = 0;
-            ok = ::write(fd, &pattern[i], 1) == 1 && ::read(fd, &ack, 1) == 1 && ack == 'w';
+            ok = ::write(m_fd, &m_pattern[std::size_t(i)], 1) == 1 && ::read(m_fd, &ack, 1) == 1 &&
+                 ack == 'w';
         }
         const double seconds = double(clock.nsecsElapsed()) * 1e-9;
-        if (!ok) {
-            std::fprintf(stderr, "plain write failed\n");
-            ::close(fd);
+        return ok ? seconds : -1;
+    }
+
+private:
+    test::KitSim m_kit;
+    int m_fd = -1;
+    std::array<unsigned char, patternByteCount> m_pattern{};
+};
+
+struct Pair
+{
+    std::vector<double> ours;
+    std::vector<double> plain;
+};
+
+// Both clients on kits of their own with the same options, their runs taking turns so that a
+// change in the machine's load falls on both alike.
+Pair writes(const QStringList& options, int runs)
+{
+    ProtocolClient ours;
+    PlainClient plain;
+    Pair pair;
+    if (!ours.open(options) || !plain.open(options)) {
+        return {};
+    }
+    for (int r = 0; r < runs; ++r) {
+        const double a = ours.write();
+        const double b = plain.write();
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "a write failed\n");
             return {};
         }
-        times.push_back(seconds);
+        pair.ours.push_back(a);
+        pair.plain.push_back(b);
     }
-    ::close(fd);
-    return times;
+    return pair;
 }
 
 struct Wait
@@ -185,14 +223,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
 
-    const std::vector<double> ours = protocolWrites({}, unpacedRuns);
-    const std::vector<double> plain = plainWrites({}, unpacedRuns);
+    // In memory only: saving the EEPROM file after each write would hold up the next run.
+    const QStringList unpaced{QStringLiteral("--eeprom"), QString()};
+    const Pair unpacedPair = writes(unpaced, unpacedRuns);
+    const std::vector<double>& ours = unpacedPair.ours;
+    const std::vector<double>& plain = unpacedPair.plain;
     const Wait wait = silentRead();
-    const QStringList paced{QStringLiteral("--precise"), QStringLiteral("--baud"),
-                            QString::number(pacedBaud), QStringLiteral("--write-ms"),
+    const QStringList paced{QStringLiteral("--eeprom"),   QString(),
+                            QStringLiteral("--precise"),  QStringLiteral("--baud"),
+                            QString::number(pacedBaud),   QStringLiteral("--write-ms"),
                             QString::number(pacedWriteMs)};
-    const std::vector<double> oursPaced = protocolWrites(paced, pacedRuns);
-    const std::vector<double> plainPaced = plainWrites(paced, pacedRuns);
+    const Pair pacedPair = writes(paced, pacedRuns);
+    const std::vector<double>& oursPaced = pacedPair.ours;
+    const std::vector<double>& plainPaced = pacedPair.plain;
     if (ours.empty() || plain.empty() || wait.seconds <= 0 || oursPaced.empty() ||
         plainPaced.empty()) {
         std::fprintf(stderr, "a measurement failed\n");

@@ -226,6 +226,7 @@ void Com::setRTSEnable(bool enable)
         // A pseudo-terminal has no modem lines and says so ("Inappropriate ioctl for device");
         // the line works all the same, so the refusal is not passed on.
         m_port.setRequestToSend(enable);
+        m_port.clearError();
     }
 }
 

@@ -138,10 +138,14 @@ bool KitProtocol::runReplyWaits(int count, int limitMs, const QString& failText,
         }
         deadline.start(static_cast<int>(leftNs / 1000000) + 1);
     };
+    // The wait starts right after the last byte was sent. A deadline still set for an earlier
+    // wait of the exchange comes sooner than this one's and finds the new start when it fires,
+    // so it is left running rather than set again for every byte.
     auto startWait = [&] {
-        // The wait starts right after the last byte was sent.
         clock.start();
-        armDeadline();
+        if (!deadline.isActive()) {
+            armDeadline();
+        }
     };
     std::function<void()> checkReply = [&] {
         if (over || m_com.InBufferCount() < count) {
