@@ -1,0 +1,155 @@
+#include "device/com.h"
+#include "kitfixture.h"
+#include "kitsimprocess.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace mirelo;
+using mirelo::test::KitFixture;
+using mirelo::test::KitSim;
+
+// The virtual kit itself, as far as others rely on it: its EEPROM file, its link, its help and
+// its pacing.
+class TestKitSim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eepromOutlivesARun()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("kit.bin"));
+        const QStringList options{QStringLiteral("--eeprom"), file};
+        QByteArray first;
+        {
+            KitFixture f;
+            QVERIFY(f.open(options));
+            // A missing file starts with the default pattern: a rise-and-fall light (mode 4,
+            // time 10) running along the four LEDs.
+            QVERIFY(f.protocol.ReadDeviceData());
+            first = test::tableBytes(f.state);
+            QCOMPARE(quint8(first.at(0)), quint8(0x96));
+            QCOMPARE(quint8(first.at(1)), quint8(0x16));
+            QCOMPARE(quint8(first.at(5)), quint8(0x96));
+            QCOMPARE(QFile(file).size(), 256);
+            test::fillTable(f.state, test::countingPattern(13));
+            QVERIFY(f.protocol.WriteDeviceData());
+            QVERIFY(f.kit.stop());
+        }
+        KitFixture f;
+        QVERIFY(f.open(options));
+        QVERIFY(f.protocol.ReadDeviceData());
+        QCOMPARE(test::tableBytes(f.state), test::countingPattern(13));
+        // Nothing but the file itself is left in the folder.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kit.bin")});
+    }
+
+    void aFileOfAnotherSizeIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("notes.txt"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("not an EEPROM");
+        out.close();
+        KitSim kit;
+        QVERIFY(!kit.start({QStringLiteral("--eeprom"), file}));
+        QVERIFY(kit.errorString().contains(QStringLiteral("256")));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), QByteArray("not an EEPROM"));
+    }
+
+    void linkReplacesAStaleOneAndGoesAtExit()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("ttyKIT"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/nothing-here"), link));
+        KitSim kit;
+        QVERIFY2(kit.start({QStringLiteral("--link"), link}), qPrintable(kit.errorString()));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), kit.devicePath());
+
+        // The program reaches the kit through the link.
+        qputenv("MIRELO_COM1", link.toLocal8Bit());
+        Com com;
+        QVERIFY2(com.setPortOpen(true), qPrintable(com.lastError()));
+        QVERIFY(com.Output("V"));
+        QTRY_COMPARE(com.InBufferCount(), 12);
+        com.setPortOpen(false);
+
+        QVERIFY(kit.stop());
+        QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+    }
+
+    void linkNeverReplacesAFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("precious"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+        file.close();
+        KitSim kit;
+        QVERIFY(!kit.start({QStringLiteral("--link"), path}));
+        QCOMPARE(QFileInfo(path).size(), 4);
+    }
+
+    void helpNamesEveryOption()
+    {
+        QProcess help;
+        help.start(KitSim::program(), {QStringLiteral("--help")});
+        QVERIFY(help.waitForFinished(5000));
+        QCOMPARE(help.exitCode(), 0);
+        const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+        for (const char* option : {"--link",
+                                   "--eeprom",
+                                   "--firmware",
+                                   "--received",
+                                   "--baud",
+                                   "--write-ms",
+                                   "--precise",
+                                   "--silent",
+                                   "--short-firmware",
+                                   "--long-firmware",
+                                   "--wrong-terminator",
+                                   "--short-read",
+                                   "--long-read",
+                                   "--wrong-ack",
+                                   "--double-ack",
+                                   "--silent-at",
+                                   "--hangup-at",
+                                   "--garbage",
+                                   "--exit-with-parent",
+                                   "--verbose",
+                                   "--help"}) {
+            QVERIFY2(text.contains(QLatin1String(option) + QLatin1Char(' ')), option);
+        }
+
+        QProcess wrong;
+        wrong.start(KitSim::program(), {QStringLiteral("--baud"), QStringLiteral("fast")});
+        QVERIFY(wrong.waitForFinished(5000));
+        QCOMPARE(wrong.exitCode(), 2);
+    }
+
+    // Paced like a slow line: the reply cannot come before its bytes could have crossed it.
+    void pacing()
+    {
+        KitFixture f;
+        // 1200 baud: 8.3 ms a byte; "V" in and 12 bytes out are 108 ms at the least.
+        QVERIFY(f.open({QStringLiteral("--baud"), QStringLiteral("1200")}));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(f.protocol.ReadFirmwareVersion());
+        QVERIFY2(clock.elapsed() >= 108, qPrintable(QString::number(clock.elapsed())));
+    }
+};
+
+MIRELO_TEST_MAIN_CORE(TestKitSim)
+
+#include "test_kitsim.moc"
