@@ -276,6 +276,9 @@ private slots:
         if (!run.ran) {
             QSKIP(qPrintable(run.whyNot));
         }
+        if (run.exitCode == 126 || run.exitCode == 127) {
+            QSKIP("an ordinary user cannot run the test program from where it was built");
+        }
         const QString output = QString::fromLocal8Bit(run.output).trimmed();
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(output.startsWith(kit.devicePath() + QStringLiteral(": ")), qPrintable(output));

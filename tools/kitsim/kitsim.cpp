@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -518,12 +519,15 @@ public:
     }
 
 private:
-    template <typename... Args> void note(const char* format, Args... args)
+    __attribute__((format(printf, 2, 3))) void note(const char* format, ...)
     {
         if (m_o.verbose) {
+            std::va_list args;
+            va_start(args, format);
             std::fputs("mirelo-kitsim: ", stderr);
-            std::fprintf(stderr, format, args...);
+            std::vfprintf(stderr, format, args);
             std::fputc('\n', stderr);
+            va_end(args);
         }
     }
 
