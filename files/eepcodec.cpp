@@ -26,13 +26,18 @@ QStringView charAt(QStringView text, qsizetype position)
     return text.sliced(position - 1, 1);
 }
 
+// The last `digits` hex digits of value, upper case, with leading zeros.
+void appendHex(QString& text, int value, int digits)
+{
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+        text += QChar(upperHexDigits[(value >> shift) & 0xF]);
+    }
+}
+
 QString hexText(int value, int digits)
 {
-    QString text(digits, QChar(u'0'));
-    for (int i = digits - 1; i >= 0; --i) {
-        text[i] = QChar(upperHexDigits[value & 0xF]);
-        value >>= 4;
-    }
+    QString text;
+    appendHex(text, value, digits);
     return text;
 }
 
@@ -153,7 +158,7 @@ void AppendChecksum(QString& line, qint16& FailFlag)
     for (qsizetype i = 2; i <= line.size(); i += 2) {
         sum += byteAt(line, i, FailFlag);
     }
-    line += hexText((256 - sum % 256) % 256, 2);
+    appendHex(line, (256 - sum % 256) % 256, 2);
 }
 
 QByteArray eepFileText(const PatternTableBytes& table, qint32 WordCount)
@@ -167,11 +172,12 @@ QByteArray eepFileText(const PatternTableBytes& table, qint32 WordCount)
     QString line;
     for (qint32 w = 0; w <= lastWord; ++w) {
         if (w % 8 == 0) {
-            line =
-                QStringLiteral(":10") + hexText((2 * w + 65536) & 0xFFFF, 4) + QStringLiteral("00");
+            line = QStringLiteral(":10");
+            appendHex(line, 2 * w + 65536, 4);
+            line += QStringLiteral("00");
         }
-        line += hexText(table[static_cast<std::size_t>(2 * w + 1)], 2);
-        line += hexText(table[static_cast<std::size_t>(2 * w)], 2);
+        appendHex(line, table[static_cast<std::size_t>(2 * w + 1)], 2);
+        appendHex(line, table[static_cast<std::size_t>(2 * w)], 2);
         if (w % 8 == 7) {
             AppendChecksum(line, unusedFlag);
             text += line.toLatin1();
