@@ -112,9 +112,13 @@ EepSaveResult saveFailure(const QString& name, bool oldFileKept, QString reason,
 // After QSaveFile refused to create its file: the most likely cause in the user's words.
 QString openFailureReason(const QString& name)
 {
-    const QFileInfo target(name);
+    // A link is saved beside the file it names, so that file's folder is the one that matters.
+    QFileInfo target(name);
     if (target.isDir()) {
         return QStringLiteral("同じ名前のフォルダーがあります。");
+    }
+    if (target.exists()) {
+        target.setFile(target.canonicalFilePath());
     }
     const QFileInfo folder(target.absolutePath());
     if (!folder.isDir()) {
@@ -216,7 +220,7 @@ EepSaveResult SaveEepFile(const AppState& state)
     if (name.isEmpty()) {
         return saveFailure(name, false, QStringLiteral("保存するファイルの名前がありません。"));
     }
-    const bool existed = QFileInfo::exists(name);
+    const bool existed = QFileInfo(name).isFile();
     const QByteArray text = eepFileText(state.PatternTable, state.WordCount);
 
     // No direct-write fallback: where the new file cannot be made beside the old one, writing

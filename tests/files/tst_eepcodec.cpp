@@ -609,7 +609,7 @@ void EepCodecTest::saveFailures_data()
                                   << QStringLiteral("保存するファイルの名前がありません。")
                                   << false;
     QTest::newRow("a folder of that name")
-        << QStringLiteral("folder") << QStringLiteral("同じ名前のフォルダーがあります。") << true;
+        << QStringLiteral("folder") << QStringLiteral("同じ名前のフォルダーがあります。") << false;
     QTest::newRow("missing folder")
         << QStringLiteral("missing/pattern.eep")
         << QStringLiteral("保存先のフォルダーが見つかりません。") << false;
@@ -682,17 +682,21 @@ void EepCodecTest::refusalLeavesOldFileWhole_data()
 {
     QTest::addColumn<bool>("folderWritable");
     QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("throughLink");
     QTest::addColumn<QString>("reason");
     QTest::newRow("read-only folder, writable file")
-        << false << true << QStringLiteral("保存先のフォルダーに書き込めません。");
+        << false << true << false << QStringLiteral("保存先のフォルダーに書き込めません。");
     QTest::newRow("read-only file in a writable folder")
-        << true << false << QStringLiteral("ファイルが書き込み禁止になっています。");
+        << true << false << false << QStringLiteral("ファイルが書き込み禁止になっています。");
+    QTest::newRow("link from a writable folder into a read-only one")
+        << false << true << true << QStringLiteral("保存先のフォルダーに書き込めません。");
 }
 
 void EepCodecTest::refusalLeavesOldFileWhole()
 {
     QFETCH(bool, folderWritable);
     QFETCH(bool, fileWritable);
+    QFETCH(bool, throughLink);
     QFETCH(QString, reason);
 
     // Root is never refused, so as root the save runs as the unprivileged user "nobody".
@@ -728,8 +732,15 @@ void EepCodecTest::refusalLeavesOldFileWhole()
                                                      : readOnly));
     QVERIFY(QFile::setPermissions(folder, folderWritable ? all : readAndEnter));
     const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, all); });
+    QString saveName = path;
+    if (throughLink) {
+        QVERIFY(QDir(dir.path()).mkdir("links"));
+        QVERIFY(QFile::setPermissions(dir.filePath("links"), all));
+        saveName = dir.filePath("links/pattern.eep");
+        QVERIFY(QFile::link(path, saveName));
+    }
 
-    command << probe << path;
+    command << probe << saveName;
     const ToolRun run = runTool(command.takeFirst(), command);
     QVERIFY(run.started);
     QVERIFY2(run.exitCode == 0, run.err.constData());
@@ -746,6 +757,10 @@ void EepCodecTest::refusalLeavesOldFileWhole()
     QCOMPARE(fields.value("kept"), QStringLiteral("1"));
     QCOMPARE(fileBytes(path), old);
     QCOMPARE(folderEntries(folder), QStringList{"pattern.eep"});
+    if (throughLink) {
+        QVERIFY(QFileInfo(saveName).isSymLink());
+        QCOMPARE(folderEntries(dir.filePath("links")), QStringList{"pattern.eep"});
+    }
 }
 
 void EepCodecTest::replacingKeepsModeAndLinks()
