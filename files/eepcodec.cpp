@@ -74,21 +74,22 @@ LineVerdict takeRecord(const QByteArray& bytes, PatternTableBytes& table, qint16
         return LineVerdict::GoOn;
     }
     for (int j = 0; 4 * j <= 2 * count - 1; ++j) {
+        // The pair stands swapped in the line: its second byte belongs to the lower slot.
+        // Each byte is decoded before its slot is checked, so a bad digit in the byte that does
+        // not fit still sets FailFlag.
         const int pairSlot = address + 2 * j;
-        // Each value is decoded before its slot is checked, so a bad digit in the byte that
-        // does not fit still sets FailFlag.
-        const int high = byteAt(line, 12 + 4 * j, FailFlag);
+        const int lowerSlotByte = byteAt(line, 12 + 4 * j, FailFlag);
         if (pairSlot >= patternTableSize) {
             failedAddress = address;
             return LineVerdict::PastTable;
         }
-        table[static_cast<std::size_t>(pairSlot)] = static_cast<quint8>(high);
-        const int low = byteAt(line, 10 + 4 * j, FailFlag);
+        table[static_cast<std::size_t>(pairSlot)] = static_cast<quint8>(lowerSlotByte);
+        const int upperSlotByte = byteAt(line, 10 + 4 * j, FailFlag);
         if (pairSlot + 1 >= patternTableSize) {
             failedAddress = address;
             return LineVerdict::PastTable;
         }
-        table[static_cast<std::size_t>(pairSlot + 1)] = static_cast<quint8>(low);
+        table[static_cast<std::size_t>(pairSlot + 1)] = static_cast<quint8>(upperSlotByte);
     }
     return LineVerdict::GoOn;
 }
