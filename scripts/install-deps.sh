@@ -11,8 +11,9 @@ packages=(
     fonts-noto-cjk
     # tests: independent readers of the saved files, sanitizers and the fuzzer
     srecord binutils clang libclang-rt-dev
-    # screenshots under a virtual X server
-    xvfb xauth
+    # end-to-end runs: a virtual X server, a private D-Bus session and the accessibility bus
+    # through which the tests drive the program; also used for screenshots
+    xvfb xauth dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()
