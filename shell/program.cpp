@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "editor/editorcommands.h"
 #include "editor/patterntable.h"
 #include "info/frmabout.h"
 #include "shell/aboutlabels.h"
@@ -63,6 +64,7 @@ std::optional<int> Program::StartUp()
     m_main->setWindowTitle(QStringLiteral("MIRELO (ゆらき) ") + m_about->lblVersion->text());
     m_about->setParent(m_main.get(), m_about->windowFlags());
     connect(m_main.get(), &frmMain::closing, this, &Program::endProgram);
+    m_editor = std::make_unique<EditorCommands>(*m_main, m_state, m_grid, m_gate);
 
     // 8. Shown at once, without waiting.
     m_main->show();
@@ -72,6 +74,9 @@ std::optional<int> Program::StartUp()
 
     // 10.
     ClearPatternTable(m_state.PatternTable, *m_main);
+
+    // 11.
+    TableToGrid(m_state.PatternTable, m_grid);
 
     // 14. Make sure the main window is visible.
     m_main->show();
