@@ -1,5 +1,6 @@
 #include "editor/timelegend.h"
 
+#include "editor/ledmode.h"
 #include "shell/fonts.h"
 #include "shell/twips.h"
 
@@ -30,11 +31,6 @@ constexpr int captionPitch = 210;
 // Time values of the left column, top to bottom; 0 marks a row that skips values.
 constexpr std::array<int, 19> legendTimes{1,  0,  11, 0,  17, 0,  20, 0,  22, 0,
                                           23, 24, 25, 26, 27, 28, 29, 30, 31};
-
-const char* const modeCaptions[] = {
-    "0 : 消灯モード", "1 : 消灯⇒点灯モード",      "2 : 点灯⇒消灯モード",
-    "3 : 点灯モード", "4 : 消灯⇒点灯⇒消灯モード", "5 : 消灯⇒点灯⇒消灯 自動モード",
-};
 
 QLabel* legendLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
                     Qt::Alignment alignment, QRect place)
@@ -81,11 +77,11 @@ TimeLegend::TimeLegend(QWidget* parent)
         twipsRect(splitLeft, firstRowTop + rowPitch * 8, boxRight - splitLeft, 2 * rowPitch));
 
     for (std::size_t i = 0; i < Label12to17.size(); ++i) {
-        Label12to17[i] =
-            legendLabel(this, QStringLiteral("Label%1").arg(12 + i),
-                        QString::fromUtf8(modeCaptions[i]), plain, Qt::AlignLeft | Qt::AlignVCenter,
-                        twipsRect(boxLeft + 60, captionTop + captionPitch * static_cast<int>(i),
-                                  boxRight - boxLeft - 60, captionPitch));
+        Label12to17[i] = legendLabel(
+            this, QStringLiteral("Label%1").arg(12 + i), ledModeLegendText(static_cast<int>(i)),
+            plain, Qt::AlignLeft | Qt::AlignVCenter,
+            twipsRect(boxLeft + 60, captionTop + captionPitch * static_cast<int>(i),
+                      boxRight - boxLeft - 60, captionPitch));
     }
 }
 

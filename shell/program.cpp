@@ -78,6 +78,9 @@ std::optional<int> Program::StartUp()
     // 11.
     TableToGrid(m_state.PatternTable, m_grid);
 
+    // 12.
+    m_editor->InitModeLists();
+
     // 14. Make sure the main window is visible.
     m_main->show();
     m_main->raise();
