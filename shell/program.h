@@ -11,6 +11,7 @@
 
 namespace mirelo {
 
+class InfoCommands;
 class SingleInstance;
 class frmAbout;
 class frmMain;
@@ -43,6 +44,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     QPointer<frmAbout> m_about;
     std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<InfoCommands> m_info;
     QString m_tempFolder;
 };
 
