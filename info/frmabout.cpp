@@ -19,10 +19,10 @@ namespace mirelo {
 
 namespace {
 
-constexpr int clientWidth = 6300;
-constexpr int clientHeight = 4290;
+constexpr int clientWidth = 6900;
+constexpr int clientHeight = 4395;
 constexpr int textLeft = 1050;
-constexpr int textWidth = 5010;
+constexpr int textWidth = 5610;
 constexpr int margin = 240;
 
 QLabel* textLabel(QWidget* parent, const char* name, QRect place)
@@ -36,7 +36,7 @@ QLabel* textLabel(QWidget* parent, const char* name, QRect place)
     return label;
 }
 
-QFrame* line(QWidget* parent, const char* name, const QColor& colour, int top)
+QFrame* line(QWidget* parent, const char* name, const QColor& colour, int topPixel)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QString::fromLatin1(name));
@@ -45,7 +45,7 @@ QFrame* line(QWidget* parent, const char* name, const QColor& colour, int top)
     QPalette p = frame->palette();
     p.setColor(QPalette::Window, colour);
     frame->setPalette(p);
-    frame->setGeometry(twips(margin), twips(top), twips(clientWidth - 2 * margin), 1);
+    frame->setGeometry(twips(margin), topPixel, twips(clientWidth - 2 * margin), 1);
     return frame;
 }
 
@@ -72,25 +72,26 @@ frmAbout::frmAbout(const VersionInfo& info, QWidget* owner)
     lblTitle = textLabel(this, "lblTitle", twipsRect(textLeft, margin, textWidth, 420));
     lblTitle->setFont(proportionalFont(14, true));
     lblVersion = textLabel(this, "lblVersion", twipsRect(textLeft, 720, textWidth, 270));
-    lblDescription = textLabel(this, "lblDescription", twipsRect(textLeft, 1080, textWidth, 1740));
+    lblDescription = textLabel(this, "lblDescription", twipsRect(textLeft, 1080, textWidth, 1860));
 
-    Line1 = line(this, "Line1", QColor(128, 128, 128), 2925);
-    Line2 = line(this, "Line2", QColor(255, 255, 255), 2926);
+    // One pixel apart, whatever the twips make of it.
+    Line1 = line(this, "Line1", QColor(128, 128, 128), twips(3045));
+    Line2 = line(this, "Line2", QColor(255, 255, 255), twips(3045) + 1);
 
     lblDisclaimer =
-        textLabel(this, "lblDisclaimer", twipsRect(margin, 3060, clientWidth - 2 * margin, 450));
+        textLabel(this, "lblDisclaimer", twipsRect(margin, 3180, clientWidth - 2 * margin, 450));
     // The address is there to be copied as well as read.
     lblDisclaimer->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     Command1 = new QPushButton(QStringLiteral("サポートホームページへジャンプ"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(twipsRect(margin, 3675, 3300, 375));
+    Command1->setGeometry(twipsRect(margin, 3780, 3300, 375));
     Command1->setAutoDefault(false);
     connect(Command1, &QPushButton::clicked, this, &frmAbout::Command1_Click);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(twipsRect(clientWidth - margin - 1260, 3675, 1260, 375));
+    cmdOK->setGeometry(twipsRect(clientWidth - margin - 1260, 3780, 1260, 375));
     // Enter presses it (default button); Esc rejects the dialog, which closes it the same way.
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -21,10 +21,10 @@ constexpr int tickMs = 333;
 // LED cell, so the last two rows are taller.
 constexpr int tableLeft = 90;
 constexpr int tableTop = 90;
-constexpr std::array<int, 6> rowHeights{420, 420, 420, 420, 600, 1110};
-constexpr int nameWidth = 2100;
-constexpr int ledWidth = 570;
-constexpr int descriptionWidth = 3270;
+constexpr std::array<int, 6> rowHeights{450, 450, 450, 450, 600, 1170};
+constexpr int nameWidth = 2280;
+constexpr int ledWidth = 450;
+constexpr int descriptionWidth = 3210;
 constexpr int sampleSide = 300;
 constexpr int textInset = 45;
 

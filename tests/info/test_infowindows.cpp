@@ -257,6 +257,12 @@ void TestInfoWindows::aboutVersionPrefixAcrossShowings()
             QCOMPARE(box->parentWidget(), f.main.get());
             QVERIFY(box->isModal());
             QVERIFY(box->cmdOK->isDefault());
+            // The texts fit their places, and the separator is two distinct lines.
+            for (QLabel* label : {box->lblDescription, box->lblDisclaimer, box->lblVersion}) {
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                         qPrintable(label->objectName()));
+            }
+            QCOMPARE(box->Line2->y(), box->Line1->y() + 1);
             const QPoint offset = box->frameGeometry().center() - f.main->frameGeometry().center();
             QVERIFY2(offset.manhattanLength() <= 4,
                      qPrintable(QStringLiteral("centred over the main window: %1,%2 %3x%4 over "
