@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,6 +92,8 @@ HelpViewer::HelpViewer(QWidget* owner)
     connect(cmdBack, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
     connect(cmdForward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
     connect(cmdClose, &QToolButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
     connect(m_browser, &QTextBrowser::backwardAvailable, cmdBack, &QWidget::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, cmdForward, &QWidget::setEnabled);
 }

@@ -236,8 +236,11 @@ void TestHelpViewer::menuOpensTheFileBesideTheProgram()
              QUrl::fromLocalFile(dir.filePath(QStringLiteral("mirelo.hlp")))
                  .resolved(QUrl(QStringLiteral("#contents"))));
 
-    // A second request reuses the one window.
-    viewer->close();
+    // A second request reuses the one window; Esc closes it like its close button.
+    viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QTest::keyClick(viewer->browser(), Qt::Key_Escape);
+    QVERIFY(!viewer->isVisible());
     main.mnuHelpf->trigger();
     QCOMPARE(commands.helpViewer(), viewer);
     QVERIFY(viewer->isVisible());
