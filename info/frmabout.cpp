@@ -104,13 +104,20 @@ frmAbout::frmAbout(const VersionInfo& info, QWidget* owner)
     lblTitle->setText(info.title);
     lblDescription->setText(info.description);
     lblDisclaimer->setText(info.comments);
-    Command1->setToolTip(m_supportAddress);
+    setSupportAddress(m_supportAddress);
 
     setTabOrder(cmdOK, Command1);
     cmdOK->setFocus();
 }
 
 frmAbout::~frmAbout() = default;
+
+void frmAbout::setSupportAddress(const QString& address)
+{
+    m_supportAddress = address;
+    Command1->setToolTip(address);
+    Command1->setAccessibleDescription(address);
+}
 
 void frmAbout::Command1_Click()
 {

@@ -23,7 +23,7 @@ public:
 
     // The page that Command1 opens (the configured support home page unless a test says
     // otherwise) and the way it is handed to the browser.
-    void setSupportAddress(const QString& address) { m_supportAddress = address; }
+    void setSupportAddress(const QString& address);
     QString supportAddress() const { return m_supportAddress; }
     void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
 
