@@ -3,6 +3,7 @@
 #include "editor/editorcommands.h"
 #include "editor/patterntable.h"
 #include "info/frmabout.h"
+#include "info/infocommands.h"
 #include "shell/aboutlabels.h"
 #include "shell/fonts.h"
 #include "shell/frmmain.h"
@@ -65,6 +66,7 @@ std::optional<int> Program::StartUp()
     m_about->setParent(m_main.get(), m_about->windowFlags());
     connect(m_main.get(), &frmMain::closing, this, &Program::endProgram);
     m_editor = std::make_unique<EditorCommands>(*m_main, m_state, m_grid, m_gate);
+    m_info = std::make_unique<InfoCommands>(*m_main, m_state, m_about);
 
     // 8. Shown at once, without waiting.
     m_main->show();

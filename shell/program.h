@@ -13,6 +13,7 @@
 namespace mirelo {
 
 class EditorCommands;
+class InfoCommands;
 class SingleInstance;
 class frmAbout;
 class frmMain;
@@ -48,6 +49,7 @@ private:
     GridModel m_grid; // outlives the window whose grid view shows it
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<EditorCommands> m_editor;
+    std::unique_ptr<InfoCommands> m_info;
     QString m_tempFolder;
 };
 
