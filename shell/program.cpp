@@ -2,6 +2,7 @@
 
 #include "editor/editorcommands.h"
 #include "editor/patterntable.h"
+#include "files/filecommands.h"
 #include "info/frmabout.h"
 #include "shell/aboutlabels.h"
 #include "shell/fonts.h"
@@ -65,6 +66,7 @@ std::optional<int> Program::StartUp()
     m_about->setParent(m_main.get(), m_about->windowFlags());
     connect(m_main.get(), &frmMain::closing, this, &Program::endProgram);
     m_editor = std::make_unique<EditorCommands>(*m_main, m_state, m_grid, m_gate);
+    m_files = std::make_unique<FileCommands>(*m_main, m_state, m_grid, m_gate);
 
     // 8. Shown at once, without waiting.
     m_main->show();

@@ -13,6 +13,7 @@
 namespace mirelo {
 
 class EditorCommands;
+class FileCommands;
 class SingleInstance;
 class frmAbout;
 class frmMain;
@@ -48,6 +49,7 @@ private:
     GridModel m_grid; // outlives the window whose grid view shows it
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<EditorCommands> m_editor;
+    std::unique_ptr<FileCommands> m_files;
     QString m_tempFolder;
 };
 
