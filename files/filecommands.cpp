@@ -170,7 +170,8 @@ void FileCommands::Save()
 
 void FileCommands::reportLoadFailure(const EepLoadResult& result)
 {
-    m_main.SetStatusText(messagePanel, result.reason);
+    // The panel has room for a short text only, like the reader's own one; the box says why.
+    m_main.SetStatusText(messagePanel, QStringLiteral("EEP  ファイルの読込みエラー"));
     QString text = QStringLiteral("ファイル「%1」を最後まで読み込めませんでした。\n%2")
                        .arg(m_state.OpenFileName, result.reason);
     if (!result.systemError.isEmpty()) {

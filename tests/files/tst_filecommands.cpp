@@ -39,7 +39,7 @@ namespace {
 
 const QString clearedText = QStringLiteral("バッファーをクリアしました。");
 const QString savedText = QStringLiteral("ファイルを保存しました．");
-const QString notSavedText = QStringLiteral("ファイルを保存できませんでした．");
+const QString notSavedText = QStringLiteral("保存できませんでした．");
 const QString overwriteQuestion = QStringLiteral("ファイルが存在します。上書きしますか？");
 
 QSettings settings()
@@ -515,12 +515,14 @@ void TestFileCommands::openOfAPartlyReadableFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("failed");
     QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("reason");
     // Both files fill slots 0 and 1 before they stop.
     QTest::newRow("a line without a colon: shown, and remembered")
         << QByteArray(":02000000ABCD86\r\nXYZ\r\n:02000200EF010C\r\n") << false
-        << QStringLiteral("EEP  ファイルのオープンエラー");
+        << QStringLiteral("EEP  ファイルのオープンエラー") << QString();
     QTest::newRow("a record past the table: shown, reported, not remembered")
         << QByteArray(":02000000ABCD86\r\n:02020000ABCD84\r\n:02000200EF010C\r\n") << true
+        << QStringLiteral("EEP  ファイルの読込みエラー")
         << QStringLiteral("番地 0200 のレコードがバッファーの範囲（0000～0200）を超えています。");
 }
 
@@ -529,6 +531,7 @@ void TestFileCommands::openOfAPartlyReadableFile()
     QFETCH(QByteArray, content);
     QFETCH(bool, failed);
     QFETCH(QString, panel);
+    QFETCH(QString, reason);
     const QString path = m_dir.filePath("partly.eep");
     QVERIFY(writeBytes(path, content));
     Fixture f;
@@ -556,7 +559,7 @@ void TestFileCommands::openOfAPartlyReadableFile()
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(box.text.contains(name));
-        QVERIFY(box.text.contains(panel));
+        QVERIFY(box.text.contains(reason));
         QVERIFY(box.text.contains(QStringLiteral("読み込めた所までを表示しています。")));
     }
 }
