@@ -216,18 +216,72 @@ QJsonObject failingSaves(const QString& path)
     return out;
 }
 
-// The child process that makes the failing saves as an unprivileged user: "--child PATH".
-int failingSavesChild(int argc, char** argv)
+// Save As onto an existing file, answered Cancel at the overwrite question if there is one.
+QJsonObject saveAsCancelled(const QString& path)
 {
-    if (argc != 3) {
+    Fixture f;
+    answerFileDialog(f.watcher, path);
+    f.watcher.answerMessageBox(QMessageBox::Cancel);
+    f.files.SaveAs();
+    // Without a question the handler stays queued: wait only for the dialog.
+    (void)QTest::qWaitFor(
+        [&f] { return f.watcher.pending() <= 1 && !QApplication::activeModalWidget(); });
+    QJsonObject out;
+    out["boxes"] = int(f.watcher.seen.size());
+    out["question"] = f.watcher.seen.value(0).text;
+    return out;
+}
+
+// The child process that runs a scenario as an unprivileged user: "--child SCENARIO PATH".
+int scenarioChild(int argc, char** argv)
+{
+    if (argc != 4) {
         return 2;
     }
     mirelo::test::prepareTestEnvironment();
     QApplication app(argc, argv);
-    const QJsonObject seen = failingSaves(QString::fromLocal8Bit(argv[2]));
+    const QString scenario = QString::fromLatin1(argv[2]);
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    const QJsonObject seen = scenario == "failing-saves"       ? failingSaves(path)
+                             : scenario == "save-as-cancelled" ? saveAsCancelled(path)
+                                                               : QJsonObject();
     std::fputs(QJsonDocument(seen).toJson(QJsonDocument::Compact).constData(), stdout);
-    return 0;
+    return seen.isEmpty() ? 2 : 0;
 }
+
+// A temporary folder that the unprivileged user can enter, with a copy of this test program in
+// it (the build folder may be out of that user's reach).
+struct OtherUserSetUp
+{
+    OtherUserSetUp()
+    {
+        ok = dir.isValid() && QFile::setPermissions(dir.path(), enter) &&
+             QFile::copy(QCoreApplication::applicationFilePath(), program) &&
+             QFile::setPermissions(program, enter);
+    }
+
+    // What the scenario saw, or an empty object with `whyNot` set when it could not run.
+    QJsonObject run(const char* scenario, const QString& path)
+    {
+        const mirelo::test::UnprivilegedRun ran = mirelo::test::runUnprivileged(
+            program, {QStringLiteral("--child"), QString::fromLatin1(scenario), path}, 60000);
+        if (!ran.ran) {
+            whyNot = ran.whyNot;
+            return {};
+        }
+        output = ran.output;
+        return ran.exitCode == 0 ? QJsonDocument::fromJson(ran.output).object() : QJsonObject();
+    }
+
+    static constexpr QFile::Permissions enter =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QTemporaryDir dir;
+    QString program = dir.filePath("tst_filecommands");
+    bool ok = false;
+    QString whyNot;
+    QByteArray output;
+};
 
 int runTool(const QString& program, const QStringList& arguments, QByteArray* err = nullptr)
 {
@@ -274,6 +328,7 @@ private slots:
     void failedSaveSaysWhy();
     void fullDiskKeepsTheOldFile();
     void readOnlyFolderKeepsTheOldFile();
+    void saveAsAsksAboutAFileItCannotRead();
 
     void pictureButtonsRunTheirMenuCommands();
     void commandsWaitForTheGate();
@@ -769,37 +824,51 @@ void TestFileCommands::fullDiskKeepsTheOldFile()
 void TestFileCommands::readOnlyFolderKeepsTheOldFile()
 {
     // Root may write anywhere, so the saves run in a child process as an unprivileged user.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const auto enter = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-    QVERIFY(QFile::setPermissions(dir.path(), enter));
-    const QString program = dir.filePath("tst_filecommands");
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-    QVERIFY(QFile::setPermissions(program, enter));
-    const QString folder = dir.filePath("patterns");
-    QVERIFY(QDir(dir.path()).mkdir("patterns"));
+    OtherUserSetUp other;
+    QVERIFY(other.ok);
+    const QString folder = other.dir.filePath("patterns");
+    QVERIFY(QDir(other.dir.path()).mkdir("patterns"));
     const QString path = folder + "/pattern.eep";
     const QByteArray old = mirelo::eepFileText(filledTable(0x00), 127);
     QVERIFY(writeBytes(path, old));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                             QFile::WriteGroup | QFile::ReadOther |
                                             QFile::WriteOther));
-    QVERIFY(QFile::setPermissions(folder, enter & ~QFile::WriteOwner));
-    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, enter); });
+    QVERIFY(QFile::setPermissions(folder, other.enter & ~QFile::WriteOwner));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, other.enter); });
 
-    const mirelo::test::UnprivilegedRun run =
-        mirelo::test::runUnprivileged(program, {QStringLiteral("--child"), path}, 60000);
-    if (!run.ran) {
-        QSKIP(qPrintable(QStringLiteral("needs an unprivileged user: ") + run.whyNot));
+    const QJsonObject seen = other.run("failing-saves", path);
+    if (!other.whyNot.isEmpty()) {
+        QSKIP(qPrintable(QStringLiteral("needs an unprivileged user: ") + other.whyNot));
     }
-    QCOMPARE(run.exitCode, 0);
-    const QJsonObject seen = QJsonDocument::fromJson(run.output).object();
-    QVERIFY2(!seen.isEmpty(), run.output.constData());
+    QVERIFY2(!seen.isEmpty(), other.output.constData());
     checkFailingSaves(seen, path, QStringLiteral("保存先のフォルダーに書き込めません。"));
     QCOMPARE(fileBytes(path), old);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"pattern.eep"});
+}
+
+void TestFileCommands::saveAsAsksAboutAFileItCannotRead()
+{
+    // A file the user may write but not read is still a file that Save As would replace.
+    OtherUserSetUp other;
+    QVERIFY(other.ok);
+    const QString folder = other.dir.filePath("patterns");
+    QVERIFY(QDir(other.dir.path()).mkdir("patterns"));
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+    const QString path = folder + "/write-only.eep";
+    const QByteArray old = mirelo::eepFileText(filledTable(0x00), 127);
+    QVERIFY(writeBytes(path, old));
+    QVERIFY(QFile::setPermissions(path, QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+
+    const QJsonObject seen = other.run("save-as-cancelled", path);
+    if (!other.whyNot.isEmpty()) {
+        QSKIP(qPrintable(QStringLiteral("needs an unprivileged user: ") + other.whyNot));
+    }
+    QVERIFY2(!seen.isEmpty(), other.output.constData());
+    QCOMPARE(seen["boxes"].toInt(), 1);
+    QCOMPARE(seen["question"].toString(), overwriteQuestion);
+    QCOMPARE(fileBytes(path), old);
 }
 
 void TestFileCommands::pictureButtonsRunTheirMenuCommands()
@@ -844,5 +913,5 @@ void TestFileCommands::commandsWaitForTheGate()
     QCOMPARE(f.panel(1), clearedText);
 }
 
-MIRELO_TEST_MAIN_WITH_CHILD(QApplication, TestFileCommands, failingSavesChild)
+MIRELO_TEST_MAIN_WITH_CHILD(QApplication, TestFileCommands, scenarioChild)
 #include "tst_filecommands.moc"
