@@ -222,10 +222,9 @@ QJsonObject saveAsCancelled(const QString& path)
     Fixture f;
     answerFileDialog(f.watcher, path);
     f.watcher.answerMessageBox(QMessageBox::Cancel);
+    // The command runs its dialogs to the end before it returns; without a question the box's
+    // handler is simply left unused.
     f.files.SaveAs();
-    // Without a question the handler stays queued: wait only for the dialog.
-    (void)QTest::qWaitFor(
-        [&f] { return f.watcher.pending() <= 1 && !QApplication::activeModalWidget(); });
     QJsonObject out;
     out["boxes"] = int(f.watcher.seen.size());
     out["question"] = f.watcher.seen.value(0).text;
