@@ -196,7 +196,7 @@ QByteArray eepFileText(const PatternTableBytes& table, qint32 WordCount)
 QString EepSaveResult::statusText() const
 {
     return saved ? QStringLiteral("ファイルを保存しました．")
-                 : QStringLiteral("ファイルを保存できませんでした．");
+                 : QStringLiteral("保存できませんでした．");
 }
 
 QString EepSaveResult::messageText() const

@@ -43,7 +43,8 @@ struct EepSaveResult
     // A file of that name was there before the save and is still there, unchanged.
     bool oldFileKept = false;
 
-    // Short text for the message panel: "ファイルを保存しました．" or the failure.
+    // Short text for the message panel, which has room for little more than a dozen
+    // characters: "ファイルを保存しました．" or "保存できませんでした．".
     QString statusText() const;
     // Longer text for a message box after a failure: the file, the reason, the system's text.
     QString messageText() const;

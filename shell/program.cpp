@@ -2,6 +2,7 @@
 
 #include "editor/editorcommands.h"
 #include "editor/patterntable.h"
+#include "files/filecommands.h"
 #include "info/frmabout.h"
 #include "info/infocommands.h"
 #include "shell/aboutlabels.h"
@@ -67,6 +68,7 @@ std::optional<int> Program::StartUp()
     connect(m_main.get(), &frmMain::closing, this, &Program::endProgram);
     m_editor = std::make_unique<EditorCommands>(*m_main, m_state, m_grid, m_gate);
     m_info = std::make_unique<InfoCommands>(*m_main, m_state, m_about);
+    m_files = std::make_unique<FileCommands>(*m_main, m_state, m_grid, m_gate);
 
     // 8. Shown at once, without waiting.
     m_main->show();

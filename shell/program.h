@@ -14,6 +14,7 @@ namespace mirelo {
 
 class EditorCommands;
 class InfoCommands;
+class FileCommands;
 class SingleInstance;
 class frmAbout;
 class frmMain;
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<EditorCommands> m_editor;
     std::unique_ptr<InfoCommands> m_info;
+    std::unique_ptr<FileCommands> m_files;
     QString m_tempFolder;
 };
 

@@ -629,7 +629,7 @@ void EepCodecTest::saveFailures()
     QVERIFY(!result.saved);
     QCOMPARE(result.reason, reason);
     QCOMPARE(result.oldFileKept, oldFileKept);
-    QCOMPARE(result.statusText(), QStringLiteral("ファイルを保存できませんでした．"));
+    QCOMPARE(result.statusText(), QStringLiteral("保存できませんでした．"));
     QVERIFY(result.messageText().contains(reason));
     QVERIFY(result.messageText().contains(QDir::toNativeSeparators(path)));
     QCOMPARE(folderEntries(dir.path()), QStringList{"folder"});
