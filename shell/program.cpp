@@ -16,10 +16,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace mirelo {
 
 Program::Program() = default;
+
+void Program::installQtTranslation()
+{
+    // The program speaks Japanese whatever the system's language, so Qt's own texts (the file
+    // dialog, standard buttons) should too.
+    auto translator = std::make_unique<QTranslator>(this);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.release());
+    }
+}
 
 Program::~Program()
 {
@@ -33,6 +46,7 @@ std::optional<int> Program::StartUp()
 {
     installFontSubstitutions();
     QApplication::setFont(proportionalFont(9));
+    installQtTranslation();
 
     // 1. One instance only; a second start ends silently.
     m_instance = std::make_unique<SingleInstance>();

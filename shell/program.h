@@ -41,6 +41,7 @@ public:
     QString tempFolder() const { return m_tempFolder; }
 
 private:
+    void installQtTranslation();
     void endProgram();
 
     AppState m_state;
