@@ -1,7 +1,10 @@
 #pragma once
 
+#include "info/weblink.h"
+
 #include <QDialog>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -10,19 +13,37 @@ namespace mirelo {
 struct VersionInfo;
 
 // The About box. Creating it is its load step: the caption and the labels are filled from the
-// version information, the version label with the "ﾊﾞｰｼﾞｮﾝ " prefix.
+// version information, the version label with the "ﾊﾞｰｼﾞｮﾝ " prefix. Closing it destroys it.
 class frmAbout : public QDialog
 {
     Q_OBJECT
 public:
     explicit frmAbout(const VersionInfo& info, QWidget* owner = nullptr);
+    ~frmAbout() override;
 
+    // The page that Command1 opens (the configured support home page unless a test says
+    // otherwise) and the way it is handed to the browser.
+    void setSupportAddress(const QString& address);
+    QString supportAddress() const { return m_supportAddress; }
+    void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
+
+    // "サポートホームページへジャンプ": only an http or https address is ever handed on, and a
+    // browser that does not come up is not reported; the box stays open either way.
+    void Command1_Click();
+
+    QLabel* picIcon = nullptr;
     QLabel* lblTitle = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* lblDescription = nullptr;
+    QFrame* Line1 = nullptr; // grey
+    QFrame* Line2 = nullptr; // white, one pixel lower: together an etched separator
     QLabel* lblDisclaimer = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* cmdOK = nullptr;
+
+private:
+    QString m_supportAddress;
+    UrlOpener m_opener = systemUrlOpener();
 };
 
 } // namespace mirelo

@@ -7,12 +7,13 @@ packages=(
     # build
     cmake g++ make ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev libgl-dev
-    # Japanese glyphs for the window texts
-    fonts-noto-cjk
+    # Japanese glyphs for the window texts, and Qt's own texts (file dialog, buttons) in Japanese
+    fonts-noto-cjk qt6-translations-l10n
     # tests: independent readers of the saved files, sanitizers and the fuzzer
     srecord binutils clang libclang-rt-dev
-    # screenshots under a virtual X server
-    xvfb xauth
+    # end-to-end runs: a virtual X server, a private D-Bus session and the accessibility bus
+    # through which the tests drive the program; also used for screenshots
+    xvfb xauth dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

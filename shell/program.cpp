@@ -1,7 +1,10 @@
 #include "shell/program.h"
 
+#include "editor/editorcommands.h"
 #include "editor/patterntable.h"
+#include "files/filecommands.h"
 #include "info/frmabout.h"
+#include "info/infocommands.h"
 #include "shell/aboutlabels.h"
 #include "shell/fonts.h"
 #include "shell/frmmain.h"
@@ -13,10 +16,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace mirelo {
 
 Program::Program() = default;
+
+void Program::installQtTranslation()
+{
+    // The program speaks Japanese whatever the system's language, so Qt's own texts (the file
+    // dialog, standard buttons) should too.
+    auto translator = std::make_unique<QTranslator>(this);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.release());
+    }
+}
 
 Program::~Program()
 {
@@ -30,6 +46,7 @@ std::optional<int> Program::StartUp()
 {
     installFontSubstitutions();
     QApplication::setFont(proportionalFont(9));
+    installQtTranslation();
 
     // 1. One instance only; a second start ends silently.
     m_instance = std::make_unique<SingleInstance>();
@@ -63,6 +80,9 @@ std::optional<int> Program::StartUp()
     m_main->setWindowTitle(QStringLiteral("MIRELO (ゆらき) ") + m_about->lblVersion->text());
     m_about->setParent(m_main.get(), m_about->windowFlags());
     connect(m_main.get(), &frmMain::closing, this, &Program::endProgram);
+    m_editor = std::make_unique<EditorCommands>(*m_main, m_state, m_grid, m_gate);
+    m_info = std::make_unique<InfoCommands>(*m_main, m_state, m_about);
+    m_files = std::make_unique<FileCommands>(*m_main, m_state, m_grid, m_gate);
 
     // 8. Shown at once, without waiting.
     m_main->show();
@@ -72,6 +92,12 @@ std::optional<int> Program::StartUp()
 
     // 10.
     ClearPatternTable(m_state.PatternTable, *m_main);
+
+    // 11.
+    TableToGrid(m_state.PatternTable, m_grid);
+
+    // 12.
+    m_editor->InitModeLists();
 
     // 14. Make sure the main window is visible.
     m_main->show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/gridmodel.h"
 #include "shell/appstate.h"
 #include "shell/busygate.h"
 
@@ -11,6 +12,9 @@
 
 namespace mirelo {
 
+class EditorCommands;
+class InfoCommands;
+class FileCommands;
 class SingleInstance;
 class frmAbout;
 class frmMain;
@@ -31,18 +35,24 @@ public:
 
     AppState& state() { return m_state; }
     BusyGate& gate() { return m_gate; }
+    GridModel& grid() { return m_grid; }
     frmMain* mainWindow() const { return m_main.get(); }
     frmAbout* aboutBox() const;
     QString tempFolder() const { return m_tempFolder; }
 
 private:
+    void installQtTranslation();
     void endProgram();
 
     AppState m_state;
     BusyGate m_gate;
     std::unique_ptr<SingleInstance> m_instance;
     QPointer<frmAbout> m_about;
+    GridModel m_grid; // outlives the window whose grid view shows it
     std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<EditorCommands> m_editor;
+    std::unique_ptr<InfoCommands> m_info;
+    std::unique_ptr<FileCommands> m_files;
     QString m_tempFolder;
 };
 

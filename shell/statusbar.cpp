@@ -60,6 +60,8 @@ void StatusBar::setPanelText(int panel, const QString& text)
     }
     QLabel* label = m_panels[static_cast<std::size_t>(panel - 1)];
     label->setText(text);
+    // The message panel is narrow for some texts: the whole text is in its tool tip.
+    label->setToolTip(text);
     // A screen reader announces the panel by what it is and what it says.
     label->setAccessibleName(label->accessibleDescription() + QStringLiteral("：") + text);
 }

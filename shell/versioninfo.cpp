@@ -11,10 +11,11 @@ VersionInfo programVersionInfo()
 {
     VersionInfo info;
     info.description = QStringLiteral(
-        "Mirelo は、4 個の LED が点滅するキットのマイコン内蔵 EEPROM にある点滅パターンを"
-        "読み出し、編集し、書き込むためのソフトウエアです。"
-        "64 ステップのモードと時間を表で編集し、パターンはファイルに保存できます。"
-        "自作の点滅パターンができたら、ぜひ仲間と共有してください。");
+        "Mirelo は、4 個の LED が点滅するキットのマイコン内蔵 EEPROM に記憶された点滅パターンを"
+        "書き換えるためのソフトウエアです。64 ステップのモードと時間を表で編集してキットに"
+        "書き込むと、LED の点滅のしかたが変わります。パターンは .eep ファイルに保存できます。"
+        "オリジナルの点滅パターンができたら、タイトルを付けて、ぜひほかのユーザーと共有して"
+        "ください。");
     info.comments = QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : ") + supportHomePage();
     return info;
 }

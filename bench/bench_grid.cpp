@@ -1,0 +1,129 @@
+// Time of TableToGrid and GridToTable, alone and with the main window's grid view attached,
+// and the repaints each one causes in the view.
+#include "editor/gridmodel.h"
+#include "editor/gridview.h"
+#include "editor/patterntable.h"
+#include "shell/twips.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+struct Figures
+{
+    double medianUs = 0;
+    double worstUs = 0;
+};
+
+// `settle` runs after each timed round, outside the time.
+Figures measure(int rounds, const std::function<void(int)>& run,
+                const std::function<void()>& settle = {})
+{
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(rounds));
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run(i);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
+        if (settle) {
+            settle();
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+// Two tables that differ in every cell, so that each conversion rewrites all 512 texts.
+mirelo::PatternTableBytes table(int round)
+{
+    mirelo::PatternTableBytes t{};
+    for (int i = 0; i < 256; ++i) {
+        t[static_cast<std::size_t>(i)] = static_cast<quint8>(round % 2 ? 0x8C : 0x1F);
+    }
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    constexpr int rounds = 2000;
+
+    std::printf("%-34s %10s %10s %9s\n", "operation (512 cells)", "median us", "worst us",
+                "repaints");
+
+    {
+        mirelo::GridModel grid;
+        mirelo::LayOutGrid(grid);
+        mirelo::PatternTableBytes out{};
+        const Figures toGrid = measure(rounds, [&](int i) { mirelo::TableToGrid(table(i), grid); });
+        const Figures toTable = measure(rounds, [&](int) { mirelo::GridToTable(grid, out); });
+        std::printf("%-34s %10.1f %10.1f %9s\n", "TableToGrid, model only", toGrid.medianUs,
+                    toGrid.worstUs, "-");
+        std::printf("%-34s %10.1f %10.1f %9s\n", "GridToTable, model only", toTable.medianUs,
+                    toTable.worstUs, "-");
+    }
+
+    {
+        mirelo::GridModel grid;
+        mirelo::LayOutGrid(grid);
+        mirelo::GridView view;
+        view.resize(mirelo::twips(6000), mirelo::twips(4155));
+        view.setGridModel(&grid);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            std::fprintf(stderr, "the grid view was never exposed\n");
+            return 1;
+        }
+        QTest::qWait(50);
+        PaintCounter paints(view.viewport());
+        mirelo::PatternTableBytes out{};
+
+        // A round is the conversion, timed with the view's share of the work (signals, the
+        // one refresh request); then, untimed, the event loop, where its paints are counted.
+        constexpr int viewRounds = 200;
+        const auto withPaints = [&](const char* name, const std::function<void(int)>& run) {
+            int total = 0;
+            int most = 0;
+            const Figures figures = measure(viewRounds, run, [&] {
+                paints.count = 0;
+                QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+                total += paints.count;
+                most = std::max(most, paints.count);
+            });
+            std::printf("%-34s %10.1f %10.1f %5.2f (most %d)\n", name, figures.medianUs,
+                        figures.worstUs, static_cast<double>(total) / viewRounds, most);
+        };
+        withPaints("TableToGrid, view attached",
+                   [&](int i) { mirelo::TableToGrid(table(i), grid); });
+        withPaints("GridToTable, view attached", [&](int) { mirelo::GridToTable(grid, out); });
+    }
+    return 0;
+}

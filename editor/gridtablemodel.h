@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+namespace mirelo {
+
+class GridModel;
+
+// Item-model face of the pattern grid for the view: the 64 x 8 data cells as items, row 0 of the
+// grid as the horizontal headings and column 0 as the vertical ones. It only reads the grid
+// model; while the grid is hidden for a bulk operation it stays quiet and reports one change of
+// everything when the grid is shown again.
+class GridTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit GridTableModel(GridModel& grid, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    GridModel& grid() const { return m_grid; }
+    // Grid row and column of an item, and the item of a grid cell (invalid for a heading).
+    static int gridRow(const QModelIndex& index) { return index.row() + 1; }
+    static int gridCol(const QModelIndex& index) { return index.column() + 1; }
+    QModelIndex indexOfCell(int row, int col) const;
+
+private:
+    void cellChanged(int row, int col);
+    void refreshAll();
+
+    GridModel& m_grid;
+    // What changed while the grid was hidden, reported once when it is shown.
+    bool m_cellsChanged = false;
+    bool m_headingsChanged = false;
+};
+
+} // namespace mirelo

@@ -1,0 +1,336 @@
+#include "files/eepcodec.h"
+
+#include "shell/statussink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <optional>
+
+namespace mirelo {
+
+namespace {
+
+constexpr char16_t upperHexDigits[] = u"0123456789ABCDEF";
+
+// Characters by 1-based position; a position outside the text is the empty text, so a short
+// record decodes its missing digits as bad ones instead of reading past its end.
+QStringView charAt(QStringView text, qsizetype position)
+{
+    if (position < 1 || position > text.size()) {
+        return {};
+    }
+    return text.sliced(position - 1, 1);
+}
+
+// The last `digits` hex digits of value, upper case, with leading zeros.
+void appendHex(QString& text, int value, int digits)
+{
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+        text += QChar(upperHexDigits[(value >> shift) & 0xF]);
+    }
+}
+
+QString hexText(int value, int digits)
+{
+    QString text;
+    appendHex(text, value, digits);
+    return text;
+}
+
+int byteAt(QStringView line, qsizetype position, qint16& FailFlag)
+{
+    return HexQuadValue(u"0", u"0", charAt(line, position), charAt(line, position + 1), FailFlag);
+}
+
+// A record's count is two hex digits, so no data byte ever comes from beyond this position:
+// the rest of a longer line can be dropped unread, which bounds the memory a line takes.
+constexpr int largestCount = 0xFF;
+constexpr qsizetype lastUsedPosition = 13 + 4 * ((2 * largestCount - 1) / 4);
+
+enum class LineVerdict
+{
+    GoOn,
+    BadLine,
+    PastTable,
+};
+
+LineVerdict takeRecord(const QByteArray& bytes, PatternTableBytes& table, qint16& FailFlag,
+                       int& failedAddress)
+{
+    // One character per byte: binary bytes and NULs are just characters that are no hex digit.
+    const QString line = QString::fromLatin1(bytes);
+    if (charAt(line, 1) != u":") {
+        return LineVerdict::BadLine;
+    }
+    const int count = byteAt(line, 2, FailFlag);
+    const int address =
+        HexQuadValue(charAt(line, 4), charAt(line, 5), charAt(line, 6), charAt(line, 7), FailFlag);
+    const int type = byteAt(line, 8, FailFlag);
+    if (type != 0) {
+        return LineVerdict::GoOn;
+    }
+    for (int j = 0; 4 * j <= 2 * count - 1; ++j) {
+        // The pair stands swapped in the line: its second byte belongs to the lower slot.
+        // Each byte is decoded before its slot is checked, so a bad digit in the byte that does
+        // not fit still sets FailFlag.
+        const int pairSlot = address + 2 * j;
+        const int lowerSlotByte = byteAt(line, 12 + 4 * j, FailFlag);
+        if (pairSlot >= patternTableSize) {
+            failedAddress = address;
+            return LineVerdict::PastTable;
+        }
+        table[static_cast<std::size_t>(pairSlot)] = static_cast<quint8>(lowerSlotByte);
+        const int upperSlotByte = byteAt(line, 10 + 4 * j, FailFlag);
+        if (pairSlot + 1 >= patternTableSize) {
+            failedAddress = address;
+            return LineVerdict::PastTable;
+        }
+        table[static_cast<std::size_t>(pairSlot + 1)] = static_cast<quint8>(upperSlotByte);
+    }
+    return LineVerdict::GoOn;
+}
+
+EepLoadResult loadFailure(QString reason, QString systemError = {})
+{
+    return {EepLoadOutcome::Failed, std::move(reason), std::move(systemError)};
+}
+
+EepSaveResult saveFailure(const QString& name, bool oldFileKept, QString reason,
+                          QString systemError = {})
+{
+    EepSaveResult result;
+    result.fileName = name;
+    result.oldFileKept = oldFileKept;
+    result.reason = std::move(reason);
+    result.systemError = std::move(systemError);
+    return result;
+}
+
+// After QSaveFile refused to create its file: the most likely cause in the user's words.
+QString openFailureReason(const QString& name)
+{
+    // A link is saved beside the file it names, so that file's folder is the one that matters.
+    QFileInfo target(name);
+    if (target.isDir()) {
+        return QStringLiteral("同じ名前のフォルダーがあります。");
+    }
+    if (target.exists()) {
+        target.setFile(target.canonicalFilePath());
+    }
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir()) {
+        return QStringLiteral("保存先のフォルダーが見つかりません。");
+    }
+    if (target.exists() && !target.isWritable()) {
+        return QStringLiteral("ファイルが書き込み禁止になっています。");
+    }
+    if (!folder.isWritable()) {
+        return QStringLiteral("保存先のフォルダーに書き込めません。");
+    }
+    return QStringLiteral("ファイルを作成できません。");
+}
+
+} // namespace
+
+int HexDigitValue(QStringView c, qint16& FailFlag)
+{
+    if (c.size() == 1) {
+        const char16_t u = c.front().unicode();
+        if (u >= u'0' && u <= u'9') {
+            return u - u'0';
+        }
+        if (u >= u'A' && u <= u'F') {
+            return u - u'A' + 10;
+        }
+    }
+    FailFlag = 1;
+    return 0;
+}
+
+int HexQuadValue(QStringView d1, QStringView d2, QStringView d3, QStringView d4, qint16& FailFlag)
+{
+    return HexDigitValue(d1, FailFlag) * 4096 + HexDigitValue(d2, FailFlag) * 256 +
+           HexDigitValue(d3, FailFlag) * 16 + HexDigitValue(d4, FailFlag);
+}
+
+void AppendChecksum(QString& line, qint16& FailFlag)
+{
+    int sum = 0;
+    for (qsizetype i = 2; i <= line.size(); i += 2) {
+        sum += byteAt(line, i, FailFlag);
+    }
+    appendHex(line, (256 - sum % 256) % 256, 2);
+}
+
+QByteArray eepFileText(const PatternTableBytes& table, qint32 WordCount)
+{
+    // The checksum of a line built here never reads past its end; the flag has no reader.
+    qint16 unusedFlag = 0;
+    // Word w needs slot 2w + 1, so no word past the table's end is written whatever the count.
+    const qint32 lastWord = std::min<qint32>(WordCount, (patternTableSize - 2) / 2);
+    QByteArray text;
+    text.reserve(800);
+    QString line;
+    for (qint32 w = 0; w <= lastWord; ++w) {
+        if (w % 8 == 0) {
+            line = QStringLiteral(":10");
+            appendHex(line, 2 * w + 65536, 4);
+            line += QStringLiteral("00");
+        }
+        appendHex(line, table[static_cast<std::size_t>(2 * w + 1)], 2);
+        appendHex(line, table[static_cast<std::size_t>(2 * w)], 2);
+        if (w % 8 == 7) {
+            AppendChecksum(line, unusedFlag);
+            text += line.toLatin1();
+            text += "\r\n";
+        }
+    }
+    text += ":00000001FF\r\n";
+    return text;
+}
+
+QString EepSaveResult::statusText() const
+{
+    return saved ? QStringLiteral("ファイルを保存しました．")
+                 : QStringLiteral("保存できませんでした．");
+}
+
+QString EepSaveResult::messageText() const
+{
+    if (saved) {
+        return statusText();
+    }
+    QString text = QStringLiteral("ファイル「%1」を保存できませんでした。\n%2")
+                       .arg(QDir::toNativeSeparators(fileName), reason);
+    if (!systemError.isEmpty()) {
+        text += QStringLiteral("\n（%1）").arg(systemError);
+    }
+    if (oldFileKept) {
+        text += QStringLiteral("\n元のファイルは変更されていません。");
+    }
+    return text;
+}
+
+EepSaveResult SaveEepFile(const AppState& state)
+{
+    const QString& name = state.SaveFileName;
+    if (name.isEmpty()) {
+        return saveFailure(name, false, QStringLiteral("保存するファイルの名前がありません。"));
+    }
+    const bool existed = QFileInfo(name).isFile();
+    const QByteArray text = eepFileText(state.PatternTable, state.WordCount);
+
+    // No direct-write fallback: where the new file cannot be made beside the old one, writing
+    // over the old one in place would lose it on a failure, so the save fails instead.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return saveFailure(name, existed, openFailureReason(name), file.errorString());
+    }
+    // Qt buffers the writes, and commit() reports success after a flush that hit a full disk,
+    // putting a short or empty file in place of the old one. So the flush is made and checked
+    // here, and any failure abandons the new file before commit() can install it.
+    if (file.write(text) != text.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = file.error() == QFileDevice::ResourceError
+                                   ? QStringLiteral("ディスクの空き容量が足りません。")
+                                   : QStringLiteral("ファイルに書き込めません。");
+        const QString systemError = file.errorString();
+        file.cancelWriting();
+        return saveFailure(name, existed, reason, systemError);
+    }
+    if (!file.commit()) {
+        return saveFailure(name, existed,
+                           QStringLiteral("書き込んだ内容で元のファイルを置き換えられません。"),
+                           file.errorString());
+    }
+    EepSaveResult result;
+    result.saved = true;
+    result.fileName = name;
+    return result;
+}
+
+EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& PatternTable, qint16& FailFlag,
+                            StatusSink& status)
+{
+    // Lines end with CR LF, a lone CR or a lone LF; the last line may lack its end. Reading in
+    // chunks with the line kept only as far as a record can use it keeps a file of any size or
+    // line length to a small, fixed amount of memory.
+    QByteArray line;
+    line.reserve(lastUsedPosition);
+    bool inLine = false;
+    bool afterCr = false;
+    int failedAddress = 0;
+
+    auto finishLine = [&]() -> std::optional<EepLoadResult> {
+        const LineVerdict verdict = takeRecord(line, PatternTable, FailFlag, failedAddress);
+        line.clear();
+        inLine = false;
+        switch (verdict) {
+        case LineVerdict::GoOn:
+            return std::nullopt;
+        case LineVerdict::BadLine:
+            status.SetStatusText(messagePanel, QStringLiteral("EEP  ファイルのオープンエラー"));
+            return EepLoadResult{EepLoadOutcome::StoppedAtBadLine, {}, {}};
+        case LineVerdict::PastTable:
+            break;
+        }
+        return loadFailure(QStringLiteral("番地 %1 のレコードがバッファーの範囲（0000～%2）を"
+                                          "超えています。")
+                               .arg(hexText(failedAddress, 4), hexText(patternTableSize - 1, 4)));
+    };
+
+    char chunk[16384];
+    for (;;) {
+        const qint64 got = in.read(chunk, sizeof chunk);
+        if (got < 0) {
+            return loadFailure(QStringLiteral("ファイルを読み込めません。"), in.errorString());
+        }
+        if (got == 0) {
+            break;
+        }
+        for (qint64 k = 0; k < got; ++k) {
+            const char b = chunk[k];
+            if (afterCr) {
+                afterCr = false;
+                if (b == '\n') {
+                    continue;
+                }
+            }
+            if (b == '\r' || b == '\n') {
+                afterCr = b == '\r';
+                if (auto stop = finishLine()) {
+                    return *stop;
+                }
+                continue;
+            }
+            inLine = true;
+            if (line.size() < lastUsedPosition) {
+                line.append(b);
+            }
+        }
+    }
+    if (inLine) {
+        if (auto stop = finishLine()) {
+            return *stop;
+        }
+    }
+    return {};
+}
+
+EepLoadResult LoadEepFile(AppState& state, StatusSink& status)
+{
+    if (state.OpenFileName.isEmpty()) {
+        return {};
+    }
+    QFile file(state.OpenFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return loadFailure(QStringLiteral("ファイルを開けません。"), file.errorString());
+    }
+    // The file closes when this returns, before the caller sees the outcome.
+    return readEepDevice(file, state.PatternTable, state.FailFlag, status);
+}
+
+} // namespace mirelo

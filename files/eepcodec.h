@@ -1,0 +1,87 @@
+#pragma once
+
+#include "shell/appstate.h"
+
+#include <QString>
+#include <QStringView>
+
+class QIODevice;
+
+namespace mirelo {
+
+class StatusSink;
+
+// ".eep" pattern files: Intel-HEX text, 16 data records of 16 bytes with each byte pair
+// swapped, then the end record. The writer covers slots 0 to 255; the reader takes whatever
+// slots the records name.
+
+// 0 to 15 for "0" to "9" and "A" to "F" (exact, case-sensitive); anything else, the empty
+// text and lower-case letters included, is 0 and sets FailFlag to 1.
+int HexDigitValue(QStringView c, qint16& FailFlag);
+
+// d1·4096 + d2·256 + d3·16 + d4, each digit through HexDigitValue.
+int HexQuadValue(QStringView d1, QStringView d2, QStringView d3, QStringView d4, qint16& FailFlag);
+
+// Appends the two checksum digits to a record line that has none yet. A line of even length
+// makes the last pair read past its end; that character counts as empty and sets FailFlag.
+void AppendChecksum(QString& line, qint16& FailFlag);
+
+// The whole file as SaveEepFile writes it: words 0 to WordCount in records of eight words,
+// each line ended by CR LF, then ":00000001FF". Words whose slots lie outside the table are
+// never read.
+QByteArray eepFileText(const PatternTableBytes& table, qint32 WordCount);
+
+struct EepSaveResult
+{
+    bool saved = false;
+    // Why the file was not saved, in the user's words; empty when it was.
+    QString reason;
+    // The system's own error text, when there is one.
+    QString systemError;
+    // The file that was to be written, as the user knows it.
+    QString fileName;
+    // A file of that name was there before the save and is still there, unchanged.
+    bool oldFileKept = false;
+
+    // Short text for the message panel, which has room for little more than a dozen
+    // characters: "ファイルを保存しました．" or "保存できませんでした．".
+    QString statusText() const;
+    // Longer text for a message box after a failure: the file, the reason, the system's text.
+    QString messageText() const;
+};
+
+// Writes the file named by SaveFileName from PatternTable and WordCount. The file is written
+// beside its target and then put in its place, so a save that fails leaves the file that was
+// there byte for byte as it was. A symbolic link is followed and stays a link; an existing
+// file keeps its permissions.
+EepSaveResult SaveEepFile(const AppState& state);
+
+enum class EepLoadOutcome
+{
+    // Every line was read (or there was no file name, which reads nothing).
+    Loaded,
+    // A line without ":" ended the read; "EEP  ファイルのオープンエラー" is on the message panel.
+    StoppedAtBadLine,
+    // A record named a slot past the table's end, or the file could not be opened or read.
+    Failed,
+};
+
+struct EepLoadResult
+{
+    EepLoadOutcome outcome = EepLoadOutcome::Loaded;
+    // For Failed: what went wrong, in the user's words.
+    QString reason;
+    // For Failed: the system's own error text, when there is one.
+    QString systemError;
+};
+
+// Reads the file named by OpenFileName into PatternTable, writing only the slots that data
+// records name, and sets FailFlag on bad hex digits. The slots stored before a failure or a
+// bad line keep their new values.
+EepLoadResult LoadEepFile(AppState& state, StatusSink& status);
+
+// The reading itself, from any open device: LoadEepFile's body, and the fuzzer's entry.
+EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& PatternTable, qint16& FailFlag,
+                            StatusSink& status);
+
+} // namespace mirelo

@@ -1,0 +1,205 @@
+"""Drives the real program through its accessibility tree, as a screen reader would.
+
+Every step waits for what it needs (a window, a text) with a deadline instead of sleeping for
+a fixed time, so the runs are as fast as the program and never flaky on a slow machine.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+DEFAULT_TIMEOUT = 20.0
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, predicate, timeout=DEFAULT_TIMEOUT, interval=0.05):
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            result = predicate()
+        except Exception:  # the tree changes under our feet while windows come and go
+            result = None
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def children(node):
+    try:
+        return [c for c in node if c is not None]
+    except Exception:
+        return []
+
+
+def walk(node, depth=0, limit=40):
+    yield node
+    if depth < limit:
+        for child in children(node):
+            yield from walk(child, depth + 1, limit)
+
+
+def role(node):
+    try:
+        return node.getRoleName()
+    except Exception:
+        return ""
+
+
+def name(node):
+    try:
+        return node.name or ""
+    except Exception:
+        return ""
+
+
+def text_of(node):
+    """The text a screen reader would read: the text interface if there is one, else the name."""
+    try:
+        t = node.queryText()
+        return t.getText(0, t.characterCount)
+    except Exception:
+        return name(node)
+
+
+def showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+class Program:
+    """The running editor: its process and its accessible application."""
+
+    def __init__(self, args=None, env=None):
+        self.log = open(os.path.join(os.environ["E2E_WORK"], "mirelo.log"), "ab")
+        self.process = subprocess.Popen([os.environ["MIRELO"]] + (args or []),
+                                        env=env or os.environ.copy(),
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.app = wait_for("the program on the accessibility bus", self._find_app)
+
+    def _find_app(self):
+        if self.process.poll() is not None:
+            raise Failure("the program ended early with status %d" % self.process.returncode)
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in children(desktop):
+            try:
+                if app.name == "Mirelo" and app.get_process_id() == self.process.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    # --- finding things -------------------------------------------------------------------
+    def windows(self):
+        return [w for w in children(self.app) if showing(w)]
+
+    def window(self, title, timeout=DEFAULT_TIMEOUT):
+        return wait_for("window " + repr(title),
+                        lambda: next((w for w in self.windows() if name(w) == title), None),
+                        timeout)
+
+    def find(self, root, role_name=None, named=None, timeout=DEFAULT_TIMEOUT):
+        def look():
+            for node in walk(root):
+                if role_name and role(node) != role_name:
+                    continue
+                if named is not None and name(node) != named:
+                    continue
+                return node
+            return None
+        return wait_for("%s %r" % (role_name or "node", named), look, timeout)
+
+    def find_all(self, root, role_name):
+        return [n for n in walk(root) if role(n) == role_name]
+
+    # --- acting -----------------------------------------------------------------------------
+    @staticmethod
+    def act(node, action_names=("Press", "press", "click", "Click", "Toggle", "toggle")):
+        actions = node.queryAction()
+        for i in range(actions.nActions):
+            if actions.getName(i) in action_names:
+                actions.doAction(i)
+                return
+        actions.doAction(0)
+
+    def press(self, root, button_name, role_name="push button"):
+        self.act(self.find(root, role_name, button_name))
+
+    def menu(self, main, *path):
+        """Chooses a menu item by the texts of its menus, access-key marks left out."""
+        node = main
+        for label in path:
+            node = self.find(node, "menu item", label)
+        self.act(node)
+
+    def message_box(self, title, timeout=DEFAULT_TIMEOUT):
+        """Waits for a message box; returns (window, its message text)."""
+        box = self.window(title, timeout)
+        labels = [text_of(n) for n in self.find_all(box, "label")]
+        message = max(labels, key=len) if labels else ""
+        return box, message
+
+    def answer(self, title, button="OK", timeout=DEFAULT_TIMEOUT):
+        box, message = self.message_box(title, timeout)
+        self.press(box, button)
+        wait_for("message box %r to close" % title, lambda: box not in self.windows() or not showing(box))
+        return message
+
+    def status_panel(self, main, which):
+        """The text of a status bar panel, named by its accessible description."""
+        bar = self.find(main, "status bar")
+        for label in children(bar):
+            if name(label).startswith(which + "："):
+                return name(label)[len(which) + 1:]
+        raise Failure("no status panel " + which)
+
+    def wait_status(self, main, which, expected, timeout=DEFAULT_TIMEOUT):
+        return wait_for("%s panel to read %r" % (which, expected),
+                        lambda: self.status_panel(main, which) == expected, timeout)
+
+    def set_text(self, node, value):
+        editable = node.queryEditableText()
+        editable.setTextContents(value)
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        wait_for("the program to end", lambda: self.process.poll() is not None, timeout)
+        return self.process.returncode
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def expect_equal(actual, expected, what):
+    if actual != expected:
+        raise Failure("%s: expected %r, got %r" % (what, expected, actual))
+
+
+def run(*cases):
+    """Runs the cases in order, prints one line each and a closing summary."""
+    passed = failed = 0
+    for case in cases:
+        started = time.monotonic()
+        try:
+            case()
+            passed += 1
+            print("PASS   %s (%.1f s)" % (case.__name__, time.monotonic() - started))
+        except Exception as error:  # report and go on with the next case
+            failed += 1
+            print("FAIL!  %s: %s" % (case.__name__, error))
+    print("%d passed, %d failed" % (passed, failed))
+    sys.exit(1 if failed else 0)

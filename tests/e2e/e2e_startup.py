@@ -1,0 +1,35 @@
+"""Start-up and ending, with the real executable."""
+import os
+
+from drive import Program, check, expect_equal, run, wait_for
+
+
+def comes_up_with_its_caption_and_status():
+    program = Program()
+    try:
+        main = program.window("MIRELO (ゆらき) Version 1.1.1")
+        program.wait_status(main, "メッセージ", "バッファーをクリアしました。")
+        expect_equal(program.status_panel(main, "ファイル"), "", "file panel")
+        # Every main-window control a screen reader lands on has a name.
+        for role_name in ("push button", "combo box", "text"):
+            for node in program.find_all(main, role_name):
+                check(node.name, "unnamed %s" % role_name)
+        program.menu(main, "ファイル(F)", "終了(X)")
+        expect_equal(program.wait_exit(), 0, "exit status")
+    finally:
+        program.kill()
+
+
+def second_start_ends_at_once():
+    first = Program()
+    try:
+        first.window("MIRELO (ゆらき) Version 1.1.1")
+        import subprocess
+        second = subprocess.run([os.environ["MIRELO"]], timeout=30)
+        expect_equal(second.returncode, 0, "second instance's exit status")
+        check(first.process.poll() is None, "the first instance ended")
+    finally:
+        first.kill()
+
+
+run(comes_up_with_its_caption_and_status, second_start_ends_at_once)

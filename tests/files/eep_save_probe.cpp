@@ -1,0 +1,26 @@
+// Saves a counting pattern to the file named on the command line and prints the result, one
+// "key<TAB>value" line each. The codec test runs it as an unprivileged user to see a refusal
+// that root would never meet.
+#include "files/eepcodec.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: eep_save_probe FILE\n");
+        return 2;
+    }
+    mirelo::AppState state;
+    state.WordCount = 127;
+    for (int i = 0; i < mirelo::patternTableSize; ++i) {
+        state.PatternTable[static_cast<std::size_t>(i)] = static_cast<quint8>(i);
+    }
+    state.SaveFileName = QString::fromLocal8Bit(argv[1]);
+    const mirelo::EepSaveResult result = mirelo::SaveEepFile(state);
+    std::printf("saved\t%d\n", result.saved ? 1 : 0);
+    std::printf("reason\t%s\n", result.reason.toUtf8().constData());
+    std::printf("system\t%s\n", result.systemError.toUtf8().constData());
+    std::printf("kept\t%d\n", result.oldFileKept ? 1 : 0);
+    return 0;
+}

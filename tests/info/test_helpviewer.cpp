@@ -1,0 +1,250 @@
+#include "info/helpviewer.h"
+#include "info/infocommands.h"
+#include "shell/appstate.h"
+#include "shell/busygate.h"
+#include "shell/frmmain.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace mirelo;
+
+namespace {
+
+QString helpSource()
+{
+    return QStringLiteral(MIRELO_HELP_SOURCE);
+}
+
+// Every anchor name the document defines, and every link that it holds.
+void collectAnchors(const QTextDocument& doc, QSet<QString>& names, QStringList& links)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        // An anchor with no text of its own ends up on the block that follows it.
+        for (const QString& name : block.charFormat().anchorNames()) {
+            names.insert(name);
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            for (const QString& name : format.anchorNames()) {
+                names.insert(name);
+            }
+            if (format.isAnchor() && !format.anchorHref().isEmpty()) {
+                links.append(format.anchorHref());
+            }
+        }
+    }
+}
+
+bool copyHelpInto(const QString& folder)
+{
+    QFile::remove(folder + QStringLiteral("/mirelo.hlp"));
+    return QFile::copy(helpSource(), folder + QStringLiteral("/mirelo.hlp"));
+}
+
+} // namespace
+
+class TestHelpViewer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void builtCopyBesideTheProgram();
+    void opensAtContentsPage();
+    void everyLinkLeadsSomewhere();
+    void followsChaptersAndComesBack();
+    void linksOutsideTheHelp();
+    void missingFileShowsNotice_data();
+    void missingFileShowsNotice();
+    void menuOpensTheFileBesideTheProgram();
+};
+
+void TestHelpViewer::builtCopyBesideTheProgram()
+{
+    QFile built(QStringLiteral(MIRELO_HELP_BUILT));
+    QFile source(helpSource());
+    QVERIFY2(built.open(QIODevice::ReadOnly), qPrintable(built.fileName()));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QCOMPARE(built.readAll(), source.readAll());
+}
+
+void TestHelpViewer::opensAtContentsPage()
+{
+    HelpViewer viewer;
+    viewer.showContents(helpSource());
+    QVERIFY(viewer.isVisible());
+    QVERIFY(!viewer.showsNotice());
+    QCOMPARE(viewer.browser()->source().fragment(), HelpViewer::contentsAnchor());
+    QCOMPARE(viewer.browser()->documentTitle(), QStringLiteral("Mirelo ヘルプ"));
+    const QString text = viewer.browser()->toPlainText();
+    QVERIFY(text.contains(QStringLiteral("目次")));
+    QVERIFY(text.contains(QStringLiteral("困ったときは")));
+
+    QSet<QString> names;
+    QStringList links;
+    collectAnchors(*viewer.browser()->document(), names, links);
+    QVERIFY(names.contains(HelpViewer::contentsAnchor()));
+}
+
+void TestHelpViewer::everyLinkLeadsSomewhere()
+{
+    HelpViewer viewer;
+    viewer.showContents(helpSource());
+    QSet<QString> names;
+    QStringList links;
+    collectAnchors(*viewer.browser()->document(), names, links);
+    QVERIFY2(links.size() >= 20, "contents, chapter links and the way back");
+    QSet<QString> targets;
+    for (const QString& link : std::as_const(links)) {
+        QVERIFY2(link.startsWith(QLatin1Char('#')), qPrintable(link));
+        QVERIFY2(names.contains(link.mid(1)), qPrintable(QStringLiteral("no anchor for ") + link));
+        targets.insert(link.mid(1));
+    }
+    // Every chapter can be reached.
+    for (const char* chapter :
+         {"overview", "window", "grid", "modes", "tools", "kit", "files", "port", "trouble",
+          "notfound", "refused", "linux", "windows", "about", "keys"}) {
+        QVERIFY2(targets.contains(QString::fromLatin1(chapter)), chapter);
+    }
+}
+
+void TestHelpViewer::followsChaptersAndComesBack()
+{
+    HelpViewer viewer;
+    viewer.resize(600, 400);
+    viewer.showContents(helpSource());
+    QVERIFY(!viewer.cmdBack->isEnabled());
+    const int top = viewer.browser()->verticalScrollBar()->value();
+
+    viewer.browser()->setSource(
+        viewer.browser()->source().resolved(QUrl(QStringLiteral("#linux"))));
+    QCOMPARE(viewer.browser()->source().fragment(), QStringLiteral("linux"));
+    QVERIFY(viewer.browser()->verticalScrollBar()->value() > top);
+    QVERIFY(viewer.cmdBack->isEnabled());
+
+    viewer.cmdBack->click();
+    QCOMPARE(viewer.browser()->source().fragment(), HelpViewer::contentsAnchor());
+    QVERIFY(viewer.cmdForward->isEnabled());
+
+    // Asking for the help again, while it is open, goes back to the contents page.
+    viewer.browser()->setSource(viewer.browser()->source().resolved(QUrl(QStringLiteral("#keys"))));
+    QVERIFY(viewer.browser()->verticalScrollBar()->value() > top);
+    viewer.showContents(helpSource());
+    QCOMPARE(viewer.browser()->verticalScrollBar()->value(), top);
+}
+
+void TestHelpViewer::linksOutsideTheHelp()
+{
+    HelpViewer viewer;
+    viewer.showContents(helpSource());
+    QList<QUrl> opened;
+    viewer.browser()->setUrlOpener([&opened](const QUrl& url) { opened.append(url); });
+    const QString before = viewer.browser()->toPlainText();
+    const QUrl helpUrl = viewer.browser()->source();
+
+    viewer.browser()->setSource(QUrl(QStringLiteral("https://example.org/kit")));
+    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/kit"))});
+
+    for (const char* refused :
+         {"file:///etc/passwd", "mailto:a@example.org", "javascript:x()", "ftp://example.org/"}) {
+        viewer.browser()->setSource(QUrl(QString::fromLatin1(refused)));
+    }
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(viewer.browser()->source(), helpUrl);
+    QCOMPARE(viewer.browser()->toPlainText(), before);
+}
+
+void TestHelpViewer::missingFileShowsNotice_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("no such file") << "missing";
+    QTest::newRow("a folder of that name") << "folder";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("unreadable file") << "unreadable";
+}
+
+void TestHelpViewer::missingFileShowsNotice()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("mirelo.hlp"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(name));
+    } else if (kind != QLatin1String("missing")) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("unreadable")) {
+            file.write("<html><body>x</body></html>");
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+            if (file.open(QIODevice::ReadOnly)) {
+                QSKIP("running with rights that read any file (root)");
+            }
+        }
+    }
+
+    HelpViewer viewer;
+    viewer.showContents(name);
+    QVERIFY(viewer.isVisible());
+    QVERIFY(viewer.showsNotice());
+    const QString text = viewer.browser()->toPlainText();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(name)), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("mirelo.hlp")));
+    QVERIFY(!viewer.cmdContents->isEnabled());
+
+    // Once the file is in its place, the same request shows it.
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().rmdir(name));
+    }
+    QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(copyHelpInto(dir.path()));
+    viewer.showContents(name);
+    QVERIFY(!viewer.showsNotice());
+    QCOMPARE(viewer.browser()->documentTitle(), QStringLiteral("Mirelo ヘルプ"));
+    QVERIFY(viewer.cmdContents->isEnabled());
+}
+
+void TestHelpViewer::menuOpensTheFileBesideTheProgram()
+{
+    QTemporaryDir dir;
+    QVERIFY(copyHelpInto(dir.path()));
+    AppState state;
+    state.AppFolder = dir.path() + QDir::separator();
+    BusyGate gate;
+    frmMain main(gate);
+    QPointer<frmAbout> about;
+    InfoCommands commands(main, state, about);
+    main.show();
+
+    QCOMPARE(commands.helpFileName(), dir.filePath(QStringLiteral("mirelo.hlp")));
+    main.mnuHelpf->trigger();
+    HelpViewer* viewer = commands.helpViewer();
+    QVERIFY(viewer);
+    QVERIFY(viewer->isVisible());
+    QVERIFY2(!viewer->isModal(), "the help stays open beside the main window");
+    QCOMPARE(viewer->parentWidget(), &main);
+    QCOMPARE(viewer->browser()->source(),
+             QUrl::fromLocalFile(dir.filePath(QStringLiteral("mirelo.hlp")))
+                 .resolved(QUrl(QStringLiteral("#contents"))));
+
+    // A second request reuses the one window; Esc closes it like its close button.
+    viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QTest::keyClick(viewer->browser(), Qt::Key_Escape);
+    QVERIFY(!viewer->isVisible());
+    main.mnuHelpf->trigger();
+    QCOMPARE(commands.helpViewer(), viewer);
+    QVERIFY(viewer->isVisible());
+}
+
+MIRELO_TEST_MAIN(TestHelpViewer)
+#include "test_helpviewer.moc"

@@ -1,0 +1,335 @@
+#include "info/frmabout.h"
+#include "info/frmmode.h"
+#include "info/infocommands.h"
+#include "info/ledsample.h"
+#include "modalwatcher.h"
+#include "shell/aboutlabels.h"
+#include "shell/appstate.h"
+#include "shell/busygate.h"
+#include "shell/frmmain.h"
+#include "shell/twips.h"
+#include "shell/versioninfo.h"
+#include "testmain.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+using namespace mirelo;
+
+namespace {
+
+// The main window with the Help menu wired, and the About box as start-up leaves it: loaded,
+// filled with the "Version " text, hidden, owned by the main window.
+struct Fixture
+{
+    Fixture()
+    {
+        const VersionInfo info = programVersionInfo();
+        about = new frmAbout(info);
+        FillAboutLabels(*about, info);
+        main = std::make_unique<frmMain>(gate);
+        about->setParent(main.get(), about->windowFlags());
+        commands = std::make_unique<InfoCommands>(*main, state, about);
+        main->show();
+    }
+    ~Fixture()
+    {
+        commands.reset();
+        main.reset();
+    }
+
+    AppState state;
+    BusyGate gate;
+    QPointer<frmAbout> about;
+    std::unique_ptr<frmMain> main;
+    std::unique_ptr<InfoCommands> commands;
+};
+
+// A check that fails inside a handler returns from it early: the modal window must close all
+// the same, or the test would wait for it forever.
+struct CloseAtEnd
+{
+    QPointer<QWidget> window;
+    ~CloseAtEnd()
+    {
+        if (window && window->isVisible()) {
+            window->close();
+        }
+    }
+};
+
+QColor red(int level)
+{
+    return QColor(level, 0, 0);
+}
+
+} // namespace
+
+class TestInfoWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void modeWindowTable();
+    void modeWindowTicksColourTheSamples();
+    void modeWindowStopsAndRestarts_data();
+    void modeWindowStopsAndRestarts();
+    void aboutVersionPrefixAcrossShowings();
+    void aboutSupportButton();
+};
+
+void TestInfoWindows::modeWindowTable()
+{
+    frmmode window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("LED点滅モードについて"));
+    QVERIFY(window.testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(window.size(), QSize(twips(6255), twips(4620))); // no frame offscreen
+
+    const QStringList names{QString::fromUtf8("モード0\u3000 all off"),
+                            QString::fromUtf8("モード\uFF11\u3000 off -> on"),
+                            QString::fromUtf8("モード2\u3000 on -> off"),
+                            QString::fromUtf8("モード3\u3000 all on"),
+                            QString::fromUtf8("モード4\u3000 off -> on -> off"),
+                            QString::fromUtf8("モード5\u3000 auto mode")};
+    const QStringList descriptions{
+        QStringLiteral("常にオフ"),
+        QStringLiteral("オフから徐々にオンを繰り返します。"),
+        QStringLiteral("オンから徐々にオフを繰り返します。"),
+        QStringLiteral("常にオン"),
+        QStringLiteral("オフから徐々にオン、オンから徐々にオフを繰り返します。"),
+        QStringLiteral("オフから徐々にオン、オンから徐々にオフを繰り返します。\n"
+                       "このモードのみリアルタイムの時間変更ができません。")};
+    for (int row = 0; row < 6; ++row) {
+        QCOMPARE(window.Label_mode[row]->text(), names[row]);
+        QCOMPARE(window.Label_description[row]->text(), descriptions[row]);
+        // Each text fits its cell: a wrapped line that the cell cuts off would be lost.
+        QLabel* d = window.Label_description[row];
+        QVERIFY2(d->heightForWidth(d->width()) <= d->height(), qPrintable(d->text()));
+        QLabel* n = window.Label_mode[row];
+        QVERIFY2(n->sizeHint().width() <= n->width(), qPrintable(n->text()));
+    }
+    QCOMPARE(window.Command1->text(), QStringLiteral("終了"));
+
+    // Five samples; the last one sits in the cell that modes 4 and 5 share.
+    const int sharedCentre = window.led[4]->geometry().center().y();
+    QVERIFY(sharedCentre > window.Label_mode[4]->geometry().top());
+    QVERIFY(sharedCentre < window.Label_mode[5]->geometry().bottom());
+    QVERIFY(sharedCentre > window.Label_mode[4]->geometry().bottom());
+
+    // Black until the first tick, mode 3 pure red throughout.
+    for (int i : {0, 1, 2, 4}) {
+        QCOMPARE(window.led[i]->fillColor(), QColor(Qt::black));
+    }
+    QCOMPARE(window.led[3]->fillColor(), QColor(255, 0, 0));
+
+    QVERIFY(window.Timer1->isActive());
+    QCOMPARE(window.Timer1->interval(), 333);
+
+    // A screen reader gets a name for every sample and every text.
+    for (LedSample* sample : window.led) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(sample);
+        QVERIFY(a);
+        QVERIFY(!a->text(QAccessible::Name).isEmpty());
+    }
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(window.Label_mode[1]);
+    QCOMPARE(label->text(QAccessible::Name), names[1]);
+}
+
+void TestInfoWindows::modeWindowTicksColourTheSamples()
+{
+    frmmode window;
+    window.Timer1->stop(); // the ticks below are ours alone
+    const QList<int> rise{32, 64, 96, 128, 160, 192, 224, 0, 32};
+    const QList<int> fall{224, 192, 160, 128, 96, 64, 32, 255, 223};
+    const QList<int> pulse{32, 64, 96, 128, 160, 192, 224, 192, 160};
+    for (qsizetype i = 0; i < rise.size(); ++i) {
+        window.Timer1_Timer();
+        QCOMPARE(window.led[1]->fillColor(), red(rise[i]));
+        QCOMPARE(window.led[2]->fillColor(), red(fall[i]));
+        QCOMPARE(window.led[4]->fillColor(), red(pulse[i]));
+        QCOMPARE(window.led[0]->fillColor(), QColor(Qt::black));
+        QCOMPARE(window.led[3]->fillColor(), red(255));
+    }
+}
+
+void TestInfoWindows::modeWindowStopsAndRestarts_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("終了") << 0;
+    QTest::newRow("close box") << 1;
+    QTest::newRow("Esc") << 2;
+}
+
+void TestInfoWindows::modeWindowStopsAndRestarts()
+{
+    QFETCH(int, how);
+    Fixture f;
+    test::ModalWatcher watcher;
+    QPointer<frmmode> first;
+
+    // First opening: modal over the main window; the real timer makes the first tick; then some
+    // more ticks move the animation well away from its start before the window is closed.
+    watcher.onNext([&](QWidget* w) {
+        CloseAtEnd guard{w};
+        first = qobject_cast<frmmode*>(w);
+        QVERIFY(first);
+        QCOMPARE(first->parentWidget(), f.main.get());
+        QVERIFY(first->isModal());
+        QTRY_COMPARE_WITH_TIMEOUT(first->led[1]->fillColor(), red(32), 3000);
+        QCOMPARE(first->led[2]->fillColor(), red(224));
+        QCOMPARE(first->led[4]->fillColor(), red(32));
+        for (int i = 0; i < 5; ++i) {
+            first->Timer1_Timer();
+        }
+        switch (how) {
+        case 0:
+            first->Command1->click();
+            break;
+        case 1:
+            first->close();
+            break;
+        default:
+            QTest::keyClick(first, Qt::Key_Escape);
+            break;
+        }
+        QVERIFY(!first->Timer1->isActive());
+        QVERIFY(!first->isVisible());
+    });
+    f.main->mnuMode->trigger();
+    QVERIFY(watcher.waitUntilDone());
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QVERIFY2(!first, "closing destroys the window");
+
+    // Second opening: a new window from the creation values.
+    watcher.onNext([&](QWidget* w) {
+        CloseAtEnd guard{w};
+        auto* second = qobject_cast<frmmode*>(w);
+        QVERIFY(second);
+        QCOMPARE(second->animation().RiseLevel, 0);
+        QCOMPARE(second->animation().FallLevel, 256);
+        QCOMPARE(second->animation().PulseLevel, 0);
+        QCOMPARE(second->animation().PulseFalling, false);
+        QCOMPARE(second->led[1]->fillColor(), QColor(Qt::black));
+        QTRY_COMPARE_WITH_TIMEOUT(second->led[1]->fillColor(), red(32), 3000);
+        QCOMPARE(second->led[2]->fillColor(), red(224));
+        QCOMPARE(second->led[4]->fillColor(), red(32));
+        second->Command1->click();
+    });
+    f.main->mnuMode->trigger();
+    QVERIFY(watcher.waitUntilDone());
+}
+
+void TestInfoWindows::aboutVersionPrefixAcrossShowings()
+{
+    Fixture f;
+    const QPointer<frmAbout> loadedAtStartUp = f.about;
+    const void* startUpBox = f.about.data();
+    test::ModalWatcher watcher;
+    const QString support = QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : ") + supportHomePage();
+
+    struct Showing
+    {
+        const char* closeWith;
+        QString version;
+    };
+    const QList<Showing> showings{{"OK", QStringLiteral("Version 1.1.1")},
+                                  {"Esc", QStringLiteral("ﾊﾞｰｼﾞｮﾝ 1.1.1")},
+                                  {"close box", QStringLiteral("ﾊﾞｰｼﾞｮﾝ 1.1.1")},
+                                  {"Enter", QStringLiteral("ﾊﾞｰｼﾞｮﾝ 1.1.1")}};
+    QList<const void*> seen; // identities only: the boxes are gone afterwards
+    for (const Showing& showing : showings) {
+        watcher.onNext([&](QWidget* w) {
+            CloseAtEnd guard{w};
+            auto* box = qobject_cast<frmAbout*>(w);
+            QVERIFY(box);
+            seen.append(box);
+            QCOMPARE(box->lblVersion->text(), showing.version);
+            QCOMPARE(box->windowTitle(), QStringLiteral("Mireloのﾊﾞｰｼﾞｮﾝ情報"));
+            QCOMPARE(box->lblTitle->text(), QStringLiteral("Mirelo"));
+            QCOMPARE(box->lblDescription->text(), programVersionInfo().description);
+            QCOMPARE(box->lblDisclaimer->text(), support);
+            QCOMPARE(box->parentWidget(), f.main.get());
+            QVERIFY(box->isModal());
+            QVERIFY(box->cmdOK->isDefault());
+            // The texts fit their places, and the separator is two distinct lines.
+            for (QLabel* label : {box->lblDescription, box->lblDisclaimer, box->lblVersion}) {
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                         qPrintable(label->objectName()));
+            }
+            QCOMPARE(box->Line2->y(), box->Line1->y() + 1);
+            const QPoint offset = box->frameGeometry().center() - f.main->frameGeometry().center();
+            QVERIFY2(offset.manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("centred over the main window: %1,%2 %3x%4 over "
+                                               "%5,%6 %7x%8")
+                                    .arg(box->frameGeometry().x())
+                                    .arg(box->frameGeometry().y())
+                                    .arg(box->width())
+                                    .arg(box->height())
+                                    .arg(f.main->frameGeometry().x())
+                                    .arg(f.main->frameGeometry().y())
+                                    .arg(f.main->width())
+                                    .arg(f.main->height())));
+
+            const QString how = QString::fromLatin1(showing.closeWith);
+            if (how == QLatin1String("OK")) {
+                box->cmdOK->click();
+            } else if (how == QLatin1String("Esc")) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (how == QLatin1String("Enter")) {
+                QTest::keyClick(box, Qt::Key_Return);
+            } else {
+                box->close();
+            }
+            QVERIFY(!box->isVisible());
+        });
+        f.main->mnuHelpAbout->trigger();
+        QVERIFY(watcher.waitUntilDone());
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QVERIFY2(!f.about, "closing the box destroys it");
+    }
+    QCOMPARE(seen.size(), showings.size());
+    QVERIFY(!loadedAtStartUp);
+    QCOMPARE(seen.first(), startUpBox); // the box that start-up filled is the first one shown
+}
+
+void TestInfoWindows::aboutSupportButton()
+{
+    Fixture f;
+    test::ModalWatcher watcher;
+    QList<QUrl> opened;
+    watcher.onNext([&](QWidget* w) {
+        CloseAtEnd guard{w};
+        auto* box = qobject_cast<frmAbout*>(w);
+        QVERIFY(box);
+        box->setUrlOpener([&opened](const QUrl& url) { opened.append(url); });
+
+        QCOMPARE(box->supportAddress(), supportHomePage());
+        box->Command1->click();
+        QCOMPARE(opened, QList<QUrl>{QUrl(supportHomePage())});
+        QVERIFY2(box->isVisible(), "the box stays open");
+
+        // A configured address that is no web page never reaches the shell.
+        for (const char* address : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:x()"}) {
+            box->setSupportAddress(QString::fromLatin1(address));
+            box->Command1->click();
+        }
+        QCOMPARE(opened.size(), 1);
+        box->setSupportAddress(QStringLiteral("http://kit.example.net/"));
+        box->Command1->click();
+        QCOMPARE(opened.last(), QUrl(QStringLiteral("http://kit.example.net/")));
+        box->cmdOK->click();
+    });
+    f.main->mnuHelpAbout->trigger();
+    QVERIFY(watcher.waitUntilDone());
+}
+
+MIRELO_TEST_MAIN(TestInfoWindows)
+#include "test_infowindows.moc"
