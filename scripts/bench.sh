@@ -11,7 +11,8 @@ if [ ${#benches[@]} -eq 0 ]; then
     exit 0
 fi
 for b in "${benches[@]}"; do
-    [ -x "$b" ] || continue
+    # Programs only: moc leaves *_autogen folders beside them.
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     "$b"
     echo
