@@ -123,12 +123,23 @@ class Program:
     # --- acting -----------------------------------------------------------------------------
     @staticmethod
     def act(node, action_names=("Press", "press", "click", "Click", "Toggle", "toggle")):
+        """Carries out the node's press action. A menu item that opens a modal window answers
+        only once that window closes, so the call does not wait for the answer: the action has
+        been taken when the request has arrived."""
         actions = node.queryAction()
+        index = 0
         for i in range(actions.nActions):
             if actions.getName(i) in action_names:
-                actions.doAction(i)
-                return
-        actions.doAction(0)
+                index = i
+                break
+        pyatspi.setTimeout(800, 15000)
+        try:
+            actions.doAction(index)
+        except Exception as error:
+            if "reply" not in str(error):
+                raise
+        finally:
+            pyatspi.setTimeout(25000, 15000)
 
     def press(self, root, button_name, role_name="push button"):
         self.act(self.find(root, role_name, button_name))

@@ -1,0 +1,86 @@
+"""A whole session with the real executable and the virtual kit, driven as a user would:
+connect, read, save, open, write, restore."""
+import os
+import random
+import subprocess
+
+from drive import Program, check, expect_equal, run, wait_for, text_of, name, role, walk
+from eep import eep_from_table, table_from_eep
+from kit import VirtualKit
+
+WORK = os.environ.get("E2E_WORK", "")
+CAPTION = "MIRELO (ゆらき) Version 1.1.1"
+INFO = "ｲﾝﾌｫﾒｰｼｮﾝ"
+
+
+def start(kit):
+    env = os.environ.copy()
+    env["MIRELO_COM1"] = kit.link
+    program = Program(env=env)
+    main = program.window(CAPTION)
+    dialog = program.window("COM Port Select")
+    com1 = program.find(dialog, "radio button", "COM1")
+    check(com1.getState().contains(__import__("pyatspi").STATE_CHECKED), "COM1 is not selected")
+    program.press(dialog, "OK")
+    wait_for("the port dialog to close", lambda: dialog not in program.windows())
+    return program, main
+
+
+def file_dialog(program, title, path):
+    """Types a full file name into the file dialog and accepts it."""
+    dialog = program.window(title)
+    program.set_text(program.find(dialog, "text", "ファイル名(N):"), path)
+    program.press(dialog, "開く(O)" if title == "開く" else "保存(S)")
+    wait_for("the %s dialog to close" % title, lambda: dialog not in program.windows())
+
+
+def whole_session():
+    # Any mode 0-7 with a time of 1 to 31: a stored time of 0 (shown as 32) is turned into 31 by
+    # the grid's leave rule before Save As reads the grid, so it would not survive the trip.
+    random.seed(7)
+    kit_pattern = bytes(random.randrange(8) * 32 + random.randrange(1, 32) for _ in range(256))
+    kit = VirtualKit(kit_pattern)
+    program = None
+    try:
+        program, main = start(kit)
+        program.wait_status(main, "メッセージ", "ﾌｧｰﾑｳｴｱ:KITSIM V1.00")
+
+        # Read the kit, then keep its pattern in a file.
+        program.press(main, "読出し")
+        expect_equal(program.answer(INFO), "データの読出が完了しました。", "read message")
+        program.wait_status(main, "メッセージ", "読出し完了")
+        saved = os.path.join(WORK, "from-kit.eep")
+        program.menu(main, "ファイル(F)", "名前を付けて保存(A)...")
+        file_dialog(program, "名前を付けて保存", saved)
+        program.wait_status(main, "メッセージ", "ファイルを保存しました．")
+        program.wait_status(main, "ファイル", saved)
+        expect_equal(table_from_eep(saved), kit_pattern, "saved file against the kit's bytes")
+        subprocess.run(["srec_cat", saved, "-intel", "-o", "/dev/null", "-binary"], check=True)
+
+        # Open another pattern and write it into the kit.
+        other = bytes((i % 6) * 32 + 1 + (i * 7) % 31 for i in range(256))
+        fixture = os.path.join(WORK, "other.eep")
+        with open(fixture, "wb") as f:
+            f.write(eep_from_table(other))
+        program.menu(main, "ファイル(F)", "開く(O)...")
+        file_dialog(program, "開く", fixture)
+        program.wait_status(main, "ファイル", fixture)
+        program.press(main, "書込み")
+        expect_equal(program.answer(INFO, timeout=30), "データの書き込みが完了しました。", "write message")
+        program.wait_status(main, "メッセージ", "書込み完了")
+        expect_equal(kit.bytes(), other, "the kit's bytes after the write")
+
+        # Restore the kit's default pattern.
+        program.menu(main, "ツール(T)", "点滅データをデフォルトに戻す(D)")
+        expect_equal(program.answer(INFO, timeout=30), "データの書き込みが完了しました。", "restore message")
+        expect_equal(kit.bytes(), b"\xff" * 256, "the kit's bytes after the restore")
+
+        program.menu(main, "ファイル(F)", "終了(X)")
+        expect_equal(program.wait_exit(), 0, "exit status")
+    finally:
+        if program:
+            program.kill()
+        kit.stop()
+
+
+run(whole_session)

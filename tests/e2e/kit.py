@@ -1,0 +1,31 @@
+"""The virtual kit, mirelo-kitsim, as a second process for the end-to-end runs."""
+import os
+import subprocess
+
+from drive import wait_for
+
+
+class VirtualKit:
+    def __init__(self, eeprom_bytes=None, options=()):
+        work = os.environ["E2E_WORK"]
+        self.eeprom = os.path.join(work, "kit-eeprom.bin")
+        self.received = os.path.join(work, "kit-received.bin")
+        self.link = os.path.join(work, "kit-device")
+        if eeprom_bytes is not None:
+            with open(self.eeprom, "wb") as f:
+                f.write(eeprom_bytes)
+        self.process = subprocess.Popen(
+            [os.environ["KITSIM"], "--link", self.link, "--eeprom", self.eeprom,
+             "--received", self.received, "--baud", "0", "--write-ms", "0"] + list(options),
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.device = self.process.stdout.readline().decode().strip()
+        wait_for("the kit's device link", lambda: os.path.islink(self.link))
+
+    def bytes(self):
+        with open(self.eeprom, "rb") as f:
+            return f.read()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
