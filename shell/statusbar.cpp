@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QRegularExpression>
 
 namespace mirelo {
@@ -47,6 +48,15 @@ StatusBar::StatusBar(QWidget* parent)
     addWidget(m_panels[2]);
     addWidget(m_panels[3]);
 
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("sbStatusBarProgress"));
+    m_progress->setAccessibleName(QStringLiteral("進み具合"));
+    m_progress->setFixedWidth(twips(1500));
+    m_progress->setTextVisible(true);
+    // Taken from the message panel's width while it shows, so the file panel keeps its place.
+    insertWidget(1, m_progress);
+    m_progress->hide();
+
     m_clock.setSingleShot(true);
     m_clock.setTimerType(Qt::CoarseTimer);
     connect(&m_clock, &QTimer::timeout, this, &StatusBar::refreshClock);
@@ -75,6 +85,23 @@ QString StatusBar::panelText(int panel) const
 QLabel* StatusBar::panel(int panel) const
 {
     return (panel >= 1 && panel <= 4) ? m_panels[static_cast<std::size_t>(panel - 1)] : nullptr;
+}
+
+void StatusBar::showProgress(int done, int total)
+{
+    if (total > 0) {
+        m_progress->setRange(0, total);
+        m_progress->setValue(qBound(0, done, total));
+    } else {
+        m_progress->setRange(0, 0);
+    }
+    m_progress->show();
+}
+
+void StatusBar::hideProgress()
+{
+    m_progress->hide();
+    m_progress->reset();
 }
 
 void StatusBar::refreshClock()
