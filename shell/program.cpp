@@ -88,8 +88,8 @@ std::optional<int> Program::StartUp()
     m_files = std::make_unique<FileCommands>(*m_main, m_state, m_grid, m_gate);
     m_com = std::make_unique<Com>();
     m_protocol = std::make_unique<KitProtocol>(*m_com, m_state, *m_main);
-    m_device = std::make_unique<DeviceCommands>(*m_main, m_state, m_grid, m_gate, *m_com,
-                                                *m_protocol);
+    m_device =
+        std::make_unique<DeviceCommands>(*m_main, m_state, m_grid, m_gate, *m_com, *m_protocol);
 
     // 8. Shown at once, without waiting.
     m_main->show();

@@ -53,7 +53,8 @@ private:
     BusyGate m_gate;
     std::unique_ptr<SingleInstance> m_instance;
     QPointer<frmAbout> m_about;
-    std::unique_ptr<Com> m_com; // outlives the window, whose close closes it
+    // The serial port outlives the window, whose close closes it.
+    std::unique_ptr<Com> m_com;
     GridModel m_grid; // outlives the window whose grid view shows it
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<EditorCommands> m_editor;
