@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -90,13 +91,16 @@ struct DeviceFixture
         return dialog.result() == QDialog::Accepted && com.PortOpen();
     }
 
-    // Answers the next message box with OK and records it.
-    void answerBox(SeenBox* seen = nullptr)
+    // Answers the next message box with OK and records it. A dialog left open while its check
+    // waits for the kit is a modal window too; it is passed over, and the handler waits on for
+    // the box (it must then be the only one queued).
+    // `then` runs once the box has closed, from the loop it was shown in.
+    void answerBox(SeenBox* seen = nullptr, std::function<void()> then = {})
     {
-        watcher.onNext([this, seen](QWidget* w) {
+        watcher.onNext([this, seen, then](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             if (!box) {
-                w->close();
+                answerBox(seen, then);
                 return;
             }
             SeenBox record{box->windowTitle(), box->property(messageTextProperty).toString(),
@@ -106,6 +110,9 @@ struct DeviceFixture
                 *seen = record;
             }
             box->button(QMessageBox::Ok)->click();
+            if (then) {
+                QTimer::singleShot(0, then);
+            }
         });
     }
 
