@@ -51,10 +51,11 @@ StatusBar::StatusBar(QWidget* parent)
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("sbStatusBarProgress"));
     m_progress->setAccessibleName(QStringLiteral("進み具合"));
-    m_progress->setFixedWidth(twips(1500));
+    m_progress->setMinimumWidth(twips(1440));
     m_progress->setTextVisible(true);
-    // Taken from the message panel's width while it shows, so the file panel keeps its place.
-    insertWidget(1, m_progress);
+    // It stands in the message panel's place while it shows: the bar has no room for a fifth
+    // panel, and the message panel's text is of the last action, not of the one under way.
+    insertWidget(1, m_progress, 1);
     m_progress->hide();
 
     m_clock.setSingleShot(true);
@@ -95,13 +96,17 @@ void StatusBar::showProgress(int done, int total)
     } else {
         m_progress->setRange(0, 0);
     }
-    m_progress->show();
+    if (m_progress->isHidden()) {
+        m_panels[0]->hide();
+        m_progress->show();
+    }
 }
 
 void StatusBar::hideProgress()
 {
     m_progress->hide();
     m_progress->reset();
+    m_panels[0]->show();
 }
 
 void StatusBar::refreshClock()

@@ -29,9 +29,10 @@ public:
     QString panelText(int panel) const;
     QLabel* panel(int panel) const;
 
-    // A bar beside the message panel for something slow that is under way (an exchange with the
-    // kit): shown with the first call, hidden again by hideProgress(). A total of 0 or less
-    // shows a bar that only says that something is going on.
+    // A bar for something slow that is under way (an exchange with the kit), in the message
+    // panel's place: shown with the first call, and the panel is back with hideProgress(). The
+    // panel's text is kept and may change meanwhile. A total of 0 or less shows a bar that only
+    // says that something is going on.
     void showProgress(int done, int total);
     void hideProgress();
     QProgressBar* progressBar() const { return m_progress; }

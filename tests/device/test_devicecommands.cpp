@@ -4,6 +4,7 @@
 #include "testmain.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -166,6 +167,7 @@ void TestDeviceCommands::outcomes()
     QCOMPARE(f.com.PortOpen(), portStaysOpen);
     QVERIFY(!f.gate.isBusy());
     QVERIFY(!f.main->sbStatusBar->progressBar()->isVisible());
+    QVERIFY(f.main->sbStatusBar->panel(messagePanel)->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(f.main->Command_read->isEnabled());
     QVERIFY(f.main->MSFlexGrid1->isEnabled());
@@ -250,7 +252,9 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
         }
         ++ticks;
         QProgressBar* bar = f.main->sbStatusBar->progressBar();
-        if (bar->isVisible() && bar->maximum() == 256) {
+        // In the message panel's place.
+        if (bar->isVisible() && bar->maximum() == 256 &&
+            !f.main->sbStatusBar->panel(messagePanel)->isVisible()) {
             progress << bar->value();
         }
         disabled = disabled && !f.main->Command_read->isEnabled() &&
