@@ -1,5 +1,8 @@
 #include "shell/program.h"
 
+#include "device/com.h"
+#include "device/devicecommands.h"
+#include "device/kitprotocol.h"
 #include "editor/editorcommands.h"
 #include "editor/patterntable.h"
 #include "files/filecommands.h"
@@ -83,6 +86,10 @@ std::optional<int> Program::StartUp()
     m_editor = std::make_unique<EditorCommands>(*m_main, m_state, m_grid, m_gate);
     m_info = std::make_unique<InfoCommands>(*m_main, m_state, m_about);
     m_files = std::make_unique<FileCommands>(*m_main, m_state, m_grid, m_gate);
+    m_com = std::make_unique<Com>();
+    m_protocol = std::make_unique<KitProtocol>(*m_com, m_state, *m_main);
+    m_device =
+        std::make_unique<DeviceCommands>(*m_main, m_state, m_grid, m_gate, *m_com, *m_protocol);
 
     // 8. Shown at once, without waiting.
     m_main->show();
@@ -99,6 +106,9 @@ std::optional<int> Program::StartUp()
     // 12.
     m_editor->InitModeLists();
 
+    // 13. The port dialog, modal over the main window, until it closes.
+    m_device->showPortDialog();
+
     // 14. Make sure the main window is visible.
     m_main->show();
     m_main->raise();
@@ -112,6 +122,9 @@ frmAbout* Program::aboutBox() const
 
 void Program::endProgram()
 {
+    if (m_com && m_com->PortOpen()) {
+        m_com->setPortOpen(false);
+    }
     QCoreApplication::exit(0);
 }
 

@@ -12,7 +12,10 @@
 
 namespace mirelo {
 
+class Com;
+class DeviceCommands;
 class EditorCommands;
+class KitProtocol;
 class InfoCommands;
 class FileCommands;
 class SingleInstance;
@@ -38,6 +41,8 @@ public:
     GridModel& grid() { return m_grid; }
     frmMain* mainWindow() const { return m_main.get(); }
     frmAbout* aboutBox() const;
+    Com* com() const { return m_com.get(); }
+    DeviceCommands* deviceCommands() const { return m_device.get(); }
     QString tempFolder() const { return m_tempFolder; }
 
 private:
@@ -48,11 +53,15 @@ private:
     BusyGate m_gate;
     std::unique_ptr<SingleInstance> m_instance;
     QPointer<frmAbout> m_about;
+    // The serial port outlives the window, whose close closes it.
+    std::unique_ptr<Com> m_com;
     GridModel m_grid; // outlives the window whose grid view shows it
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<EditorCommands> m_editor;
     std::unique_ptr<InfoCommands> m_info;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<KitProtocol> m_protocol;
+    std::unique_ptr<DeviceCommands> m_device;
     QString m_tempFolder;
 };
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QRegularExpression>
 
 namespace mirelo {
@@ -47,6 +48,16 @@ StatusBar::StatusBar(QWidget* parent)
     addWidget(m_panels[2]);
     addWidget(m_panels[3]);
 
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("sbStatusBarProgress"));
+    m_progress->setAccessibleName(QStringLiteral("進み具合"));
+    m_progress->setMinimumWidth(twips(1440));
+    m_progress->setTextVisible(true);
+    // It stands in the message panel's place while it shows: the bar has no room for a fifth
+    // panel, and the message panel's text is of the last action, not of the one under way.
+    insertWidget(1, m_progress, 1);
+    m_progress->hide();
+
     m_clock.setSingleShot(true);
     m_clock.setTimerType(Qt::CoarseTimer);
     connect(&m_clock, &QTimer::timeout, this, &StatusBar::refreshClock);
@@ -75,6 +86,27 @@ QString StatusBar::panelText(int panel) const
 QLabel* StatusBar::panel(int panel) const
 {
     return (panel >= 1 && panel <= 4) ? m_panels[static_cast<std::size_t>(panel - 1)] : nullptr;
+}
+
+void StatusBar::showProgress(int done, int total)
+{
+    if (total > 0) {
+        m_progress->setRange(0, total);
+        m_progress->setValue(qBound(0, done, total));
+    } else {
+        m_progress->setRange(0, 0);
+    }
+    if (m_progress->isHidden()) {
+        m_panels[0]->hide();
+        m_progress->show();
+    }
+}
+
+void StatusBar::hideProgress()
+{
+    m_progress->hide();
+    m_progress->reset();
+    m_panels[0]->show();
 }
 
 void StatusBar::refreshClock()

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QLocale;
+class QProgressBar;
 
 namespace mirelo {
 
@@ -28,10 +29,19 @@ public:
     QString panelText(int panel) const;
     QLabel* panel(int panel) const;
 
+    // A bar for something slow that is under way (an exchange with the kit), in the message
+    // panel's place: shown with the first call, and the panel is back with hideProgress(). The
+    // panel's text is kept and may change meanwhile. A total of 0 or less shows a bar that only
+    // says that something is going on.
+    void showProgress(int done, int total);
+    void hideProgress();
+    QProgressBar* progressBar() const { return m_progress; }
+
 private:
     void refreshClock();
 
     std::array<QLabel*, 4> m_panels{};
+    QProgressBar* m_progress = nullptr;
     QTimer m_clock;
 };
 

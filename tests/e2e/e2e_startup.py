@@ -9,6 +9,12 @@ def comes_up_with_its_caption_and_status():
     try:
         main = program.window("MIRELO (ゆらき) Version 1.1.1")
         program.wait_status(main, "メッセージ", "バッファーをクリアしました。")
+        # Start-up ends with the port dialog; every port option names itself.
+        dialog = program.window("COM Port Select")
+        for port in ("COM1", "COM2", "COM3", "COM4"):
+            program.find(dialog, "radio button", port)
+        program.press(dialog, "CANCEL")
+        wait_for("the port dialog to close", lambda: dialog not in program.windows())
         expect_equal(program.status_panel(main, "ファイル"), "", "file panel")
         # Every main-window control a screen reader lands on has a name.
         for role_name in ("push button", "combo box", "text"):
@@ -24,6 +30,7 @@ def second_start_ends_at_once():
     first = Program()
     try:
         first.window("MIRELO (ゆらき) Version 1.1.1")
+        first.window("COM Port Select")
         import subprocess
         second = subprocess.run([os.environ["MIRELO"]], timeout=30)
         expect_equal(second.returncode, 0, "second instance's exit status")

@@ -1,4 +1,7 @@
+#include "device/com.h"
+#include "device/frmcom.h"
 #include "info/frmabout.h"
+#include "kitsimprocess.h"
 #include "modalwatcher.h"
 #include "shell/frmmain.h"
 #include "shell/program.h"
@@ -9,9 +12,61 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 using namespace mirelo;
+
+namespace {
+
+struct SeenPortDialog
+{
+    bool shown = false;
+    bool ownedByMain = false;
+    bool modalInFront = false;
+    bool com1Selected = false;
+    bool mainVisible = false;
+};
+
+// Answers the port dialog of step 13 with one of its buttons, once it has noted how it came up.
+void answerPortDialog(test::ModalWatcher& watcher, Program& program, SeenPortDialog& seen,
+                      const char* button)
+{
+    watcher.onNext([&program, &seen, button](QWidget* w) {
+        auto* dialog = qobject_cast<frmCom*>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        frmMain* main = program.mainWindow();
+        seen.shown = true;
+        seen.ownedByMain = dialog->parentWidget() == main;
+        seen.modalInFront = dialog->isModal() && QApplication::activeModalWidget() == dialog &&
+                            dialog->windowHandle() &&
+                            dialog->windowHandle()->transientParent() == main->windowHandle();
+        seen.com1Selected = dialog->Option_Com1->isChecked();
+        seen.mainVisible = main->isVisible();
+        QPushButton* target = dialog->findChild<QPushButton*>(QString::fromLatin1(button));
+        // Later, from the dialog's own loop: OK waits for the kit in a loop of its own.
+        QTimer::singleShot(0, target, &QPushButton::click);
+    });
+}
+
+void verifyPortDialogCameUp(const SeenPortDialog& seen)
+{
+    QVERIFY(seen.shown);
+    QVERIFY(seen.ownedByMain);
+    QVERIFY(seen.modalInFront);
+    QVERIFY(seen.com1Selected);
+    QVERIFY(seen.mainVisible);
+}
+
+} // namespace
 
 class TestStartUp : public QObject
 {
@@ -22,6 +77,7 @@ private slots:
     void aFileNamedTempCountsAsPresent();
     void tempFolderFailureEndsWithItsMessage_data();
     void tempFolderFailureEndsWithItsMessage();
+    void portCheckAtStartUpAndClosingClosesThePort();
 
 private:
     QTemporaryDir m_dir;
@@ -30,6 +86,7 @@ private:
 void TestStartUp::cleanup()
 {
     qunsetenv("WINDIR");
+    qunsetenv("MIRELO_COM1");
 }
 
 void TestStartUp::createsAMissingTempFolderAndComesUp()
@@ -37,7 +94,13 @@ void TestStartUp::createsAMissingTempFolderAndComesUp()
     const QString windows = m_dir.filePath(QStringLiteral("fresh/WINDOWS"));
     qputenv("WINDIR", QFile::encodeName(windows));
     Program program;
+    test::ModalWatcher watcher;
+    SeenPortDialog seen;
+    answerPortDialog(watcher, program, seen, "Command_cancel");
     QCOMPARE(program.StartUp(), std::nullopt);
+    verifyPortDialogCameUp(seen);
+    QCOMPARE(program.state().FailFlag, 1);
+    QVERIFY(!program.com()->PortOpen());
 
     QVERIFY(QFileInfo(windows + QStringLiteral("/temp")).isDir());
     // "fresh" was missing too, so the folders were made one level at a time and the path got
@@ -73,7 +136,11 @@ void TestStartUp::aFileNamedTempCountsAsPresent()
     qputenv("WINDIR", QFile::encodeName(windows));
 
     Program program;
+    test::ModalWatcher watcher;
+    SeenPortDialog seen;
+    answerPortDialog(watcher, program, seen, "Command_cancel");
     QCOMPARE(program.StartUp(), std::nullopt);
+    QVERIFY(seen.shown);
     QVERIFY(QFileInfo(windows + QStringLiteral("/temp")).isFile());
     QVERIFY(program.mainWindow()->isVisible());
 }
@@ -119,6 +186,33 @@ void TestStartUp::tempFolderFailureEndsWithItsMessage()
     for (QWidget* w : QApplication::topLevelWidgets()) {
         QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     }
+}
+
+// With a kit on COM1, OK at start-up opens the port and shows the firmware text; closing the
+// main window then closes the port before the program ends.
+void TestStartUp::portCheckAtStartUpAndClosingClosesThePort()
+{
+    qputenv("WINDIR", QFile::encodeName(m_dir.filePath(QStringLiteral("withkit"))));
+    test::KitSim kit;
+    QVERIFY2(kit.start(), qPrintable(kit.errorString()));
+    qputenv("MIRELO_COM1", kit.devicePath().toLocal8Bit());
+
+    Program program;
+    test::ModalWatcher watcher;
+    SeenPortDialog seen;
+    answerPortDialog(watcher, program, seen, "Command_ok");
+    QCOMPARE(program.StartUp(), std::nullopt);
+    qunsetenv("MIRELO_COM1");
+    verifyPortDialogCameUp(seen);
+    frmMain* main = program.mainWindow();
+    QVERIFY(main->isVisible());
+    QCOMPARE(main->statusText(1), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
+    QCOMPARE(program.state().FailFlag, 0);
+    QVERIFY(program.com()->PortOpen());
+    QCOMPARE(program.com()->Settings(), QStringLiteral("19200,n,8,1"));
+
+    QVERIFY(main->close());
+    QVERIFY(!program.com()->PortOpen());
 }
 
 MIRELO_TEST_MAIN(TestStartUp)

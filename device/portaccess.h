@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace mirelo {
+
+// Whether this user may read and write a serial device, and who may. A port the system refuses
+// to open is most often one the user has no rights to: on Linux the devices belong to a group
+// (often "dialout") that the user has to join.
+struct PortAccess
+{
+    bool denied = false;            // this user may not read and write the device
+    QString group;                  // the group that owns the device
+    bool groupMayReadWrite = false; // the members of that group may read and write it
+};
+
+// Always "not denied" where the system has no such rights (Windows).
+PortAccess portAccess(const QString& device);
+
+// The details of the port dialog's open-failure box, for a user who wants to know what went
+// wrong: the device behind the port, each reason the port gave (as Com::lastError() words it),
+// and, when the user lacks the rights to the device, what to do about it.
+QString openFailureDetails(const QString& device, const QStringList& reasons);
+
+} // namespace mirelo

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "device/com.h"
+#include "device/devicecommands.h"
+#include "device/frmcom.h"
+#include "device/kitprotocol.h"
+#include "editor/editorcommands.h"
+#include "editor/gridmodel.h"
+#include "editor/patternbyte.h"
+#include "editor/patterntable.h"
+#include "kitsimprocess.h"
+#include "modalwatcher.h"
+#include "shell/appstate.h"
+#include "shell/busygate.h"
+#include "shell/frmmain.h"
+#include "shell/messages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace mirelo::test {
+
+// A message box as the user saw it, details pane included.
+struct SeenBox
+{
+    QString title;
+    QString text; // as the program passed it, carriage returns included
+    QString details;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// The main window with the editor's and the device's commands wired as start-up wires them,
+// the port and the protocol, a virtual kit and a watcher for the modal windows.
+struct DeviceFixture
+{
+    DeviceFixture()
+    {
+        for (int n = 1; n <= 4; ++n) {
+            qunsetenv(QByteArray("MIRELO_COM").append(QByteArray::number(n)).constData());
+        }
+        main = std::make_unique<frmMain>(gate);
+        editor = std::make_unique<EditorCommands>(*main, state, grid, gate);
+        protocol = std::make_unique<KitProtocol>(com, state, *main);
+        commands = std::make_unique<DeviceCommands>(*main, state, grid, gate, com, *protocol);
+        ClearPatternTable(state.PatternTable, *main);
+        TableToGrid(state.PatternTable, grid);
+        main->show();
+    }
+    ~DeviceFixture()
+    {
+        commands.reset();
+        protocol.reset();
+        editor.reset();
+        main.reset();
+    }
+
+    // Starts the kit with `options` (after setting its EEPROM when `eeprom` is given) and puts
+    // it behind port `port`.
+    bool startKit(const QStringList& options = {}, int port = 1, const QByteArray& eeprom = {})
+    {
+        if (!eeprom.isEmpty() && !kit.setEeprom(eeprom)) {
+            return false;
+        }
+        if (!kit.start(options)) {
+            qWarning("%s", qPrintable(kit.errorString()));
+            return false;
+        }
+        qputenv(QByteArray("MIRELO_COM").append(QByteArray::number(port)).constData(),
+                kit.devicePath().toLocal8Bit());
+        return true;
+    }
+
+    // The port opened the way the user opens it: the port dialog, `port` chosen, OK.
+    bool connectPort(int port = 1)
+    {
+        frmCom dialog(main.get(), com, *protocol, state, gate);
+        dialog.open();
+        dialog.option(port)->click();
+        dialog.Command_ok->click();
+        return dialog.result() == QDialog::Accepted && com.PortOpen();
+    }
+
+    // Answers the next message box with OK and records it. A dialog left open while its check
+    // waits for the kit is a modal window too; it is passed over, and the handler waits on for
+    // the box (it must then be the only one queued).
+    // `then` runs once the box has closed, from the loop it was shown in.
+    void answerBox(SeenBox* seen = nullptr, std::function<void()> then = {})
+    {
+        watcher.onNext([this, seen, then](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box) {
+                answerBox(seen, then);
+                return;
+            }
+            SeenBox record{box->windowTitle(), box->property(messageTextProperty).toString(),
+                           box->detailedText(), box->icon(), box->standardButtons()};
+            boxes.append(record);
+            if (seen) {
+                *seen = record;
+            }
+            box->button(QMessageBox::Ok)->click();
+            if (then) {
+                QTimer::singleShot(0, then);
+            }
+        });
+    }
+
+    // Hands the next port dialog to `check`, then presses `button` on it from the dialog's own
+    // event loop (OK waits for the kit in a loop of its own, in which the watcher must run).
+    void answerPortDialog(const char* button, std::function<void(frmCom*)> check = {})
+    {
+        watcher.onNext([button, check](QWidget* w) {
+            auto* dialog = qobject_cast<frmCom*>(w);
+            if (!dialog) {
+                w->close();
+                return;
+            }
+            if (check) {
+                check(dialog);
+            }
+            QTimer::singleShot(0, dialog->findChild<QPushButton*>(QString::fromLatin1(button)),
+                               &QPushButton::click);
+        });
+    }
+
+    QString panel() const { return main->statusText(1); }
+
+    QByteArray table() const
+    {
+        return QByteArray(reinterpret_cast<const char*>(state.PatternTable.data()),
+                          patternByteCount);
+    }
+
+    QStringList gridTexts() const
+    {
+        QStringList texts;
+        for (int row = GridModel::firstStepRow; row <= GridModel::lastStepRow; ++row) {
+            for (int col = 1; col < GridModel::colCount; ++col) {
+                texts << grid.cellText(row, col);
+            }
+        }
+        return texts;
+    }
+
+    // The texts the grid shows for `bytes`, as TableToGrid writes them.
+    static QStringList gridTextsFor(const QByteArray& bytes)
+    {
+        QStringList texts;
+        for (const char c : bytes) {
+            const auto b = static_cast<quint8>(c);
+            texts << QString::number(patternMode(b)) << QString::number(patternTime(b));
+        }
+        return texts;
+    }
+
+    KitSim kit;
+    AppState state;
+    BusyGate gate;
+    GridModel grid;
+    std::unique_ptr<frmMain> main;
+    Com com;
+    std::unique_ptr<EditorCommands> editor;
+    std::unique_ptr<KitProtocol> protocol;
+    std::unique_ptr<DeviceCommands> commands;
+    ModalWatcher watcher;
+    QList<SeenBox> boxes;
+};
+
+// 256 pattern bytes that differ from their neighbours and never hold a time of 32, which the
+// grid's leave rule would cut back to 31.
+inline QByteArray distinctPattern(int offset = 0)
+{
+    QByteArray bytes(patternByteCount, '\0');
+    for (int i = 0; i < patternByteCount; ++i) {
+        bytes[i] = static_cast<char>(patternByte((i + offset) % 8, 1 + (i * 7 + offset) % 31));
+    }
+    return bytes;
+}
+
+inline const QString infoTitle = QStringLiteral(u"ｲﾝﾌｫﾒｰｼｮﾝ");
+inline const QString portFailureTitle = QStringLiteral(u"ﾎﾟｰﾄｵｰﾌﾟﾝ失敗");
+inline const QString kitMissingText =
+    QStringLiteral(u"Mirelo キットが接続されていません。\r接続を確認してください。");
+
+} // namespace mirelo::test

@@ -1,0 +1,344 @@
+#include "devicefixture.h"
+#include "editor/gridview.h"
+#include "shell/statusbar.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using namespace mirelo;
+using mirelo::test::DeviceFixture;
+using mirelo::test::distinctPattern;
+using mirelo::test::SeenBox;
+
+namespace {
+
+enum class Command
+{
+    Read,
+    Write,
+    Restore,
+};
+
+// Runs a command the way the user does: its button or its menu item.
+void run(DeviceFixture& f, Command command)
+{
+    switch (command) {
+    case Command::Read:
+        f.main->Command_read->click();
+        break;
+    case Command::Write:
+        f.main->Command_write->click();
+        break;
+    case Command::Restore:
+        f.main->nmuDeviceDataClear->trigger();
+        break;
+    }
+}
+
+const QString readDone = QStringLiteral("データの読出が完了しました。");
+const QString readFailed = QStringLiteral("データの読出しに失敗しました。");
+const QString writeDone = QStringLiteral("データの書き込みが完了しました。");
+const QString writeFailed = QStringLiteral("データの書込みに失敗しました。");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Command)
+
+class TestDeviceCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closedPortShowsTheDialogAndRunsNothing_data();
+    void closedPortShowsTheDialogAndRunsNothing();
+    void outcomes_data();
+    void outcomes();
+    void writeSendsGridEditsNotYetInTheTable();
+    void nothingElseStartsDuringAnExchange();
+    void closingDuringAnExchangeWaitsForIt();
+    void portCheckFromTheMenuClosesAnOpenPortFirst();
+};
+
+void TestDeviceCommands::closedPortShowsTheDialogAndRunsNothing_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("read") << Command::Read;
+    QTest::newRow("write") << Command::Write;
+    QTest::newRow("restore") << Command::Restore;
+}
+
+// The not-set texts, then the port dialog; the command does not run afterwards even when the
+// user opens the port in that dialog.
+void TestDeviceCommands::closedPortShowsTheDialogAndRunsNothing()
+{
+    QFETCH(Command, command);
+    DeviceFixture f;
+    QVERIFY(f.startKit());
+    const QByteArray before = f.table();
+    SeenBox box;
+    f.answerBox(&box);
+    bool dialogShown = false;
+    bool com1Selected = false;
+    QString panelMeanwhile;
+    f.answerPortDialog("Command_ok", [&](frmCom* dialog) {
+        dialogShown = dialog->parentWidget() == f.main.get() && dialog->isModal() &&
+                      f.commands->portDialog() == dialog;
+        com1Selected = dialog->Option_Com1->isChecked();
+        panelMeanwhile = f.panel();
+    });
+    run(f, command);
+
+    QCOMPARE(f.boxes.size(), 1);
+    QCOMPARE(box.title, test::infoTitle);
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.text, QStringLiteral("通信ポートを設定して下さい。"));
+    QVERIFY(dialogShown);
+    QVERIFY(com1Selected);
+    QCOMPARE(panelMeanwhile, QStringLiteral("通信ポートが未設定"));
+    QCOMPARE(f.commands->portDialog(), nullptr);
+    // The dialog did its check, and that is all that went over the line.
+    QVERIFY(f.com.PortOpen());
+    QCOMPARE(f.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
+    QCOMPARE(f.table(), before);
+    QVERIFY(f.kit.stop());
+    QCOMPARE(f.kit.received(), QByteArray("V"));
+}
+
+void TestDeviceCommands::outcomes_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("bytesSent"); // pattern bytes the kit got, for a write or a restore
+    QTest::addColumn<bool>("portStaysOpen");
+
+    QTest::newRow("read") << Command::Read << QStringList() << true << 0 << true;
+    QTest::newRow("read, wrong terminator: the bytes are shown all the same")
+        << Command::Read << QStringList{QStringLiteral("--wrong-terminator")} << false << 0 << true;
+    QTest::newRow("read, the kit hangs up after 100 bytes")
+        << Command::Read << QStringList{QStringLiteral("--hangup-at"), QStringLiteral("100")}
+        << false << 0 << false;
+    QTest::newRow("write") << Command::Write << QStringList() << true << 256 << true;
+    QTest::newRow("write, wrong acknowledgement of byte 10")
+        << Command::Write << QStringList{QStringLiteral("--wrong-ack"), QStringLiteral("10")}
+        << false << 11 << true;
+    QTest::newRow("write, the kit hangs up at byte 50")
+        << Command::Write << QStringList{QStringLiteral("--hangup-at"), QStringLiteral("50")}
+        << false << 51 << false;
+    QTest::newRow("restore") << Command::Restore << QStringList() << true << 256 << true;
+    QTest::newRow("restore, wrong acknowledgement of byte 0")
+        << Command::Restore << QStringList{QStringLiteral("--wrong-ack"), QStringLiteral("0")}
+        << false << 1 << true;
+}
+
+// Each command's texts and message box, and what it leaves in the table, the grid and the kit.
+void TestDeviceCommands::outcomes()
+{
+    QFETCH(Command, command);
+    QFETCH(QStringList, options);
+    QFETCH(bool, ok);
+    QFETCH(int, bytesSent);
+    QFETCH(bool, portStaysOpen);
+    DeviceFixture f;
+    const QByteArray inKit = distinctPattern(3);
+    QVERIFY(f.startKit(options, 2, inKit));
+    QVERIFY(f.connectPort(2));
+    // The editor holds another pattern than the kit.
+    const QByteArray inEditor = distinctPattern(11);
+    std::copy_n(inEditor.cbegin(), patternByteCount, f.state.PatternTable.begin());
+    TableToGrid(f.state.PatternTable, f.grid);
+    const QStringList gridBefore = f.gridTexts();
+    SeenBox box;
+    f.answerBox(&box);
+    f.state.FailFlag = 1; // the command clears it first
+
+    run(f, command);
+
+    QCOMPARE(f.boxes.size(), 1);
+    QCOMPARE(box.title, test::infoTitle);
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(f.state.FailFlag, ok ? 0 : 1);
+    QCOMPARE(f.com.PortOpen(), portStaysOpen);
+    QVERIFY(!f.gate.isBusy());
+    QVERIFY(!f.main->sbStatusBar->progressBar()->isVisible());
+    QVERIFY(f.main->sbStatusBar->panel(messagePanel)->isVisible());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(f.main->Command_read->isEnabled());
+    QVERIFY(f.main->MSFlexGrid1->isEnabled());
+    QVERIFY(f.kit.stop());
+    const QByteArray received = f.kit.received();
+
+    if (command == Command::Read) {
+        QCOMPARE(f.panel(), ok ? QStringLiteral("読出し完了") : QStringLiteral("読出し失敗"));
+        QCOMPARE(box.text, ok ? readDone : readFailed);
+        QCOMPARE(received, QByteArray("VR"));
+        // The grid shows the table after every read; the table holds the kit's bytes unless
+        // the reply never came whole.
+        const QByteArray expected = portStaysOpen ? inKit : inEditor;
+        QCOMPARE(f.table(), expected);
+        QCOMPARE(f.gridTexts(), DeviceFixture::gridTextsFor(expected));
+        return;
+    }
+
+    QCOMPARE(f.panel(), ok ? QStringLiteral("書込み完了") : QStringLiteral("書込み失敗"));
+    QCOMPARE(box.text, ok ? writeDone : writeFailed);
+    const QByteArray sent = command == Command::Write ? inEditor : QByteArray(256, '\xff');
+    // After the port dialog's "V".
+    QCOMPARE(received, QByteArray("VW") + sent.left(bytesSent));
+    if (ok) {
+        QCOMPARE(f.kit.eeprom(), sent);
+    }
+    // Neither changes what the editor shows; the restore does not touch the table either.
+    QCOMPARE(f.table(), inEditor);
+    QCOMPARE(f.gridTexts(), gridBefore);
+}
+
+// The write takes the grid as the user left it, a time still being typed included: the leave
+// rule cuts it back to 31 before the table is rebuilt.
+void TestDeviceCommands::writeSendsGridEditsNotYetInTheTable()
+{
+    DeviceFixture f;
+    QVERIFY(f.startKit());
+    QVERIFY(f.connectPort());
+    f.grid.setCurrentCell(3, 3); // step 3, LED2 mode
+    f.grid.keyPress('4');        // moves on to step 4
+    f.grid.setCurrentCell(5, 8); // step 5, LED4 time
+    f.grid.keyPress('4');
+    f.grid.keyPress('5');
+    QCOMPARE(f.grid.Text(), QStringLiteral("45"));
+    QByteArray expected(256, '\x1f');
+    expected[patternIndex(2, 1)] = static_cast<char>(patternByte(4, 1));
+    expected[patternIndex(4, 3)] = static_cast<char>(patternByte(0, 31));
+    QVERIFY(f.table() != expected);
+    f.answerBox();
+
+    run(f, Command::Write);
+
+    QCOMPARE(f.panel(), QStringLiteral("書込み完了"));
+    QCOMPARE(f.table(), expected);
+    QVERIFY(f.kit.stop());
+    QCOMPARE(f.kit.eeprom(), expected);
+}
+
+// While a write waits for the kit, the window runs on and shows the progress, but no second
+// exchange, file command, fill or grid edit starts, and nothing else goes over the line.
+void TestDeviceCommands::nothingElseStartsDuringAnExchange()
+{
+    DeviceFixture f;
+    // Paced like the real kit: about a second for the write.
+    QVERIFY(f.startKit({QStringLiteral("--baud"), QStringLiteral("19200"),
+                        QStringLiteral("--write-ms"), QStringLiteral("2")}));
+    QVERIFY(f.connectPort());
+    const QByteArray pattern = distinctPattern(5);
+    std::copy_n(pattern.cbegin(), patternByteCount, f.state.PatternTable.begin());
+    TableToGrid(f.state.PatternTable, f.grid);
+    f.answerBox();
+
+    int ticks = 0;
+    QList<int> progress;
+    bool disabled = true;
+    bool busyCursor = true;
+    QTimer clicks;
+    clicks.setInterval(40);
+    connect(&clicks, &QTimer::timeout, this, [&] {
+        if (!f.gate.isBusy() || !f.boxes.isEmpty()) {
+            return;
+        }
+        ++ticks;
+        QProgressBar* bar = f.main->sbStatusBar->progressBar();
+        // In the message panel's place.
+        if (bar->isVisible() && bar->maximum() == 256 &&
+            !f.main->sbStatusBar->panel(messagePanel)->isVisible()) {
+            progress << bar->value();
+        }
+        disabled = disabled && !f.main->Command_read->isEnabled() &&
+                   !f.main->Command_write->isEnabled() && !f.main->Command_open->isEnabled() &&
+                   !f.main->MSFlexGrid1->isEnabled() && !f.main->Command_led[0]->isEnabled() &&
+                   !f.main->nmuDeviceDataClear->isEnabled() && !f.main->mnuToolsCom->isEnabled();
+        busyCursor = busyCursor && QApplication::overrideCursor() &&
+                     QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        // Every way in, the handlers themselves included.
+        f.commands->Command_read_Click();
+        f.commands->Command_write_Click();
+        f.commands->nmuDeviceDataClear_Click();
+        f.commands->mnuToolsCom_Click();
+        f.main->Command_read->click();
+        f.main->mnuBufferClear->trigger();
+        f.editor->BufferClear();
+        f.editor->copyLed(1, 2);
+        QTest::keyClick(f.main->MSFlexGrid1, Qt::Key_5);
+    });
+    clicks.start();
+    run(f, Command::Write);
+    clicks.stop();
+
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY(disabled);
+    QVERIFY(busyCursor);
+    QVERIFY2(progress.size() >= 2 && progress.first() < progress.last(),
+             qPrintable(QString::number(progress.size())));
+    QCOMPARE(f.boxes.size(), 1);
+    QCOMPARE(f.boxes.first().text, writeDone);
+    QCOMPARE(f.state.FailFlag, 0);
+    QCOMPARE(f.table(), pattern);
+    QCOMPARE(f.gridTexts(), DeviceFixture::gridTextsFor(pattern));
+    QVERIFY(f.kit.stop());
+    QCOMPARE(f.kit.received(), QByteArray("VW") + pattern);
+    QCOMPARE(f.kit.eeprom(), pattern);
+}
+
+// A close asked for during an exchange waits until the command is over (its message read),
+// then the window closes.
+void TestDeviceCommands::closingDuringAnExchangeWaitsForIt()
+{
+    DeviceFixture f;
+    QVERIFY(f.startKit({QStringLiteral("--baud"), QStringLiteral("19200"),
+                        QStringLiteral("--write-ms"), QStringLiteral("1")}));
+    QVERIFY(f.connectPort());
+    QSignalSpy closing(f.main.get(), &frmMain::closing);
+    bool refused = false;
+    QTimer::singleShot(100, f.main.get(), [&] {
+        refused = f.gate.isBusy() && !f.main->close() && f.main->isVisible();
+    });
+    f.answerBox();
+
+    run(f, Command::Restore);
+
+    QVERIFY(refused);
+    QCOMPARE(f.boxes.size(), 1);
+    QCOMPARE(f.boxes.first().text, writeDone);
+    QTRY_COMPARE(closing.count(), 1);
+    QVERIFY(!f.main->isVisible());
+    QVERIFY(f.kit.stop());
+    QCOMPARE(f.kit.eeprom(), QByteArray(256, '\xff'));
+}
+
+// "通信確認(&O)..." closes an open port as the dialog comes up; CANCEL leaves it closed.
+void TestDeviceCommands::portCheckFromTheMenuClosesAnOpenPortFirst()
+{
+    DeviceFixture f;
+    QVERIFY(f.startKit({}, 3));
+    QVERIFY(f.connectPort(3));
+    bool closedMeanwhile = false;
+    bool com1Selected = false;
+    f.answerPortDialog("Command_cancel", [&](frmCom* dialog) {
+        closedMeanwhile = !f.com.PortOpen();
+        com1Selected = dialog->Option_Com1->isChecked();
+    });
+    f.main->mnuToolsCom->trigger();
+    QVERIFY(closedMeanwhile);
+    QVERIFY(com1Selected);
+    QVERIFY(!f.com.PortOpen());
+    QCOMPARE(f.state.FailFlag, 1);
+    QVERIFY(f.boxes.isEmpty());
+}
+
+MIRELO_TEST_MAIN(TestDeviceCommands)
+
+#include "test_devicecommands.moc"

@@ -1,0 +1,61 @@
+#include "devicefixture.h"
+#include "testmain.h"
+
+#include <QElapsedTimer>
+
+using namespace mirelo;
+using mirelo::test::DeviceFixture;
+using mirelo::test::SeenBox;
+
+// The read command on a port left open after the port dialog found no kit, with the kit still
+// silent: the read waits out its 5 s for real.
+class TestReadCommandLimit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The grid shows the table again, unchanged by the read, so an edit not yet in the table is
+    // gone; the failure texts say so.
+    void readTimesOutOnAPortWithoutAKit()
+    {
+        DeviceFixture f;
+        QVERIFY(f.startKit({QStringLiteral("--silent")}));
+        QPointer<frmCom> dialog;
+        f.answerPortDialog("Command_ok", [&](frmCom* shown) { dialog = shown; });
+        // The dialog stays after the kit-missing box: CANCEL then.
+        f.answerBox(nullptr, [&] { dialog->Command_cancel->click(); });
+        f.main->mnuToolsCom->trigger();
+        QCOMPARE(f.boxes.size(), 1);
+        QCOMPARE(f.boxes.first().text, test::kitMissingText);
+        QVERIFY(f.com.PortOpen());
+        QCOMPARE(f.state.FailFlag, 1);
+
+        const QByteArray before = f.table();
+        const QStringList gridBefore = f.gridTexts();
+        f.grid.setCurrentCell(10, 2);
+        f.grid.keyPress('9');
+        QVERIFY(f.gridTexts() != gridBefore);
+
+        SeenBox box;
+        f.answerBox(&box);
+        QElapsedTimer clock;
+        clock.start();
+        f.main->Command_read->click();
+        const qint64 elapsedNs = clock.nsecsElapsed();
+        QVERIFY2(elapsedNs > 5000000000, qPrintable(QString::number(elapsedNs)));
+        QVERIFY2(elapsedNs < 6500000000, qPrintable(QString::number(elapsedNs)));
+        QCOMPARE(box.title, test::infoTitle);
+        QCOMPARE(box.text, QStringLiteral("データの読出しに失敗しました。"));
+        QCOMPARE(f.panel(), QStringLiteral("読出し失敗"));
+        QCOMPARE(f.state.FailFlag, 1);
+        QCOMPARE(f.table(), before);
+        QCOMPARE(f.gridTexts(), gridBefore);
+        QVERIFY(f.com.PortOpen());
+        QVERIFY(f.kit.stop());
+        QCOMPARE(f.kit.received(), QByteArray("VR"));
+    }
+};
+
+MIRELO_TEST_MAIN(TestReadCommandLimit)
+
+#include "test_readcommandlimit.moc"
