@@ -176,6 +176,21 @@ class Program:
         return wait_for("%s panel to read %r" % (which, expected),
                         lambda: self.status_panel(main, which) == expected, timeout)
 
+    @staticmethod
+    def click(node):
+        """A real mouse click in the middle of the node, through the X server."""
+        x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, "b1c")
+
+    @staticmethod
+    def type_keys(keys):
+        """Real key presses through the X server: characters, or X key names such as "Down"."""
+        names = {"Down": 0xFF54, "Up": 0xFF52, "Left": 0xFF51, "Right": 0xFF53,
+                 "BackSpace": 0xFF08, "Return": 0xFF0D}
+        for key in keys:
+            pyatspi.Registry.generateKeyboardEvent(names.get(key, ord(key[0])), None,
+                                                   pyatspi.KEY_SYM)
+
     def set_text(self, node, value):
         editable = node.queryEditableText()
         editable.setTextContents(value)

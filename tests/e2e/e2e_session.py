@@ -83,4 +83,40 @@ def whole_session():
         kit.stop()
 
 
-run(whole_session)
+def editing_by_keyboard_and_tools_reaches_the_kit():
+    kit = VirtualKit(b"\x1f" * 256)
+    program = None
+    try:
+        program, main = start(kit)
+        table = program.find(main, "table").queryTable()
+        cell = table.getAccessibleAt
+
+        # Step 63, LED1: mode "4" by keyboard (the cursor moves down), time "45", cut to 31
+        # when the cell is left.
+        program.click(cell(62, 0))
+        program.type_keys("4")
+        wait_for("the mode cell to read 4", lambda: text_of(cell(62, 0)) == "4")
+        program.click(cell(62, 1))
+        program.type_keys("45")
+        wait_for("the time cell to read 45", lambda: text_of(cell(62, 1)) == "45")
+        program.type_keys(["Down"])
+        wait_for("the leave rule to cut 45 to 31", lambda: text_of(cell(62, 1)) == "31")
+
+        # LED3's time column shifted by +2 with its box and its button.
+        program.set_text(program.find(main, "text", "LED3 時間"), "+2")
+        program.press(main, "LED3 時間 実行")
+        wait_for("LED3's times to read 3", lambda: text_of(cell(0, 5)) == "3")
+
+        program.press(main, "書込み")
+        expect_equal(program.answer(INFO, timeout=30), "データの書き込みが完了しました。", "write message")
+        written = kit.bytes()
+        expect_equal(written[4 * 62], 0x81, "step 63, LED1: mode 4, time 31")
+        expect_equal(written[2], 0x1D, "step 1, LED3: mode 0, time 3")
+        expect_equal(written[4 * 62 + 1], 0x1F, "step 63, LED2 untouched")
+    finally:
+        if program:
+            program.kill()
+        kit.stop()
+
+
+run(whole_session, editing_by_keyboard_and_tools_reaches_the_kit)
