@@ -38,11 +38,13 @@ def children(node):
         return []
 
 
-def walk(node, depth=0, limit=40):
+def walk(node, depth=0, limit=40, prune=("table",)):
+    """The node and everything below it. The grid's 520 cells are not entered unless asked
+    for: every node costs a round trip on the bus."""
     yield node
-    if depth < limit:
+    if depth < limit and (depth == 0 or role(node) not in prune):
         for child in children(node):
-            yield from walk(child, depth + 1, limit)
+            yield from walk(child, depth + 1, limit, prune)
 
 
 def role(node):
@@ -109,6 +111,8 @@ class Program:
     def find(self, root, role_name=None, named=None, timeout=DEFAULT_TIMEOUT):
         def look():
             for node in walk(root):
+                if node == root:
+                    continue
                 if role_name and role(node) != role_name:
                     continue
                 if named is not None and name(node) != named:
@@ -132,7 +136,7 @@ class Program:
             if actions.getName(i) in action_names:
                 index = i
                 break
-        pyatspi.setTimeout(800, 15000)
+        pyatspi.setTimeout(800, 800)
         try:
             actions.doAction(index)
         except Exception as error:

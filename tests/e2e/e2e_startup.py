@@ -1,7 +1,7 @@
 """Start-up and ending, with the real executable."""
 import os
 
-from drive import Program, check, expect_equal, run, wait_for
+from drive import Program, check, expect_equal, run, text_of, wait_for
 
 
 def comes_up_with_its_caption_and_status():
@@ -39,4 +39,36 @@ def second_start_ends_at_once():
         first.kill()
 
 
-run(comes_up_with_its_caption_and_status, second_start_ends_at_once)
+def help_menu_windows():
+    program = Program()
+    try:
+        main = program.window("MIRELO (ゆらき) Version 1.1.1")
+        dialog = program.window("COM Port Select")
+        program.press(dialog, "CANCEL")
+        wait_for("the port dialog to close", lambda: dialog not in program.windows())
+
+        # The help file beside the executable opens at its contents.
+        program.menu(main, "ヘルプ(H)", "ヘルプ(H)")
+        viewer = program.window("Mirelo ヘルプ")
+        wait_for("the help contents", lambda: any(
+            "Mirelo" in text_of(n) and len(text_of(n)) > 200 for n in program.find_all(viewer, "label")))
+        program.press(viewer, "閉じる")
+
+        # The About box: "Version" at its first showing (filled at start-up), then the prefix
+        # of its own load step.
+        for prefix in ("Version ", "ﾊﾞｰｼﾞｮﾝ "):
+            program.menu(main, "ヘルプ(H)", "バージョン情報(A)")
+            about = program.window("Mireloのﾊﾞｰｼﾞｮﾝ情報")
+            program.find(about, "label", prefix + "1.1.1")
+            program.press(about, "OK")
+            wait_for("the About box to close", lambda: about not in program.windows())
+
+        program.menu(main, "ヘルプ(H)", "LEDモードについて")
+        modes = program.window("LED点滅モードについて")
+        program.press(modes, "終了")
+        wait_for("the mode window to close", lambda: modes not in program.windows())
+    finally:
+        program.kill()
+
+
+run(comes_up_with_its_caption_and_status, second_start_ends_at_once, help_menu_windows)
