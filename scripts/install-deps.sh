@@ -13,7 +13,7 @@ packages=(
     srecord binutils clang libclang-rt-dev
     # end-to-end runs: a virtual X server, a private D-Bus session and the accessibility bus
     # through which the tests drive the program; also used for screenshots
-    xvfb xauth dbus-daemon at-spi2-core python3-pyatspi
+    xvfb xauth dbus-daemon dbus-bin at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -85,7 +85,7 @@ class Program:
         self.process = subprocess.Popen([os.environ["MIRELO"]] + (args or []),
                                         env=env or os.environ.copy(),
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        self.app = wait_for("the program on the accessibility bus", self._find_app)
+        self.app = wait_for("the program on the accessibility bus", self._find_app, timeout=60)
 
     def _find_app(self):
         if self.process.poll() is not None:

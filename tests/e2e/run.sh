@@ -32,5 +32,11 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
     bash -c '/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
              launcher=$!
              trap "kill $launcher 2>/dev/null" EXIT
+             # A program started before the accessibility bus is up never joins it.
+             for _ in $(seq 200); do
+                 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus \
+                     org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+                 sleep 0.05
+             done
              PYTHONPATH="$1" /usr/bin/python3 -u "$2"' _ "$here" "$script" 2>&1 |
     grep -v -e 'dbus-daemon\[' -e 'SpiRegistry daemon'
