@@ -231,9 +231,10 @@ void TestDeviceCommands::writeSendsGridEditsNotYetInTheTable()
 void TestDeviceCommands::nothingElseStartsDuringAnExchange()
 {
     DeviceFixture f;
-    // Paced like the real kit: about a second for the write.
+    // Paced like the real kit: about a second and a half for the write, time enough for the
+    // clicks below even on a loaded machine.
     QVERIFY(f.startKit({QStringLiteral("--baud"), QStringLiteral("19200"),
-                        QStringLiteral("--write-ms"), QStringLiteral("2")}));
+                        QStringLiteral("--write-ms"), QStringLiteral("4")}));
     QVERIFY(f.connectPort());
     const QByteArray pattern = distinctPattern(5);
     std::copy_n(pattern.cbegin(), patternByteCount, f.state.PatternTable.begin());
@@ -303,13 +304,20 @@ void TestDeviceCommands::closingDuringAnExchangeWaitsForIt()
     QVERIFY(f.connectPort());
     QSignalSpy closing(f.main.get(), &frmMain::closing);
     bool refused = false;
-    QTimer::singleShot(100, f.main.get(), [&] {
-        refused = f.gate.isBusy() && !f.main->close() && f.main->isVisible();
+    bool asked = false;
+    // Ask once the write is under way: a fixed delay could fire before it starts on a busy
+    // machine.
+    connect(f.protocol.get(), &KitProtocol::progress, f.main.get(), [&](int done, int) {
+        if (!asked && done > 10) {
+            asked = true;
+            refused = f.gate.isBusy() && !f.main->close() && f.main->isVisible();
+        }
     });
     f.answerBox();
 
     run(f, Command::Restore);
 
+    QVERIFY(asked);
     QVERIFY(refused);
     QCOMPARE(f.boxes.size(), 1);
     QCOMPARE(f.boxes.first().text, writeDone);
