@@ -3,6 +3,7 @@
 #include "editor/gridmodel.h"
 #include "editor/gridview.h"
 #include "editor/patterntable.h"
+#include "paintcounter.h"
 #include "shell/twips.h"
 
 #include <QApplication>
@@ -16,19 +17,7 @@
 
 namespace {
 
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
+using mirelo::test::PaintCounter;
 
 struct Figures
 {

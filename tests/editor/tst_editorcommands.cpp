@@ -3,6 +3,7 @@
 #include "editor/gridmodel.h"
 #include "editor/gridview.h"
 #include "editor/patterntable.h"
+#include "paintcounter.h"
 #include "shell/appstate.h"
 #include "shell/busygate.h"
 #include "shell/frmmain.h"
@@ -17,6 +18,8 @@
 using mirelo::GridModel;
 
 namespace {
+
+using mirelo::test::PaintCounter;
 
 // The main window with the editor's commands wired, as start-up leaves it.
 struct Fixture
@@ -67,21 +70,6 @@ private slots:
 namespace {
 
 const QString rangeText = QStringLiteral("設定範囲は、1≦n≦31です。");
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "editor/gridtablemodel.h"
 #include "editor/gridview.h"
 #include "editor/patterntable.h"
+#include "paintcounter.h"
 #include "recordingstatus.h"
 #include "shell/twips.h"
 #include "testmain.h"
@@ -20,20 +21,7 @@ using mirelo::GridView;
 
 namespace {
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
+using mirelo::test::PaintCounter;
 
 // A grid model showing a cleared table in a view of the main window's size.
 struct Fixture
