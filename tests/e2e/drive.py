@@ -81,11 +81,35 @@ class Program:
     """The running editor: its process and its accessible application."""
 
     def __init__(self, args=None, env=None):
+        # The program joins the accessibility tree once, as it starts, through the registry
+        # daemon, which the bus starts on first use: make sure it runs before the program does.
+        wait_for("the accessibility registry", lambda: pyatspi.Registry.getDesktop(0).childCount >= 0)
         self.log = open(os.path.join(os.environ["E2E_WORK"], "mirelo.log"), "ab")
-        self.process = subprocess.Popen([os.environ["MIRELO"]] + (args or []),
-                                        env=env or os.environ.copy(),
-                                        stdout=self.log, stderr=subprocess.STDOUT)
-        self.app = wait_for("the program on the accessibility bus", self._find_app, timeout=60)
+        command = [os.environ["MIRELO"]] + (args or [])
+        environment = env or os.environ.copy()
+        # A program that misses the bus as it starts never joins it later. That is a race in
+        # the test set-up on a loaded machine, not in the program: say so and start it once more.
+        for attempt in (1, 2):
+            self.process = subprocess.Popen(command, env=environment, stdout=self.log,
+                                            stderr=subprocess.STDOUT)
+            try:
+                self.app = wait_for("the program on the accessibility bus", self._find_app,
+                                    timeout=30)
+                return
+            except Failure:
+                if attempt == 2 or self.process.poll() is not None:
+                    raise
+                print("note: the program did not join the accessibility bus; the desktop "
+                      "lists %s; starting it again" % self._desktop_apps())
+                self.kill()
+
+    @staticmethod
+    def _desktop_apps():
+        try:
+            return [(app.name, app.get_process_id())
+                    for app in children(pyatspi.Registry.getDesktop(0))]
+        except Exception as error:
+            return "nothing (%s)" % error
 
     def _find_app(self):
         if self.process.poll() is not None:
