@@ -1,19 +1,13 @@
 #include "info/frmabout.h"
 
 #include "shell/fonts.h"
+#include "shell/icons.h"
 #include "shell/twips.h"
 #include "shell/versioninfo.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-
-// The icon lives in the static ui library, and the box may be made before any other window has
-// pulled the pictures in.
-static void initAboutIconResources()
-{
-    Q_INIT_RESOURCE(icons);
-}
 
 namespace mirelo {
 
@@ -56,7 +50,7 @@ frmAbout::frmAbout(const VersionInfo& info, QWidget* owner)
                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_supportAddress(supportHomePage())
 {
-    initAboutIconResources();
+    ensureIconResources();
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(proportionalFont(9));

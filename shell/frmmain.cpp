@@ -4,6 +4,7 @@
 #include "editor/timelegend.h"
 #include "shell/busygate.h"
 #include "shell/fonts.h"
+#include "shell/icons.h"
 #include "shell/statusbar.h"
 #include "shell/twips.h"
 
@@ -15,12 +16,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-
-// The pictures live in the ui library, which is static: their registration must be pulled in.
-static void initIconResources()
-{
-    Q_INIT_RESOURCE(icons);
-}
 
 namespace mirelo {
 
@@ -65,7 +60,7 @@ frmMain::frmMain(BusyGate& gate, QWidget* parent)
                               Qt::WindowCloseButtonHint)
     , m_gate(gate)
 {
-    initIconResources();
+    ensureIconResources();
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/mirelo.png")));
 

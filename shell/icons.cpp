@@ -1,0 +1,16 @@
+#include "shell/icons.h"
+
+// Q_INIT_RESOURCE names a function in the global namespace, so it is called from out here.
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace mirelo {
+
+void ensureIconResources()
+{
+    initIconResources();
+}
+
+} // namespace mirelo
