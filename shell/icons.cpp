@@ -1,5 +1,7 @@
 #include "shell/icons.h"
 
+#include <QtGlobal>
+
 // Q_INIT_RESOURCE names a function in the global namespace, so it is called from out here.
 static void initIconResources()
 {
