@@ -2,6 +2,7 @@
 
 #include "info/ledsample.h"
 #include "shell/fonts.h"
+#include "shell/outersize.h"
 #include "shell/twips.h"
 
 #include <QLabel>
@@ -144,7 +145,7 @@ frmmode::frmmode(QWidget* owner)
     Command1->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, &frmmode::Command1_Click);
 
-    applyOuterSize();
+    keepOuterSize(this, QSize(outerWidth, outerHeight));
 
     // Creation: fresh levels (m_animation's initialisers) and the timer running.
     Timer1 = new QTimer(this);
@@ -187,24 +188,11 @@ void frmmode::paintEvent(QPaintEvent* event)
     }
 }
 
-void frmmode::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // The window manager adds its frame only once the window is mapped.
-    QTimer::singleShot(0, this, &frmmode::applyOuterSize);
-}
-
 void frmmode::hideEvent(QHideEvent* event)
 {
     // However the window goes away (終了, the close box, Esc), the animation stops with it.
     Timer1->stop();
     QDialog::hideEvent(event);
-}
-
-void frmmode::applyOuterSize()
-{
-    const QSize frame = frameGeometry().size() - geometry().size();
-    setFixedSize(QSize(twips(outerWidth), twips(outerHeight)) - frame);
 }
 
 } // namespace mirelo

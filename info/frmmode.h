@@ -40,12 +40,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void applyOuterSize();
-
     ModeAnimation m_animation;
 };
 

@@ -5,6 +5,7 @@
 #include "shell/busygate.h"
 #include "shell/fonts.h"
 #include "shell/icons.h"
+#include "shell/outersize.h"
 #include "shell/statusbar.h"
 #include "shell/twips.h"
 
@@ -78,10 +79,9 @@ frmMain::frmMain(BusyGate& gate, QWidget* parent)
     sbStatusBar = new StatusBar(this);
     setStatusBar(sbStatusBar);
 
-    // Load: place and size. The outer size includes the frame, which is only known once the
-    // window is shown; showEvent corrects the client size then.
+    // Load: place and size (the outer size includes the frame).
     move(twips(outerLeft), twips(outerTop));
-    applyOuterSize();
+    keepOuterSize(this, QSize(outerWidth, outerHeight));
 
     connect(&m_gate, &BusyGate::busyChanged, this, [this](bool busy) {
         setCommandsEnabled(!busy);
@@ -234,19 +234,6 @@ void frmMain::SetStatusText(int panel, const QString& text)
 QString frmMain::statusText(int panel) const
 {
     return sbStatusBar->panelText(panel);
-}
-
-void frmMain::applyOuterSize()
-{
-    const QSize frame = frameGeometry().size() - geometry().size();
-    setFixedSize(QSize(twips(outerWidth), twips(outerHeight)) - frame);
-}
-
-void frmMain::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    // The window manager adds its frame after the window is mapped.
-    QTimer::singleShot(0, this, &frmMain::applyOuterSize);
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

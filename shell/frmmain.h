@@ -74,12 +74,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls(QWidget* client);
     void buildMenus();
-    void applyOuterSize();
     void setCommandsEnabled(bool enabled);
 
     BusyGate& m_gate;
