@@ -1,13 +1,13 @@
 // Kit exchanges against the virtual kit, side by side in one run:
-//  1. a 256-byte write by WriteDeviceData against a plain blocking termios client, unpaced;
+//  1. a 256-byte write by writePattern against a plain blocking termios client, unpaced;
 //  2. the CPU used while a read waits out its 5 s limit on a silent kit;
 //  3. a write to a kit paced like the real line against the line's own floor.
 
-#include "device/com.h"
+#include "device/serialline.h"
 #include "device/kitprotocol.h"
 #include "kitsimprocess.h"
-#include "shell/appstate.h"
-#include "shell/statussink.h"
+#include "common/appstate.h"
+#include "common/statussink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,7 +34,7 @@ constexpr double pacedWriteMs = 3.0;
 class NullStatus : public StatusSink
 {
 public:
-    void SetStatusText(int, const QString&) override {}
+    void setStatusText(int, const QString&) override {}
 };
 
 double median(std::vector<double> values)
@@ -54,29 +54,29 @@ double cpuSeconds()
 void fillPattern(AppState& state)
 {
     for (int i = 0; i < patternByteCount; ++i) {
-        state.PatternTable[std::size_t(i)] = quint8(i * 7 + 1);
+        state.patternTable[std::size_t(i)] = quint8(i * 7 + 1);
     }
 }
 
-bool openKit(test::KitSim& kit, const QStringList& options, Com& com)
+bool openKit(test::KitSim& kit, const QStringList& options, SerialLine& com)
 {
     if (!kit.start(options)) {
         std::fprintf(stderr, "kitsim: %s\n", qPrintable(kit.errorString()));
         return false;
     }
     qputenv("MIRELO_COM1", kit.devicePath().toLocal8Bit());
-    com.setCommPort(1);
-    com.setSettings(QStringLiteral("19200,n,8,1"));
-    com.setInputMode(Com::comInputModeBinary);
-    com.setRTSEnable(true);
-    if (!com.setPortOpen(true)) {
+    com.setPortNumber(1);
+    com.setLineSettings(QStringLiteral("19200,n,8,1"));
+    com.setInputMode(SerialLine::InputBinary);
+    com.setRtsEnabled(true);
+    if (!com.setOpen(true)) {
         std::fprintf(stderr, "open: %s\n", qPrintable(com.lastError()));
         return false;
     }
     return true;
 }
 
-// The program's way: WriteDeviceData through Com.
+// The program's way: writePattern through SerialLine.
 class ProtocolClient
 {
 public:
@@ -90,14 +90,14 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        const bool ok = m_protocol.WriteDeviceData();
+        const bool ok = m_protocol.writePattern();
         const double seconds = double(clock.nsecsElapsed()) * 1e-9;
-        return ok && m_state.FailFlag == 0 ? seconds : -1;
+        return ok && m_state.failFlag == 0 ? seconds : -1;
     }
 
 private:
     test::KitSim m_kit;
-    Com m_com;
+    SerialLine m_com;
     AppState m_state;
     NullStatus m_status;
     KitProtocol m_protocol{m_com, m_state, m_status};
@@ -195,7 +195,7 @@ struct Wait
 Wait silentRead()
 {
     test::KitSim kit;
-    Com com;
+    SerialLine com;
     AppState state;
     NullStatus status;
     KitProtocol protocol(com, state, status);
@@ -206,7 +206,7 @@ Wait silentRead()
     const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    protocol.ReadDeviceData();
+    protocol.readPattern();
     wait.seconds = double(clock.nsecsElapsed()) * 1e-9;
     wait.cpu = cpuSeconds() - cpuBefore;
     return wait;
@@ -251,7 +251,7 @@ int main(int argc, char** argv)
     const double plainPacedRatio = median(plainPaced) / floor;
 
     std::printf("%-52s %12s %10s  %s\n", "figure", "measured", "goal", "");
-    std::printf("%-52s %9.2f ms\n", "write 256 bytes, unpaced kit: WriteDeviceData",
+    std::printf("%-52s %9.2f ms\n", "write 256 bytes, unpaced kit: writePattern",
                 median(ours) * 1e3);
     std::printf("%-52s %9.2f ms\n", "write 256 bytes, unpaced kit: plain termios client",
                 median(plain) * 1e3);
@@ -261,16 +261,16 @@ int main(int argc, char** argv)
                 cpuPercent, "< 2 %", verdict(cpuPercent < 2.0));
     std::printf("%-52s %9.1f ms\n", "  (wait length, CPU used)", wait.seconds * 1e3);
     std::printf("%-52s %9.1f ms\n", "", wait.cpu * 1e3);
-    std::printf("%-52s %9.1f ms\n", "write, kit at 19200 baud and 3 ms/byte: WriteDeviceData",
+    std::printf("%-52s %9.1f ms\n", "write, kit at 19200 baud and 3 ms/byte: writePattern",
                 median(oursPaced) * 1e3);
     std::printf("%-52s %9.1f ms\n", "  same kit: plain termios client", median(plainPaced) * 1e3);
     std::printf("%-52s %9.1f ms\n", "  line floor (513 bytes + 256 x 3 ms)", floor * 1e3);
-    std::printf("%-52s %12.4f %10s  %s\n", "  WriteDeviceData to the floor (median of 5)",
+    std::printf("%-52s %12.4f %10s  %s\n", "  writePattern to the floor (median of 5)",
                 pacedRatio, "<= 1.02", verdict(pacedRatio <= 1.02));
     // The simulator's and the system's own wake-ups count against any client; the plain
     // client shows how much of the distance to the floor they are.
     std::printf("%-52s %12.4f\n", "  plain client to the floor", plainPacedRatio);
-    std::printf("%-52s %12.4f\n", "  WriteDeviceData to the plain client",
+    std::printf("%-52s %12.4f\n", "  writePattern to the plain client",
                 median(oursPaced) / median(plainPaced));
     return 0;
 }

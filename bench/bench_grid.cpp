@@ -1,10 +1,10 @@
-// Time of TableToGrid and GridToTable, alone and with the main window's grid view attached,
+// Time of tableToGrid and gridToTable, alone and with the main window's grid view attached,
 // and the repaints each one causes in the view.
 #include "editor/gridmodel.h"
-#include "editor/gridview.h"
+#include "editor/patterngridview.h"
 #include "editor/patterntable.h"
 #include "paintcounter.h"
-#include "shell/twips.h"
+#include "common/twips.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -69,20 +69,20 @@ int main(int argc, char** argv)
 
     {
         mirelo::GridModel grid;
-        mirelo::LayOutGrid(grid);
+        mirelo::layOutGrid(grid);
         mirelo::PatternTableBytes out{};
-        const Figures toGrid = measure(rounds, [&](int i) { mirelo::TableToGrid(table(i), grid); });
-        const Figures toTable = measure(rounds, [&](int) { mirelo::GridToTable(grid, out); });
-        std::printf("%-34s %10.1f %10.1f %9s\n", "TableToGrid, model only", toGrid.medianUs,
+        const Figures toGrid = measure(rounds, [&](int i) { mirelo::tableToGrid(table(i), grid); });
+        const Figures toTable = measure(rounds, [&](int) { mirelo::gridToTable(grid, out); });
+        std::printf("%-34s %10.1f %10.1f %9s\n", "tableToGrid, model only", toGrid.medianUs,
                     toGrid.worstUs, "-");
-        std::printf("%-34s %10.1f %10.1f %9s\n", "GridToTable, model only", toTable.medianUs,
+        std::printf("%-34s %10.1f %10.1f %9s\n", "gridToTable, model only", toTable.medianUs,
                     toTable.worstUs, "-");
     }
 
     {
         mirelo::GridModel grid;
-        mirelo::LayOutGrid(grid);
-        mirelo::GridView view;
+        mirelo::layOutGrid(grid);
+        mirelo::PatternGridView view;
         view.resize(mirelo::twips(6000), mirelo::twips(4155));
         view.setGridModel(&grid);
         view.show();
@@ -110,9 +110,9 @@ int main(int argc, char** argv)
             std::printf("%-34s %10.1f %10.1f %5.2f (most %d)\n", name, figures.medianUs,
                         figures.worstUs, static_cast<double>(total) / viewRounds, most);
         };
-        withPaints("TableToGrid, view attached",
-                   [&](int i) { mirelo::TableToGrid(table(i), grid); });
-        withPaints("GridToTable, view attached", [&](int) { mirelo::GridToTable(grid, out); });
+        withPaints("tableToGrid, view attached",
+                   [&](int i) { mirelo::tableToGrid(table(i), grid); });
+        withPaints("gridToTable, view attached", [&](int) { mirelo::gridToTable(grid, out); });
     }
     return 0;
 }

@@ -1,6 +1,6 @@
-// Start-up: how long StartUp takes to bring the window up to the port dialog, in this process,
+// Start-up: how long startUp takes to bring the window up to the port dialog, in this process,
 // and what the real executable costs in CPU and memory until it waits at that dialog.
-#include "shell/program.h"
+#include "app/program.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -37,7 +37,7 @@ double timeToPortDialogMs()
     clock.start();
     {
         mirelo::Program program;
-        program.StartUp();
+        program.startUp();
     }
     return shownAt;
 }
@@ -135,8 +135,8 @@ int main(int argc, char** argv)
               [](const ProcessFigures& a, const ProcessFigures& b) { return a.cpuMs < b.cpuMs; });
 
     std::printf("%-56s %10s\n", "figure", "measured");
-    std::printf("%-56s %7.1f ms\n", "StartUp to the port dialog, first in the process", first);
-    std::printf("%-56s %7.1f ms\n", "StartUp to the port dialog, later (median of 10)",
+    std::printf("%-56s %7.1f ms\n", "startUp to the port dialog, first in the process", first);
+    std::printf("%-56s %7.1f ms\n", "startUp to the port dialog, later (median of 10)",
                 later[later.size() / 2]);
     std::printf("%-56s %7.0f ms\n", "real program: CPU until it waits at the dialog (median)",
                 runs[1].cpuMs);

@@ -1,6 +1,6 @@
 #include "device/kitprotocol.h"
 
-#include "device/com.h"
+#include "device/serialline.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -60,7 +60,7 @@ private:
     bool m_ok = false;
 };
 
-KitProtocol::KitProtocol(Com& com, AppState& state, StatusSink& status, QObject* parent)
+KitProtocol::KitProtocol(SerialLine& com, AppState& state, StatusSink& status, QObject* parent)
     : QObject(parent)
     , m_com(com)
     , m_state(state)
@@ -88,15 +88,15 @@ QString KitProtocol::firmwareText(const QByteArray& bytes)
 
 bool KitProtocol::failWith(const QString& text)
 {
-    m_state.FailFlag = 1;
-    m_status.SetStatusText(messagePanel, text);
+    m_state.failFlag = 1;
+    m_status.setStatusText(messagePanel, text);
     return false;
 }
 
 bool KitProtocol::openingSteps(char command)
 {
-    m_com.setInBufferCount(0);
-    return m_com.Output(QByteArray(1, command));
+    m_com.discardInput();
+    return m_com.send(QByteArray(1, command));
 }
 
 // Runs the reply waits of one exchange in a single event loop, which sleeps until bytes arrive,
@@ -148,13 +148,13 @@ bool KitProtocol::runReplyWaits(int count, int limitMs, const QString& failText,
         }
     };
     std::function<void()> checkReply = [&] {
-        if (over || m_com.InBufferCount() < count) {
+        if (over || m_com.bytesWaiting() < count) {
             return;
         }
-        m_receiveBuffer = m_com.Input();
+        m_receiveBuffer = m_com.takeInput();
         const Step step = onReply(m_receiveBuffer);
         if (step.kind == Step::Kind::Send) {
-            if (!m_com.Output(QByteArray(1, static_cast<char>(step.byte)))) {
+            if (!m_com.send(QByteArray(1, static_cast<char>(step.byte)))) {
                 finish(false, failText);
                 return;
             }
@@ -164,14 +164,14 @@ bool KitProtocol::runReplyWaits(int count, int limitMs, const QString& failText,
         finish(step.kind == Step::Kind::Done, step.failText);
     };
 
-    connect(&m_com, &Com::dataArrived, &loop, [&] {
+    connect(&m_com, &SerialLine::dataArrived, &loop, [&] {
         if (showProgress) {
-            emit progress(qMin(m_com.InBufferCount(), count), count);
+            emit progress(qMin(m_com.bytesWaiting(), count), count);
         }
         checkReply();
     });
-    connect(&m_com, &Com::portError, &loop, [&] { finish(false, failText); });
-    connect(&m_com, &Com::portOpenChanged, &loop, [&](bool open) {
+    connect(&m_com, &SerialLine::portError, &loop, [&] { finish(false, failText); });
+    connect(&m_com, &SerialLine::portOpenChanged, &loop, [&](bool open) {
         if (!open) {
             finish(false, failText);
         }
@@ -184,7 +184,7 @@ bool KitProtocol::runReplyWaits(int count, int limitMs, const QString& failText,
     });
 
     startWait();
-    if (!m_com.PortOpen()) {
+    if (!m_com.isOpen()) {
         finish(false, failText);
     }
     checkReply();
@@ -198,12 +198,12 @@ bool KitProtocol::runReplyWaits(int count, int limitMs, const QString& failText,
     return ok;
 }
 
-bool KitProtocol::ReadFirmwareVersion()
+bool KitProtocol::readFirmwareVersion()
 {
     if (m_busy) {
         return false;
     }
-    Session session(*this, Exchange::FirmwareVersion, firmwareLength);
+    Session session(*this, Exchange::FirmwareQuery, firmwareLength);
     if (!openingSteps('V')) {
         return failWith(firmwareFailed);
     }
@@ -212,17 +212,17 @@ bool KitProtocol::ReadFirmwareVersion()
     if (!ok) {
         return false;
     }
-    m_status.SetStatusText(messagePanel,
+    m_status.setStatusText(messagePanel,
                            firmwarePrefix + firmwareText(m_receiveBuffer.left(firmwareLength)));
     return session.succeed();
 }
 
-bool KitProtocol::ReadDeviceData()
+bool KitProtocol::readPattern()
 {
     if (m_busy) {
         return false;
     }
-    Session session(*this, Exchange::ReadData, readReplyLength);
+    Session session(*this, Exchange::ReadPattern, readReplyLength);
     if (!openingSteps('R')) {
         return failWith(readFailed);
     }
@@ -230,7 +230,7 @@ bool KitProtocol::ReadDeviceData()
         readReplyLength, dataLimitMs, readFailed, true, [this](const QByteArray& reply) {
             // The bytes are taken even without the terminator, so
             // the user sees what came.
-            std::copy_n(reply.cbegin(), patternByteCount, m_state.PatternTable.begin());
+            std::copy_n(reply.cbegin(), patternByteCount, m_state.patternTable.begin());
             if (static_cast<quint8>(reply.at(patternByteCount)) != readTerminator) {
                 return Step::fail(readUnterminated);
             }
@@ -239,14 +239,14 @@ bool KitProtocol::ReadDeviceData()
     return ok && session.succeed();
 }
 
-bool KitProtocol::WriteDeviceData()
+bool KitProtocol::writePattern()
 {
-    return writeBytes(Exchange::WriteData, true);
+    return writeBytes(Exchange::WritePattern, true);
 }
 
-bool KitProtocol::ResetDeviceData()
+bool KitProtocol::restoreDefaultPattern()
 {
-    return writeBytes(Exchange::ResetData, false);
+    return writeBytes(Exchange::RestoreDefault, false);
 }
 
 bool KitProtocol::writeBytes(Exchange exchange, bool fromTable)
@@ -257,9 +257,9 @@ bool KitProtocol::writeBytes(Exchange exchange, bool fromTable)
     Session session(*this, exchange, patternByteCount);
     // Each byte is taken from the table when it is sent, as the kit gets it.
     auto byteAt = [&](int i) {
-        return fromTable ? m_state.PatternTable[static_cast<std::size_t>(i)] : resetByte;
+        return fromTable ? m_state.patternTable[static_cast<std::size_t>(i)] : resetByte;
     };
-    if (!openingSteps('W') || !m_com.Output(QByteArray(1, static_cast<char>(byteAt(0))))) {
+    if (!openingSteps('W') || !m_com.send(QByteArray(1, static_cast<char>(byteAt(0))))) {
         return failWith(writeFailed);
     }
     int index = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/appstate.h"
-#include "shell/statussink.h"
+#include "common/appstate.h"
+#include "common/statussink.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -11,13 +11,13 @@
 
 namespace mirelo {
 
-class Com;
+class SerialLine;
 
 // The four exchanges with the kit. Each routine is one complete exchange and returns when it is
 // over; while it waits for the kit the event loop keeps running (the window repaints and shows
-// progress). The results are what the callers test: PatternTable, FailFlag (set to 1 on every
+// progress). The results are what the callers test: patternTable, failFlag (set to 1 on every
 // failure, never cleared here) and the message panel. The bool returned says the same as
-// FailFlag, for convenience.
+// failFlag, for convenience.
 //
 // Only one exchange runs at a time: a routine called while another is waiting (from an event
 // handled inside the wait) does nothing and returns false.
@@ -27,24 +27,24 @@ class KitProtocol : public QObject
 public:
     enum class Exchange
     {
-        FirmwareVersion,
-        ReadData,
-        WriteData,
-        ResetData,
+        FirmwareQuery,
+        ReadPattern,
+        WritePattern,
+        RestoreDefault,
     };
     Q_ENUM(Exchange)
 
-    KitProtocol(Com& com, AppState& state, StatusSink& status, QObject* parent = nullptr);
+    KitProtocol(SerialLine& com, AppState& state, StatusSink& status, QObject* parent = nullptr);
     ~KitProtocol() override;
 
     // "V": shows "ﾌｧｰﾑｳｴｱ:" and the kit's 12 characters in the message panel.
-    bool ReadFirmwareVersion();
-    // "R": PatternTable entries 0 to 255 from the kit.
-    bool ReadDeviceData();
-    // "W": PatternTable entries 0 to 255 into the kit, each byte acknowledged.
-    bool WriteDeviceData();
-    // "W" with 256 bytes of 0xFF: the kit's built-in pattern. PatternTable is not touched.
-    bool ResetDeviceData();
+    bool readFirmwareVersion();
+    // "R": patternTable entries 0 to 255 from the kit.
+    bool readPattern();
+    // "W": patternTable entries 0 to 255 into the kit, each byte acknowledged.
+    bool writePattern();
+    // "W" with 256 bytes of 0xFF: the kit's built-in pattern. patternTable is not touched.
+    bool restoreDefaultPattern();
 
     bool isBusy() const { return m_busy; }
 
@@ -92,7 +92,7 @@ private:
                        const ReplyHandler& onReply);
     bool failWith(const QString& text);
 
-    Com& m_com;
+    SerialLine& m_com;
     AppState& m_state;
     StatusSink& m_status;
     bool m_busy = false;

@@ -3,7 +3,7 @@
 #include "editor/gridmodel.h"
 #include "editor/patternbyte.h"
 #include "editor/patterntable.h"
-#include "shell/utilities.h"
+#include "common/utilities.h"
 
 #include <cmath>
 
@@ -86,11 +86,11 @@ bool wholeTextNumber(const QString& text, double& value)
     if (p != s.size()) {
         return false;
     }
-    value = LeadingNumber(s);
+    value = leadingNumber(s);
     return true;
 }
 
-void FillModeColumn(GridModel& grid, int column, int mode)
+void fillModeColumn(GridModel& grid, int column, int mode)
 {
     if (!GridModel::isModeColumn(column) || mode < 0 || mode > 7) {
         return;
@@ -99,56 +99,56 @@ void FillModeColumn(GridModel& grid, int column, int mode)
     grid.finishEdit();
     const QString digit = QString::number(mode);
     for (int row = GridModel::firstStepRow; row <= GridModel::lastStepRow; ++row) {
-        grid.setCol(column);
-        grid.setRow(row);
-        grid.setText(digit);
+        grid.setCurrentColumn(column);
+        grid.setCurrentRow(row);
+        grid.setCurrentText(digit);
     }
 }
 
-void FillTimeColumn(GridModel& grid, int column, const QString& text)
+void fillTimeColumn(GridModel& grid, int column, const QString& text)
 {
     if (!GridModel::isTimeColumn(column)) {
         return;
     }
     const bool relative = text.startsWith(u'+') || text.startsWith(u'-');
-    const double typed = LeadingNumber(text);
-    const double step = RoundHalfEven(typed);
+    const double typed = leadingNumber(text);
+    const double step = roundHalfEven(typed);
     const bool absoluteInRange = typed >= shortestTime && typed <= longestTime;
 
     const GridModel::HiddenScope hidden(grid);
     grid.finishEdit();
     for (int row = GridModel::firstStepRow; row <= GridModel::lastStepRow; ++row) {
-        grid.setCol(column);
-        grid.setRow(row);
+        grid.setCurrentColumn(column);
+        grid.setCurrentRow(row);
         if (!relative) {
             if (absoluteInRange) {
-                grid.setText(text);
+                grid.setCurrentText(text);
             }
             continue;
         }
         double value = 0;
-        if (!wholeTextNumber(grid.Text(), value)) {
+        if (!wholeTextNumber(grid.currentText(), value)) {
             continue;
         }
         const double sum = value + step;
         if (sum >= shortestTime && sum <= longestTime) {
-            grid.setText(numberText(sum));
+            grid.setCurrentText(numberText(sum));
         }
     }
 }
 
-void CopyLed(GridModel& grid, PatternTableBytes& table, int fromLed, int toLed)
+void copyLedSteps(GridModel& grid, PatternTableBytes& table, int fromLed, int toLed)
 {
     if (fromLed < 1 || fromLed > 4 || toLed < 1 || toLed > 4) {
         return;
     }
     const GridModel::HiddenScope hidden(grid);
-    GridToTable(grid, table);
+    gridToTable(grid, table);
     for (int step = 0; step < 64; ++step) {
         table[static_cast<std::size_t>(patternIndex(step, toLed - 1))] =
             table[static_cast<std::size_t>(patternIndex(step, fromLed - 1))];
     }
-    TableToGrid(table, grid);
+    tableToGrid(table, grid);
 }
 
 } // namespace mirelo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/appstate.h"
+#include "common/appstate.h"
 
 #include <QString>
 
@@ -11,29 +11,29 @@ class GridModel;
 // The bulk tools above the grid. Each visits the cells it works on by making them current
 // (column, then row), with the grid hidden so that the view redraws once, and first applies the
 // leave rule to the cell the user was editing, so an unfinished time above 31 is cut back before
-// anything reads it. Afterwards the current cell is the last one visited and FreshFlag is set.
+// anything reads it. Afterwards the current cell is the last one visited and freshFlag is set.
 
 // Writes the mode's digit into rows 1 to 64 of a mode column (1, 3, 5 or 7). Any other column
 // or a mode outside 0 to 7 changes nothing.
-void FillModeColumn(GridModel& grid, int column, int mode);
+void fillModeColumn(GridModel& grid, int column, int mode);
 
 // Applies a typed time to rows 1 to 64 of a time column (2, 4, 6 or 8).
-// - Absolute (not beginning with "+" or "-"): when LeadingNumber(text) lies from 1 to 31 the
+// - Absolute (not beginning with "+" or "-"): when leadingNumber(text) lies from 1 to 31 the
 //   text is written unchanged into every cell ("05" stays "05"); otherwise nothing is written.
-// - Relative (beginning with "+" or "-"): the step is LeadingNumber(text) rounded half to even
+// - Relative (beginning with "+" or "-"): the step is leadingNumber(text) rounded half to even
 //   ("+" alone is 0). Each cell whose text is a number in full (surrounding blanks allowed) gets
 //   the sum written as a plain number when it lies from 1 to 31; every other cell keeps its
 //   text, with no clamping. A cell that is not a number in full (empty, "5ab") is left as it is:
 //   there is no value to shift.
 // Any other column changes nothing.
-void FillTimeColumn(GridModel& grid, int column, const QString& text);
+void fillTimeColumn(GridModel& grid, int column, const QString& text);
 
 // Copies one LED's steps onto another (LEDs 1 to 4): the table is rebuilt from the grid, the
 // whole pattern byte (mode and stored time) of each step copied, and the grid redrawn from the
-// table. The other LEDs keep what GridToTable gave them; no slot beyond the pattern is touched.
-void CopyLed(GridModel& grid, PatternTableBytes& table, int fromLed, int toLed);
+// table. The other LEDs keep what gridToTable gave them; no slot beyond the pattern is touched.
+void copyLedSteps(GridModel& grid, PatternTableBytes& table, int fromLed, int toLed);
 
-// The number a whole text forms, blanks around it allowed: the forms LeadingNumber reads, with
+// The number a whole text forms, blanks around it allowed: the forms leadingNumber reads, with
 // nothing else in the text. False for an empty text or one with anything beyond the number.
 bool wholeTextNumber(const QString& text, double& value);
 

@@ -1,6 +1,6 @@
 #include "editor/gridmodel.h"
 
-#include "shell/utilities.h"
+#include "common/utilities.h"
 
 namespace mirelo {
 
@@ -57,12 +57,12 @@ QString GridModel::cellText(int row, int col) const
     return m_texts[static_cast<std::size_t>(indexOf(row, col))];
 }
 
-void GridModel::setRow(int row)
+void GridModel::setCurrentRow(int row)
 {
     moveTo(row, m_col);
 }
 
-void GridModel::setCol(int col)
+void GridModel::setCurrentColumn(int col)
 {
     moveTo(m_row, col);
 }
@@ -88,7 +88,7 @@ void GridModel::moveTo(int row, int col)
     emit currentCellChanged(m_row, m_col);
 }
 
-void GridModel::setText(const QString& text)
+void GridModel::setCurrentText(const QString& text)
 {
     writeCell(m_row, m_col, text);
 }
@@ -106,7 +106,7 @@ void GridModel::writeCell(int row, int col, const QString& text)
 void GridModel::leaveCell(int row, int col)
 {
     if (isDataCell(row, col) && isTimeColumn(col) &&
-        LeadingNumber(cellText(row, col)) > longestTime) {
+        leadingNumber(cellText(row, col)) > longestTime) {
         writeCell(row, col, QStringLiteral("31"));
     }
 }
@@ -128,7 +128,7 @@ void GridModel::keyPress(int code)
         return;
     }
     const bool modeCell = isModeColumn(m_col);
-    QString text = Text();
+    QString text = currentText();
     if (modeCell) {
         if (code < keyDigit0 || code > keyDigit5) {
             return;
@@ -147,10 +147,10 @@ void GridModel::keyPress(int code)
     } else if (code == keyUpperC || code == keyLowerC) {
         text.clear();
     }
-    setText(text);
+    setCurrentText(text);
 
     if (modeCell && m_row < lastStepRow) {
-        setRow(m_row + 1);
+        setCurrentRow(m_row + 1);
     }
 }
 
@@ -185,7 +185,7 @@ QString gridRowFormat()
     return format;
 }
 
-void LayOutGrid(GridModel& grid)
+void layOutGrid(GridModel& grid)
 {
     grid.setFormatString(gridColumnFormat());
     grid.setFormatString(gridRowFormat());

@@ -10,7 +10,7 @@ namespace mirelo {
 
 // The pattern grid's contents and rules, without a window: 65 rows by 9 columns of texts, row 0
 // and column 0 the fixed headings, rows 1 to 64 the steps, columns 1 to 8 LED1 mode, LED1 time,
-// ... LED4 time. It owns the current cell, `FreshFlag` and the rules that run on the user's keys
+// ... LED4 time. It owns the current cell, `freshFlag` and the rules that run on the user's keys
 // and clicks and on every change of the current cell. The bulk operations (table conversions,
 // fills, copy) reach cells only by making them current, exactly like the user does, so the leave
 // rule also runs on the cell the user was editing before anything is read.
@@ -41,18 +41,18 @@ public:
 
     // The current cell. Changing it runs the leave rule on the old cell, then the enter rule;
     // a value outside the grid or equal to the present one changes nothing.
-    int Row() const { return m_row; }
-    int Col() const { return m_col; }
-    void setRow(int row);
-    void setCol(int col);
+    int currentRow() const { return m_row; }
+    int currentColumn() const { return m_col; }
+    void setCurrentRow(int row);
+    void setCurrentColumn(int col);
     // Both at once, as one change (a mouse click or an arrow key in the view).
     void setCurrentCell(int row, int col);
 
-    QString Text() const { return cellText(m_row, m_col); }
-    void setText(const QString& text);
+    QString currentText() const { return cellText(m_row, m_col); }
+    void setCurrentText(const QString& text);
 
     // True when the next digit typed replaces the current cell's text.
-    bool FreshFlag() const { return m_freshFlag; }
+    bool freshFlag() const { return m_freshFlag; }
 
     // The click rule: also when the clicked cell already is the current one.
     void click();
@@ -109,6 +109,6 @@ private:
 // The headings the main window gives the grid when it loads.
 QString gridColumnFormat(); // "No.|LED1 mode|time|LED2 mode|time|..."
 QString gridRowFormat();    // ";|1|2|...|64"
-void LayOutGrid(GridModel& grid);
+void layOutGrid(GridModel& grid);
 
 } // namespace mirelo

@@ -2,8 +2,8 @@
 
 #include "editor/gridmodel.h"
 #include "editor/patternbyte.h"
-#include "shell/statussink.h"
-#include "shell/utilities.h"
+#include "common/statussink.h"
+#include "common/utilities.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ namespace {
 // The number a cell holds, as the whole number the table is built from.
 int cellNumber(const QString& text, int lowest, int highest)
 {
-    const double value = RoundHalfEven(LeadingNumber(text));
+    const double value = roundHalfEven(leadingNumber(text));
     // Compared as doubles first: an infinity or a huge value has no integer form.
     if (!(value >= lowest)) {
         return lowest;
@@ -27,33 +27,33 @@ int cellNumber(const QString& text, int lowest, int highest)
 
 } // namespace
 
-void ClearPatternTable(PatternTableBytes& table, StatusSink& status)
+void clearPatternTable(PatternTableBytes& table, StatusSink& status)
 {
     std::fill(table.begin(), table.begin() + 512, quint8{0x1F});
-    status.SetStatusText(messagePanel, QStringLiteral("バッファーをクリアしました。"));
+    status.setStatusText(messagePanel, QStringLiteral("バッファーをクリアしました。"));
 }
 
-void TableToGrid(const PatternTableBytes& table, GridModel& grid)
+void tableToGrid(const PatternTableBytes& table, GridModel& grid)
 {
     const GridModel::HiddenScope hidden(grid);
     grid.finishEdit();
     int i = 0;
     for (int r = GridModel::firstStepRow; r <= GridModel::lastStepRow; ++r) {
         for (int c = 1; c <= 8; ++c) {
-            grid.setCol(c);
-            grid.setRow(r);
+            grid.setCurrentColumn(c);
+            grid.setCurrentRow(r);
             const quint8 b = table[static_cast<std::size_t>(i)];
             if (GridModel::isModeColumn(c)) {
-                grid.setText(QString::number(patternMode(b)));
+                grid.setCurrentText(QString::number(patternMode(b)));
             } else {
-                grid.setText(QString::number(patternTime(b)));
+                grid.setCurrentText(QString::number(patternTime(b)));
                 ++i;
             }
         }
     }
 }
 
-void GridToTable(GridModel& grid, PatternTableBytes& table)
+void gridToTable(GridModel& grid, PatternTableBytes& table)
 {
     const GridModel::HiddenScope hidden(grid);
     grid.finishEdit();
@@ -61,13 +61,13 @@ void GridToTable(GridModel& grid, PatternTableBytes& table)
     int byte = 0;
     for (int r = GridModel::firstStepRow; r <= GridModel::lastStepRow; ++r) {
         for (int c = 1; c <= 8; ++c) {
-            grid.setCol(c);
-            grid.setRow(r);
+            grid.setCurrentColumn(c);
+            grid.setCurrentRow(r);
             if (GridModel::isModeColumn(c)) {
                 // The mode replaces the whole byte: the time bits start from 0.
-                byte = cellNumber(grid.Text(), 0, 7) * 32;
+                byte = cellNumber(grid.currentText(), 0, 7) * 32;
             } else {
-                const int t = cellNumber(grid.Text(), -32768, 32767);
+                const int t = cellNumber(grid.currentText(), -32768, 32767);
                 byte |= (32 - t) & 0x1F;
                 table[static_cast<std::size_t>(i)] = static_cast<quint8>(byte);
                 ++i;

@@ -1,8 +1,8 @@
 #include "editor/timelegend.h"
 
 #include "editor/ledmode.h"
-#include "shell/fonts.h"
-#include "shell/twips.h"
+#include "common/fonts.h"
+#include "common/twips.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -48,36 +48,36 @@ QLabel* legendLabel(QWidget* parent, const QString& name, const QString& text, c
 TimeLegend::TimeLegend(QWidget* parent)
     : QGroupBox(QStringLiteral("Time/Modeについて　(およその時間)"), parent)
 {
-    setObjectName(QStringLiteral("Frame1"));
+    setObjectName(QStringLiteral("timeLegend"));
     setFont(proportionalFont(9, true));
 
     const QFont plain = proportionalFont(9);
     const QFont fixed = fixedFont(9);
     const int bandTextTop = bandTop + 30;
-    Label6[0] = legendLabel(this, QStringLiteral("Label6(0)"), QStringLiteral("mode 4,5"), plain,
+    columnHeadings[0] = legendLabel(this, QStringLiteral("columnHeading0"), QStringLiteral("mode 4,5"), plain,
                             Qt::AlignCenter,
                             twipsRect(boxLeft, bandTextTop, splitLeft - boxLeft, rowLabelHeight));
-    Label6[1] = legendLabel(
-        this, QStringLiteral("Label6(1)"), QStringLiteral("mode 0,1,2,3"), plain, Qt::AlignCenter,
+    columnHeadings[1] = legendLabel(
+        this, QStringLiteral("columnHeading1"), QStringLiteral("mode 0,1,2,3"), plain, Qt::AlignCenter,
         twipsRect(splitLeft, bandTextTop, boxRight - splitLeft, rowLabelHeight));
 
     const int rowInset = (rowLabelHeight - rowPitch) / 2;
-    for (std::size_t i = 0; i < Label5.size(); ++i) {
+    for (std::size_t i = 0; i < durationRows.size(); ++i) {
         const int top = firstRowTop + rowPitch * static_cast<int>(i);
         const int time = legendTimes[i];
-        Label5[i] = legendLabel(
-            this, QStringLiteral("Label5(%1)").arg(i), time > 0 ? durationRow(time) : skipRow(),
+        durationRows[i] = legendLabel(
+            this, QStringLiteral("durationRow%1").arg(i), time > 0 ? durationRow(time) : skipRow(),
             fixed, Qt::AlignLeft | Qt::AlignVCenter,
             twipsRect(boxLeft + 60, top - rowInset, splitLeft - boxLeft - 90, rowLabelHeight));
     }
 
     // Level with rows 9 and 10.
-    Label7 = legendLabel(
-        this, QStringLiteral("Label7"), QStringLiteral("左時間の1/2"), plain, Qt::AlignCenter,
+    halfTimeNote = legendLabel(
+        this, QStringLiteral("halfTimeNote"), QStringLiteral("左時間の1/2"), plain, Qt::AlignCenter,
         twipsRect(splitLeft, firstRowTop + rowPitch * 8, boxRight - splitLeft, 2 * rowPitch));
 
-    for (std::size_t i = 0; i < Label12to17.size(); ++i) {
-        Label12to17[i] = legendLabel(
+    for (std::size_t i = 0; i < modeCaptions.size(); ++i) {
+        modeCaptions[i] = legendLabel(
             this, QStringLiteral("Label%1").arg(12 + i), ledModeLegendText(static_cast<int>(i)),
             plain, Qt::AlignLeft | Qt::AlignVCenter,
             twipsRect(boxLeft + 60, captionTop + captionPitch * static_cast<int>(i),

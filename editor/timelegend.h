@@ -8,7 +8,7 @@ class QLabel;
 
 namespace mirelo {
 
-// The frame beside the grid that tells roughly how long each time value lasts (Frame1): the
+// The frame beside the grid that tells roughly how long each time value lasts (timeLegend): the
 // durations for modes 4 and 5 on the left, a note that modes 0 to 3 take half as long on the
 // right, and the six mode names below.
 class TimeLegend : public QGroupBox
@@ -21,10 +21,10 @@ public:
     static QString durationRow(int time);
     static QString skipRow();
 
-    std::array<QLabel*, 2> Label6{};
-    std::array<QLabel*, 19> Label5{};
-    QLabel* Label7 = nullptr;
-    std::array<QLabel*, 6> Label12to17{}; // Label12 to Label17, mode 0 first
+    std::array<QLabel*, 2> columnHeadings{};
+    std::array<QLabel*, 19> durationRows{};
+    QLabel* halfTimeNote = nullptr;
+    std::array<QLabel*, 6> modeCaptions{}; // mode 0 first
 
 protected:
     void paintEvent(QPaintEvent* event) override;

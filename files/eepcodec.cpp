@@ -1,6 +1,6 @@
 #include "files/eepcodec.h"
 
-#include "shell/statussink.h"
+#include "common/statussink.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,9 +41,9 @@ QString hexText(int value, int digits)
     return text;
 }
 
-int byteAt(QStringView line, qsizetype position, qint16& FailFlag)
+int byteAt(QStringView line, qsizetype position, qint16& failFlag)
 {
-    return HexQuadValue(u"0", u"0", charAt(line, position), charAt(line, position + 1), FailFlag);
+    return hexQuadValue(u"0", u"0", charAt(line, position), charAt(line, position + 1), failFlag);
 }
 
 // A record's count is two hex digits, so no data byte ever comes from beyond this position:
@@ -58,7 +58,7 @@ enum class LineVerdict
     PastTable,
 };
 
-LineVerdict takeRecord(const QByteArray& bytes, PatternTableBytes& table, qint16& FailFlag,
+LineVerdict takeRecord(const QByteArray& bytes, PatternTableBytes& table, qint16& failFlag,
                        int& failedAddress)
 {
     // One character per byte: binary bytes and NULs are just characters that are no hex digit.
@@ -66,25 +66,25 @@ LineVerdict takeRecord(const QByteArray& bytes, PatternTableBytes& table, qint16
     if (charAt(line, 1) != u":") {
         return LineVerdict::BadLine;
     }
-    const int count = byteAt(line, 2, FailFlag);
+    const int count = byteAt(line, 2, failFlag);
     const int address =
-        HexQuadValue(charAt(line, 4), charAt(line, 5), charAt(line, 6), charAt(line, 7), FailFlag);
-    const int type = byteAt(line, 8, FailFlag);
+        hexQuadValue(charAt(line, 4), charAt(line, 5), charAt(line, 6), charAt(line, 7), failFlag);
+    const int type = byteAt(line, 8, failFlag);
     if (type != 0) {
         return LineVerdict::GoOn;
     }
     for (int j = 0; 4 * j <= 2 * count - 1; ++j) {
         // The pair stands swapped in the line: its second byte belongs to the lower slot.
         // Each byte is decoded before its slot is checked, so a bad digit in the byte that does
-        // not fit still sets FailFlag.
+        // not fit still sets failFlag.
         const int pairSlot = address + 2 * j;
-        const int lowerSlotByte = byteAt(line, 12 + 4 * j, FailFlag);
+        const int lowerSlotByte = byteAt(line, 12 + 4 * j, failFlag);
         if (pairSlot >= patternTableSize) {
             failedAddress = address;
             return LineVerdict::PastTable;
         }
         table[static_cast<std::size_t>(pairSlot)] = static_cast<quint8>(lowerSlotByte);
-        const int upperSlotByte = byteAt(line, 10 + 4 * j, FailFlag);
+        const int upperSlotByte = byteAt(line, 10 + 4 * j, failFlag);
         if (pairSlot + 1 >= patternTableSize) {
             failedAddress = address;
             return LineVerdict::PastTable;
@@ -136,7 +136,7 @@ QString openFailureReason(const QString& name)
 
 } // namespace
 
-int HexDigitValue(QStringView c, qint16& FailFlag)
+int hexDigitValue(QStringView c, qint16& failFlag)
 {
     if (c.size() == 1) {
         const char16_t u = c.front().unicode();
@@ -147,31 +147,31 @@ int HexDigitValue(QStringView c, qint16& FailFlag)
             return u - u'A' + 10;
         }
     }
-    FailFlag = 1;
+    failFlag = 1;
     return 0;
 }
 
-int HexQuadValue(QStringView d1, QStringView d2, QStringView d3, QStringView d4, qint16& FailFlag)
+int hexQuadValue(QStringView d1, QStringView d2, QStringView d3, QStringView d4, qint16& failFlag)
 {
-    return HexDigitValue(d1, FailFlag) * 4096 + HexDigitValue(d2, FailFlag) * 256 +
-           HexDigitValue(d3, FailFlag) * 16 + HexDigitValue(d4, FailFlag);
+    return hexDigitValue(d1, failFlag) * 4096 + hexDigitValue(d2, failFlag) * 256 +
+           hexDigitValue(d3, failFlag) * 16 + hexDigitValue(d4, failFlag);
 }
 
-void AppendChecksum(QString& line, qint16& FailFlag)
+void appendChecksum(QString& line, qint16& failFlag)
 {
     int sum = 0;
     for (qsizetype i = 2; i <= line.size(); i += 2) {
-        sum += byteAt(line, i, FailFlag);
+        sum += byteAt(line, i, failFlag);
     }
     appendHex(line, (256 - sum % 256) % 256, 2);
 }
 
-QByteArray eepFileText(const PatternTableBytes& table, qint32 WordCount)
+QByteArray eepFileText(const PatternTableBytes& table, qint32 wordCount)
 {
     // The checksum of a line built here never reads past its end; the flag has no reader.
     qint16 unusedFlag = 0;
     // Word w needs slot 2w + 1, so no word past the table's end is written whatever the count.
-    const qint32 lastWord = std::min<qint32>(WordCount, (patternTableSize - 2) / 2);
+    const qint32 lastWord = std::min<qint32>(wordCount, (patternTableSize - 2) / 2);
     QByteArray text;
     text.reserve(800);
     QString line;
@@ -184,7 +184,7 @@ QByteArray eepFileText(const PatternTableBytes& table, qint32 WordCount)
         appendHex(line, table[static_cast<std::size_t>(2 * w + 1)], 2);
         appendHex(line, table[static_cast<std::size_t>(2 * w)], 2);
         if (w % 8 == 7) {
-            AppendChecksum(line, unusedFlag);
+            appendChecksum(line, unusedFlag);
             text += line.toLatin1();
             text += "\r\n";
         }
@@ -215,14 +215,14 @@ QString EepSaveResult::messageText() const
     return text;
 }
 
-EepSaveResult SaveEepFile(const AppState& state)
+EepSaveResult saveEepFile(const AppState& state)
 {
-    const QString& name = state.SaveFileName;
+    const QString& name = state.saveFileName;
     if (name.isEmpty()) {
         return saveFailure(name, false, QStringLiteral("保存するファイルの名前がありません。"));
     }
     const bool existed = QFileInfo(name).isFile();
-    const QByteArray text = eepFileText(state.PatternTable, state.WordCount);
+    const QByteArray text = eepFileText(state.patternTable, state.wordCount);
 
     // No direct-write fallback: where the new file cannot be made beside the old one, writing
     // over the old one in place would lose it on a failure, so the save fails instead.
@@ -252,7 +252,7 @@ EepSaveResult SaveEepFile(const AppState& state)
     return result;
 }
 
-EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& PatternTable, qint16& FailFlag,
+EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& patternTable, qint16& failFlag,
                             StatusSink& status)
 {
     // Lines end with CR LF, a lone CR or a lone LF; the last line may lack its end. Reading in
@@ -265,14 +265,14 @@ EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& PatternTable, qint
     int failedAddress = 0;
 
     auto finishLine = [&]() -> std::optional<EepLoadResult> {
-        const LineVerdict verdict = takeRecord(line, PatternTable, FailFlag, failedAddress);
+        const LineVerdict verdict = takeRecord(line, patternTable, failFlag, failedAddress);
         line.clear();
         inLine = false;
         switch (verdict) {
         case LineVerdict::GoOn:
             return std::nullopt;
         case LineVerdict::BadLine:
-            status.SetStatusText(messagePanel, QStringLiteral("EEP  ファイルのオープンエラー"));
+            status.setStatusText(messagePanel, QStringLiteral("EEP  ファイルのオープンエラー"));
             return EepLoadResult{EepLoadOutcome::StoppedAtBadLine, {}, {}};
         case LineVerdict::PastTable:
             break;
@@ -320,17 +320,17 @@ EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& PatternTable, qint
     return {};
 }
 
-EepLoadResult LoadEepFile(AppState& state, StatusSink& status)
+EepLoadResult loadEepFile(AppState& state, StatusSink& status)
 {
-    if (state.OpenFileName.isEmpty()) {
+    if (state.openFileName.isEmpty()) {
         return {};
     }
-    QFile file(state.OpenFileName);
+    QFile file(state.openFileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return loadFailure(QStringLiteral("ファイルを開けません。"), file.errorString());
     }
     // The file closes when this returns, before the caller sees the outcome.
-    return readEepDevice(file, state.PatternTable, state.FailFlag, status);
+    return readEepDevice(file, state.patternTable, state.failFlag, status);
 }
 
 } // namespace mirelo

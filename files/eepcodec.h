@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/appstate.h"
+#include "common/appstate.h"
 
 #include <QString>
 #include <QStringView>
@@ -16,20 +16,20 @@ class StatusSink;
 // slots the records name.
 
 // 0 to 15 for "0" to "9" and "A" to "F" (exact, case-sensitive); anything else, the empty
-// text and lower-case letters included, is 0 and sets FailFlag to 1.
-int HexDigitValue(QStringView c, qint16& FailFlag);
+// text and lower-case letters included, is 0 and sets failFlag to 1.
+int hexDigitValue(QStringView c, qint16& failFlag);
 
-// d1·4096 + d2·256 + d3·16 + d4, each digit through HexDigitValue.
-int HexQuadValue(QStringView d1, QStringView d2, QStringView d3, QStringView d4, qint16& FailFlag);
+// d1·4096 + d2·256 + d3·16 + d4, each digit through hexDigitValue.
+int hexQuadValue(QStringView d1, QStringView d2, QStringView d3, QStringView d4, qint16& failFlag);
 
 // Appends the two checksum digits to a record line that has none yet. A line of even length
-// makes the last pair read past its end; that character counts as empty and sets FailFlag.
-void AppendChecksum(QString& line, qint16& FailFlag);
+// makes the last pair read past its end; that character counts as empty and sets failFlag.
+void appendChecksum(QString& line, qint16& failFlag);
 
-// The whole file as SaveEepFile writes it: words 0 to WordCount in records of eight words,
+// The whole file as saveEepFile writes it: words 0 to wordCount in records of eight words,
 // each line ended by CR LF, then ":00000001FF". Words whose slots lie outside the table are
 // never read.
-QByteArray eepFileText(const PatternTableBytes& table, qint32 WordCount);
+QByteArray eepFileText(const PatternTableBytes& table, qint32 wordCount);
 
 struct EepSaveResult
 {
@@ -50,11 +50,11 @@ struct EepSaveResult
     QString messageText() const;
 };
 
-// Writes the file named by SaveFileName from PatternTable and WordCount. The file is written
+// Writes the file named by saveFileName from patternTable and wordCount. The file is written
 // beside its target and then put in its place, so a save that fails leaves the file that was
 // there byte for byte as it was. A symbolic link is followed and stays a link; an existing
 // file keeps its permissions.
-EepSaveResult SaveEepFile(const AppState& state);
+EepSaveResult saveEepFile(const AppState& state);
 
 enum class EepLoadOutcome
 {
@@ -75,13 +75,13 @@ struct EepLoadResult
     QString systemError;
 };
 
-// Reads the file named by OpenFileName into PatternTable, writing only the slots that data
-// records name, and sets FailFlag on bad hex digits. The slots stored before a failure or a
+// Reads the file named by openFileName into patternTable, writing only the slots that data
+// records name, and sets failFlag on bad hex digits. The slots stored before a failure or a
 // bad line keep their new values.
-EepLoadResult LoadEepFile(AppState& state, StatusSink& status);
+EepLoadResult loadEepFile(AppState& state, StatusSink& status);
 
-// The reading itself, from any open device: LoadEepFile's body, and the fuzzer's entry.
-EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& PatternTable, qint16& FailFlag,
+// The reading itself, from any open device: loadEepFile's body, and the fuzzer's entry.
+EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& patternTable, qint16& failFlag,
                             StatusSink& status);
 
 } // namespace mirelo

@@ -1,6 +1,6 @@
 #include "info/helpviewer.h"
 
-#include "shell/fonts.h"
+#include "common/fonts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,39 +63,39 @@ HelpViewer::HelpViewer(QWidget* owner)
     setWindowIcon(QIcon(QStringLiteral(":/icons/mirelo.png")));
     resize(760, 620);
 
-    cmdContents = toolButton(this, "cmdContents", QStringLiteral("目次(&C)"));
-    cmdBack = toolButton(this, "cmdBack", QStringLiteral("戻る(&B)"));
-    cmdForward = toolButton(this, "cmdForward", QStringLiteral("進む(&F)"));
-    auto* cmdClose = toolButton(this, "cmdClose", QStringLiteral("閉じる"));
+    contentsButton = toolButton(this, "contentsButton", QStringLiteral("目次(&C)"));
+    backButton = toolButton(this, "backButton", QStringLiteral("戻る(&B)"));
+    forwardButton = toolButton(this, "forwardButton", QStringLiteral("進む(&F)"));
+    auto* closeButton = toolButton(this, "closeButton", QStringLiteral("閉じる"));
 
     m_browser = new HelpBrowser(this);
     m_browser->setAccessibleName(QStringLiteral("ヘルプの本文"));
     m_browser->setFont(proportionalFont(10));
-    cmdBack->setEnabled(false);
-    cmdForward->setEnabled(false);
+    backButton->setEnabled(false);
+    forwardButton->setEnabled(false);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdContents);
-    buttons->addWidget(cmdBack);
-    buttons->addWidget(cmdForward);
+    buttons->addWidget(contentsButton);
+    buttons->addWidget(backButton);
+    buttons->addWidget(forwardButton);
     buttons->addStretch(1);
-    buttons->addWidget(cmdClose);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_browser, 1);
 
-    connect(cmdContents, &QToolButton::clicked, this, [this] {
+    connect(contentsButton, &QToolButton::clicked, this, [this] {
         if (!m_notice) {
             m_browser->scrollToAnchor(contentsAnchor());
         }
     });
-    connect(cmdBack, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
-    connect(cmdForward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
-    connect(cmdClose, &QToolButton::clicked, this, &QWidget::close);
+    connect(backButton, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(forwardButton, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(closeButton, &QToolButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &QWidget::close);
-    connect(m_browser, &QTextBrowser::backwardAvailable, cmdBack, &QWidget::setEnabled);
-    connect(m_browser, &QTextBrowser::forwardAvailable, cmdForward, &QWidget::setEnabled);
+    connect(m_browser, &QTextBrowser::backwardAvailable, backButton, &QWidget::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forwardButton, &QWidget::setEnabled);
 }
 
 QString HelpViewer::contentsAnchor()
@@ -134,7 +134,7 @@ void HelpViewer::showContents(const QString& helpFile)
             }
         }
     }
-    cmdContents->setEnabled(!m_notice);
+    contentsButton->setEnabled(!m_notice);
     show();
     raise();
     activateWindow();

@@ -47,9 +47,9 @@ public:
     HelpBrowser* browser() const { return m_browser; }
     bool showsNotice() const { return m_notice; }
 
-    QToolButton* cmdContents = nullptr;
-    QToolButton* cmdBack = nullptr;
-    QToolButton* cmdForward = nullptr;
+    QToolButton* contentsButton = nullptr;
+    QToolButton* backButton = nullptr;
+    QToolButton* forwardButton = nullptr;
 
 private:
     void showNotice(const QString& helpFile, const QString& reason);

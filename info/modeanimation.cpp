@@ -6,25 +6,25 @@ void ModeAnimation::step()
 {
     // The wrap tests are deliberately uneven (255 and 0 rather than 256 and 0): the rising
     // sample never reaches full red, the falling one restarts at 255 and never shows black.
-    RiseLevel = static_cast<qint16>(RiseLevel + 32);
-    if (RiseLevel >= 255) {
-        RiseLevel = 0;
+    riseLevel = static_cast<qint16>(riseLevel + 32);
+    if (riseLevel >= 255) {
+        riseLevel = 0;
     }
 
-    FallLevel = static_cast<qint16>(FallLevel - 32);
-    if (FallLevel <= 0) {
-        FallLevel = 255;
+    fallLevel = static_cast<qint16>(fallLevel - 32);
+    if (fallLevel <= 0) {
+        fallLevel = 255;
     }
 
-    if (!PulseFalling) {
-        PulseLevel = static_cast<qint16>(PulseLevel + 32);
-        if (PulseLevel >= 223) {
-            PulseFalling = true;
+    if (!pulseFalling) {
+        pulseLevel = static_cast<qint16>(pulseLevel + 32);
+        if (pulseLevel >= 223) {
+            pulseFalling = true;
         }
     } else {
-        PulseLevel = static_cast<qint16>(PulseLevel - 32);
-        if (PulseLevel <= 0) {
-            PulseFalling = false;
+        pulseLevel = static_cast<qint16>(pulseLevel - 32);
+        if (pulseLevel <= 0) {
+            pulseFalling = false;
         }
     }
 }

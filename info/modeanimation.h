@@ -8,10 +8,10 @@ namespace mirelo {
 // opened window; every tick of its timer makes one step.
 struct ModeAnimation
 {
-    qint16 RiseLevel = 0;   // led(1): mode 1, off gradually to on
-    qint16 FallLevel = 256; // led(2): mode 2, on gradually to off
-    qint16 PulseLevel = 0;  // led(4): modes 4 and 5, off to on and back
-    bool PulseFalling = false;
+    qint16 riseLevel = 0;   // samples[1]: mode 1, off gradually to on
+    qint16 fallLevel = 256; // samples[2]: mode 2, on gradually to off
+    qint16 pulseLevel = 0;  // samples[4]: modes 4 and 5, off to on and back
+    bool pulseFalling = false;
 
     void step();
 };

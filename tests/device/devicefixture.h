@@ -1,19 +1,19 @@
 #pragma once
 
-#include "device/com.h"
-#include "device/devicecommands.h"
-#include "device/frmcom.h"
+#include "device/serialline.h"
+#include "app/devicecommands.h"
+#include "device/portdialog.h"
 #include "device/kitprotocol.h"
-#include "editor/editorcommands.h"
+#include "app/editorcommands.h"
 #include "editor/gridmodel.h"
 #include "editor/patternbyte.h"
 #include "editor/patterntable.h"
 #include "kitsimprocess.h"
 #include "modalwatcher.h"
-#include "shell/appstate.h"
-#include "shell/busygate.h"
-#include "shell/frmmain.h"
-#include "shell/messages.h"
+#include "common/appstate.h"
+#include "common/busygate.h"
+#include "app/mainwindow.h"
+#include "common/messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,12 +49,12 @@ struct DeviceFixture
         for (int n = 1; n <= 4; ++n) {
             qunsetenv(QByteArray("MIRELO_COM").append(QByteArray::number(n)).constData());
         }
-        main = std::make_unique<frmMain>(gate);
+        main = std::make_unique<MainWindow>(gate);
         editor = std::make_unique<EditorCommands>(*main, state, grid, gate);
         protocol = std::make_unique<KitProtocol>(com, state, *main);
         commands = std::make_unique<DeviceCommands>(*main, state, grid, gate, com, *protocol);
-        ClearPatternTable(state.PatternTable, *main);
-        TableToGrid(state.PatternTable, grid);
+        clearPatternTable(state.patternTable, *main);
+        tableToGrid(state.patternTable, grid);
         main->show();
     }
     ~DeviceFixture()
@@ -84,11 +84,11 @@ struct DeviceFixture
     // The port opened the way the user opens it: the port dialog, `port` chosen, OK.
     bool connectPort(int port = 1)
     {
-        frmCom dialog(main.get(), com, *protocol, state, gate);
+        PortDialog dialog(main.get(), com, *protocol, state, gate);
         dialog.open();
         dialog.option(port)->click();
-        dialog.Command_ok->click();
-        return dialog.result() == QDialog::Accepted && com.PortOpen();
+        dialog.okButton->click();
+        return dialog.result() == QDialog::Accepted && com.isOpen();
     }
 
     // Answers the next message box with OK and records it. A dialog left open while its check
@@ -118,10 +118,10 @@ struct DeviceFixture
 
     // Hands the next port dialog to `check`, then presses `button` on it from the dialog's own
     // event loop (OK waits for the kit in a loop of its own, in which the watcher must run).
-    void answerPortDialog(const char* button, std::function<void(frmCom*)> check = {})
+    void answerPortDialog(const char* button, std::function<void(PortDialog*)> check = {})
     {
         watcher.onNext([button, check](QWidget* w) {
-            auto* dialog = qobject_cast<frmCom*>(w);
+            auto* dialog = qobject_cast<PortDialog*>(w);
             if (!dialog) {
                 w->close();
                 return;
@@ -138,7 +138,7 @@ struct DeviceFixture
 
     QByteArray table() const
     {
-        return QByteArray(reinterpret_cast<const char*>(state.PatternTable.data()),
+        return QByteArray(reinterpret_cast<const char*>(state.patternTable.data()),
                           patternByteCount);
     }
 
@@ -153,7 +153,7 @@ struct DeviceFixture
         return texts;
     }
 
-    // The texts the grid shows for `bytes`, as TableToGrid writes them.
+    // The texts the grid shows for `bytes`, as tableToGrid writes them.
     static QStringList gridTextsFor(const QByteArray& bytes)
     {
         QStringList texts;
@@ -168,8 +168,8 @@ struct DeviceFixture
     AppState state;
     BusyGate gate;
     GridModel grid;
-    std::unique_ptr<frmMain> main;
-    Com com;
+    std::unique_ptr<MainWindow> main;
+    SerialLine com;
     std::unique_ptr<EditorCommands> editor;
     std::unique_ptr<KitProtocol> protocol;
     std::unique_ptr<DeviceCommands> commands;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "device/com.h"
+#include "device/serialline.h"
 #include "device/kitprotocol.h"
 #include "kitsimprocess.h"
 #include "recordingstatus.h"
-#include "shell/appstate.h"
+#include "common/appstate.h"
 
 #include <QTest>
 
@@ -20,7 +20,7 @@ struct KitFixture
     KitSim kit;
     AppState state;
     RecordingStatus status;
-    Com com;
+    SerialLine com;
     KitProtocol protocol{com, state, status};
 
     // Starts the kit with `options` and opens COM1 on it.
@@ -31,11 +31,11 @@ struct KitFixture
             return false;
         }
         qputenv("MIRELO_COM1", kit.devicePath().toLocal8Bit());
-        const bool ok = com.setCommPort(1) && com.setSettings(QStringLiteral("19200,n,8,1")) &&
-                        com.setInputMode(Com::comInputModeBinary) &&
-                        com.setHandshaking(Com::comNone) && com.setInputLen(0) &&
-                        com.setRThreshold(1) && com.setInBufferCount(0) &&
-                        (com.setRTSEnable(true), true) && com.setPortOpen(true);
+        const bool ok = com.setPortNumber(1) && com.setLineSettings(QStringLiteral("19200,n,8,1")) &&
+                        com.setInputMode(SerialLine::InputBinary) &&
+                        com.setHandshaking(SerialLine::NoHandshake) && com.setInputLength(0) &&
+                        com.setReceiveThreshold(1) && com.discardInput() &&
+                        (com.setRtsEnabled(true), true) && com.setOpen(true);
         if (!ok) {
             qWarning("%s", qPrintable(com.lastError()));
         }
@@ -47,7 +47,7 @@ struct KitFixture
 
 inline QByteArray tableBytes(const AppState& state)
 {
-    return QByteArray(reinterpret_cast<const char*>(state.PatternTable.data()), patternByteCount);
+    return QByteArray(reinterpret_cast<const char*>(state.patternTable.data()), patternByteCount);
 }
 
 // 256 bytes that differ from their neighbours, so that a shift or a loss shows.
@@ -63,7 +63,7 @@ inline QByteArray countingPattern(int offset = 0)
 inline void fillTable(AppState& state, const QByteArray& bytes)
 {
     for (int i = 0; i < patternByteCount; ++i) {
-        state.PatternTable[static_cast<std::size_t>(i)] = static_cast<quint8>(bytes.at(i));
+        state.patternTable[static_cast<std::size_t>(i)] = static_cast<quint8>(bytes.at(i));
     }
 }
 

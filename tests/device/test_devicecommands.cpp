@@ -1,6 +1,6 @@
 #include "devicefixture.h"
-#include "editor/gridview.h"
-#include "shell/statusbar.h"
+#include "editor/patterngridview.h"
+#include "app/statusbar.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -28,13 +28,13 @@ void run(DeviceFixture& f, Command command)
 {
     switch (command) {
     case Command::Read:
-        f.main->Command_read->click();
+        f.main->readButton->click();
         break;
     case Command::Write:
-        f.main->Command_write->click();
+        f.main->writeButton->click();
         break;
     case Command::Restore:
-        f.main->nmuDeviceDataClear->trigger();
+        f.main->restoreDefaultAction->trigger();
         break;
     }
 }
@@ -84,10 +84,10 @@ void TestDeviceCommands::closedPortShowsTheDialogAndRunsNothing()
     bool dialogShown = false;
     bool com1Selected = false;
     QString panelMeanwhile;
-    f.answerPortDialog("Command_ok", [&](frmCom* dialog) {
+    f.answerPortDialog("okButton", [&](PortDialog* dialog) {
         dialogShown = dialog->parentWidget() == f.main.get() && dialog->isModal() &&
                       f.commands->portDialog() == dialog;
-        com1Selected = dialog->Option_Com1->isChecked();
+        com1Selected = dialog->com1Option->isChecked();
         panelMeanwhile = f.panel();
     });
     run(f, command);
@@ -102,7 +102,7 @@ void TestDeviceCommands::closedPortShowsTheDialogAndRunsNothing()
     QCOMPARE(panelMeanwhile, QStringLiteral("通信ポートが未設定"));
     QCOMPARE(f.commands->portDialog(), nullptr);
     // The dialog did its check, and that is all that went over the line.
-    QVERIFY(f.com.PortOpen());
+    QVERIFY(f.com.isOpen());
     QCOMPARE(f.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
     QCOMPARE(f.table(), before);
     QVERIFY(f.kit.stop());
@@ -150,12 +150,12 @@ void TestDeviceCommands::outcomes()
     QVERIFY(f.connectPort(2));
     // The editor holds another pattern than the kit.
     const QByteArray inEditor = distinctPattern(11);
-    std::copy_n(inEditor.cbegin(), patternByteCount, f.state.PatternTable.begin());
-    TableToGrid(f.state.PatternTable, f.grid);
+    std::copy_n(inEditor.cbegin(), patternByteCount, f.state.patternTable.begin());
+    tableToGrid(f.state.patternTable, f.grid);
     const QStringList gridBefore = f.gridTexts();
     SeenBox box;
     f.answerBox(&box);
-    f.state.FailFlag = 1; // the command clears it first
+    f.state.failFlag = 1; // the command clears it first
 
     run(f, command);
 
@@ -163,14 +163,14 @@ void TestDeviceCommands::outcomes()
     QCOMPARE(box.title, test::infoTitle);
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(f.state.FailFlag, ok ? 0 : 1);
-    QCOMPARE(f.com.PortOpen(), portStaysOpen);
+    QCOMPARE(f.state.failFlag, ok ? 0 : 1);
+    QCOMPARE(f.com.isOpen(), portStaysOpen);
     QVERIFY(!f.gate.isBusy());
-    QVERIFY(!f.main->sbStatusBar->progressBar()->isVisible());
-    QVERIFY(f.main->sbStatusBar->panel(messagePanel)->isVisible());
+    QVERIFY(!f.main->statusPanels->progressBar()->isVisible());
+    QVERIFY(f.main->statusPanels->panel(messagePanel)->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QVERIFY(f.main->Command_read->isEnabled());
-    QVERIFY(f.main->MSFlexGrid1->isEnabled());
+    QVERIFY(f.main->readButton->isEnabled());
+    QVERIFY(f.main->patternGrid->isEnabled());
     QVERIFY(f.kit.stop());
     const QByteArray received = f.kit.received();
 
@@ -211,7 +211,7 @@ void TestDeviceCommands::writeSendsGridEditsNotYetInTheTable()
     f.grid.setCurrentCell(5, 8); // step 5, LED4 time
     f.grid.keyPress('4');
     f.grid.keyPress('5');
-    QCOMPARE(f.grid.Text(), QStringLiteral("45"));
+    QCOMPARE(f.grid.currentText(), QStringLiteral("45"));
     QByteArray expected(256, '\x1f');
     expected[patternIndex(2, 1)] = static_cast<char>(patternByte(4, 1));
     expected[patternIndex(4, 3)] = static_cast<char>(patternByte(0, 31));
@@ -237,8 +237,8 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
                         QStringLiteral("--write-ms"), QStringLiteral("4")}));
     QVERIFY(f.connectPort());
     const QByteArray pattern = distinctPattern(5);
-    std::copy_n(pattern.cbegin(), patternByteCount, f.state.PatternTable.begin());
-    TableToGrid(f.state.PatternTable, f.grid);
+    std::copy_n(pattern.cbegin(), patternByteCount, f.state.patternTable.begin());
+    tableToGrid(f.state.patternTable, f.grid);
     f.answerBox();
 
     int ticks = 0;
@@ -252,28 +252,28 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
             return;
         }
         ++ticks;
-        QProgressBar* bar = f.main->sbStatusBar->progressBar();
+        QProgressBar* bar = f.main->statusPanels->progressBar();
         // In the message panel's place.
         if (bar->isVisible() && bar->maximum() == 256 &&
-            !f.main->sbStatusBar->panel(messagePanel)->isVisible()) {
+            !f.main->statusPanels->panel(messagePanel)->isVisible()) {
             progress << bar->value();
         }
-        disabled = disabled && !f.main->Command_read->isEnabled() &&
-                   !f.main->Command_write->isEnabled() && !f.main->Command_open->isEnabled() &&
-                   !f.main->MSFlexGrid1->isEnabled() && !f.main->Command_led[0]->isEnabled() &&
-                   !f.main->nmuDeviceDataClear->isEnabled() && !f.main->mnuToolsCom->isEnabled();
+        disabled = disabled && !f.main->readButton->isEnabled() &&
+                   !f.main->writeButton->isEnabled() && !f.main->openButton->isEnabled() &&
+                   !f.main->patternGrid->isEnabled() && !f.main->timeFillButtons[0]->isEnabled() &&
+                   !f.main->restoreDefaultAction->isEnabled() && !f.main->portCheckAction->isEnabled();
         busyCursor = busyCursor && QApplication::overrideCursor() &&
                      QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         // Every way in, the handlers themselves included.
-        f.commands->Command_read_Click();
-        f.commands->Command_write_Click();
-        f.commands->nmuDeviceDataClear_Click();
-        f.commands->mnuToolsCom_Click();
-        f.main->Command_read->click();
-        f.main->mnuBufferClear->trigger();
-        f.editor->BufferClear();
+        f.commands->readFromKit();
+        f.commands->writeToKit();
+        f.commands->restoreKitDefault();
+        f.commands->checkConnection();
+        f.main->readButton->click();
+        f.main->clearBufferAction->trigger();
+        f.editor->clearBuffer();
         f.editor->copyLed(1, 2);
-        QTest::keyClick(f.main->MSFlexGrid1, Qt::Key_5);
+        QTest::keyClick(f.main->patternGrid, Qt::Key_5);
     });
     clicks.start();
     run(f, Command::Write);
@@ -286,7 +286,7 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
              qPrintable(QString::number(progress.size())));
     QCOMPARE(f.boxes.size(), 1);
     QCOMPARE(f.boxes.first().text, writeDone);
-    QCOMPARE(f.state.FailFlag, 0);
+    QCOMPARE(f.state.failFlag, 0);
     QCOMPARE(f.table(), pattern);
     QCOMPARE(f.gridTexts(), DeviceFixture::gridTextsFor(pattern));
     QVERIFY(f.kit.stop());
@@ -302,7 +302,7 @@ void TestDeviceCommands::closingDuringAnExchangeWaitsForIt()
     QVERIFY(f.startKit({QStringLiteral("--baud"), QStringLiteral("19200"),
                         QStringLiteral("--write-ms"), QStringLiteral("1")}));
     QVERIFY(f.connectPort());
-    QSignalSpy closing(f.main.get(), &frmMain::closing);
+    QSignalSpy closing(f.main.get(), &MainWindow::closing);
     bool refused = false;
     bool asked = false;
     // Ask once the write is under way: a fixed delay could fire before it starts on a busy
@@ -335,15 +335,15 @@ void TestDeviceCommands::portCheckFromTheMenuClosesAnOpenPortFirst()
     QVERIFY(f.connectPort(3));
     bool closedMeanwhile = false;
     bool com1Selected = false;
-    f.answerPortDialog("Command_cancel", [&](frmCom* dialog) {
-        closedMeanwhile = !f.com.PortOpen();
-        com1Selected = dialog->Option_Com1->isChecked();
+    f.answerPortDialog("cancelButton", [&](PortDialog* dialog) {
+        closedMeanwhile = !f.com.isOpen();
+        com1Selected = dialog->com1Option->isChecked();
     });
-    f.main->mnuToolsCom->trigger();
+    f.main->portCheckAction->trigger();
     QVERIFY(closedMeanwhile);
     QVERIFY(com1Selected);
-    QVERIFY(!f.com.PortOpen());
-    QCOMPARE(f.state.FailFlag, 1);
+    QVERIFY(!f.com.isOpen());
+    QCOMPARE(f.state.failFlag, 1);
     QVERIFY(f.boxes.isEmpty());
 }
 

@@ -34,11 +34,11 @@ private slots:
         QVERIFY(f.open(options));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(f.protocol.ReadFirmwareVersion(), ok);
+        QCOMPARE(f.protocol.readFirmwareVersion(), ok);
         // Nanoseconds: a millisecond count of 5000 may be a little more than 5 s.
         const qint64 elapsedNs = clock.nsecsElapsed();
         const qint64 elapsed = elapsedNs / 1000000;
-        QCOMPARE(f.state.FailFlag, ok ? 0 : 1);
+        QCOMPARE(f.state.failFlag, ok ? 0 : 1);
         if (ok) {
             QCOMPARE(f.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
             QVERIFY2(elapsed > 700, qPrintable(QString::number(elapsed)));
@@ -47,7 +47,7 @@ private slots:
             QVERIFY2(elapsedNs > 1000000000, qPrintable(QString::number(elapsed)));
             QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
         }
-        QVERIFY(f.com.PortOpen());
+        QVERIFY(f.com.isOpen());
     }
 };
 

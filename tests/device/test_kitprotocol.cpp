@@ -56,8 +56,8 @@ private slots:
         QVERIFY(f.open(options));
         QSignalSpy progress(&f.protocol, &KitProtocol::progress);
         QSignalSpy finished(&f.protocol, &KitProtocol::exchangeFinished);
-        QVERIFY(f.protocol.ReadFirmwareVersion());
-        QCOMPARE(f.state.FailFlag, 0);
+        QVERIFY(f.protocol.readFirmwareVersion());
+        QCOMPARE(f.state.failFlag, 0);
         QCOMPARE(f.panel(), shown);
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last(), (QVariantList{12, 12}));
@@ -102,18 +102,18 @@ private slots:
         const QByteArray kitPattern = countingPattern(3);
         QVERIFY(f.kit.setEeprom(kitPattern));
         QVERIFY(f.open(options));
-        f.state.PatternTable.fill(0x1F);
+        f.state.patternTable.fill(0x1F);
         QSignalSpy progress(&f.protocol, &KitProtocol::progress);
 
-        QCOMPARE(f.protocol.ReadDeviceData(), ok);
-        QCOMPARE(f.state.FailFlag, ok ? 0 : 1);
+        QCOMPARE(f.protocol.readPattern(), ok);
+        QCOMPARE(f.state.failFlag, ok ? 0 : 1);
         QCOMPARE(f.panel(), panel);
         QCOMPARE(tableBytes(f.state), kitPattern);
         // The spare slots are not the kit's.
-        QCOMPARE(f.state.PatternTable[256], quint8(0x1F));
+        QCOMPARE(f.state.patternTable[256], quint8(0x1F));
         QCOMPARE(progress.last(), (QVariantList{257, 257}));
         // The surplus went with the read; nothing is left for the next exchange.
-        QCOMPARE(f.com.InBufferCount(), 0);
+        QCOMPARE(f.com.bytesWaiting(), 0);
     }
 
     void writeDeviceData()
@@ -124,8 +124,8 @@ private slots:
         fillTable(f.state, pattern);
         QSignalSpy progress(&f.protocol, &KitProtocol::progress);
 
-        QVERIFY(f.protocol.WriteDeviceData());
-        QCOMPARE(f.state.FailFlag, 0);
+        QVERIFY(f.protocol.writePattern());
+        QCOMPARE(f.state.failFlag, 0);
         QVERIFY(f.status.history.isEmpty());
         QCOMPARE(progress.count(), 256);
         QCOMPARE(progress.first(), (QVariantList{1, 256}));
@@ -141,8 +141,8 @@ private slots:
         QVERIFY(f.open());
         const QByteArray pattern = countingPattern(2);
         fillTable(f.state, pattern);
-        QVERIFY(f.protocol.ResetDeviceData());
-        QCOMPARE(f.state.FailFlag, 0);
+        QVERIFY(f.protocol.restoreDefaultPattern());
+        QCOMPARE(f.state.failFlag, 0);
         QVERIFY(f.status.history.isEmpty());
         QCOMPARE(tableBytes(f.state), pattern);
         QVERIFY(f.kit.stop());
@@ -157,10 +157,10 @@ private slots:
         QVERIFY(f.open({QStringLiteral("--double-ack"), QStringLiteral("5")}));
         const QByteArray pattern = countingPattern(4);
         fillTable(f.state, pattern);
-        QVERIFY(f.protocol.WriteDeviceData());
-        QCOMPARE(f.state.FailFlag, 0);
+        QVERIFY(f.protocol.writePattern());
+        QCOMPARE(f.state.failFlag, 0);
         QTest::qWait(20);
-        QCOMPARE(f.com.InBufferCount(), 0);
+        QCOMPARE(f.com.bytesWaiting(), 0);
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.eeprom(), pattern);
     }
@@ -172,10 +172,10 @@ private slots:
         QVERIFY(f.open({QStringLiteral("--wrong-ack"), QStringLiteral("10")}));
         const QByteArray pattern = countingPattern(5);
         fillTable(f.state, pattern);
-        QVERIFY(!f.protocol.WriteDeviceData());
-        QCOMPARE(f.state.FailFlag, 1);
+        QVERIFY(!f.protocol.writePattern());
+        QCOMPARE(f.state.failFlag, 1);
         QCOMPARE(f.panel(), writeUnacknowledged);
-        QVERIFY(f.com.PortOpen());
+        QVERIFY(f.com.isOpen());
         QTest::qWait(50);
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.received(), QByteArray("W") + pattern.left(11));
@@ -189,15 +189,15 @@ private slots:
         QVERIFY(f.kit.setEeprom(kitPattern));
         QVERIFY(f.open({QStringLiteral("--garbage")}));
 
-        QVERIFY(f.protocol.ReadFirmwareVersion());
-        QTRY_VERIFY(f.com.InBufferCount() > 0);
-        QVERIFY(f.protocol.ReadDeviceData());
+        QVERIFY(f.protocol.readFirmwareVersion());
+        QTRY_VERIFY(f.com.bytesWaiting() > 0);
+        QVERIFY(f.protocol.readPattern());
         QCOMPARE(tableBytes(f.state), kitPattern);
-        QTRY_VERIFY(f.com.InBufferCount() > 0);
-        QVERIFY(f.protocol.WriteDeviceData());
-        QTRY_VERIFY(f.com.InBufferCount() > 0);
-        QVERIFY(f.protocol.ReadFirmwareVersion());
-        QCOMPARE(f.state.FailFlag, 0);
+        QTRY_VERIFY(f.com.bytesWaiting() > 0);
+        QVERIFY(f.protocol.writePattern());
+        QTRY_VERIFY(f.com.bytesWaiting() > 0);
+        QVERIFY(f.protocol.readFirmwareVersion());
+        QCOMPARE(f.state.failFlag, 0);
         QCOMPARE(f.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
     }
 
@@ -210,13 +210,13 @@ private slots:
         QTest::addColumn<int>("at");
         QTest::addColumn<QString>("panel");
         QTest::newRow("firmware query, after 5 bytes")
-            << Routine(&KitProtocol::ReadFirmwareVersion) << 5 << firmwareFailed;
+            << Routine(&KitProtocol::readFirmwareVersion) << 5 << firmwareFailed;
         QTest::newRow("read, after 100 bytes")
-            << Routine(&KitProtocol::ReadDeviceData) << 100 << readFailed;
+            << Routine(&KitProtocol::readPattern) << 100 << readFailed;
         QTest::newRow("write, at byte 100")
-            << Routine(&KitProtocol::WriteDeviceData) << 100 << writeFailed;
+            << Routine(&KitProtocol::writePattern) << 100 << writeFailed;
         QTest::newRow("restore, at byte 0")
-            << Routine(&KitProtocol::ResetDeviceData) << 0 << writeFailed;
+            << Routine(&KitProtocol::restoreDefaultPattern) << 0 << writeFailed;
     }
 
     void portErrorFailsTheExchange()
@@ -226,17 +226,17 @@ private slots:
         QFETCH(QString, panel);
         KitFixture f;
         QVERIFY(f.open({QStringLiteral("--hangup-at"), QString::number(at)}));
-        f.state.PatternTable.fill(0x1F);
+        f.state.patternTable.fill(0x1F);
         const qint64 cpuBefore = test::cpuMs();
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!routine(f.protocol));
         const qint64 elapsed = clock.elapsed();
-        QCOMPARE(f.state.FailFlag, 1);
+        QCOMPARE(f.state.failFlag, 1);
         QCOMPARE(f.panel(), panel);
         QVERIFY2(elapsed < 900, qPrintable(QString::number(elapsed)));
         QVERIFY2(test::cpuMs() - cpuBefore <= elapsed / 2 + 20, "the wait spun");
-        QVERIFY(!f.com.PortOpen());
+        QVERIFY(!f.com.isOpen());
         QCOMPARE(tableBytes(f.state), QByteArray(256, '\x1f'));
     }
 
@@ -246,9 +246,9 @@ private slots:
         QTest::addColumn<Routine>("routine");
         QTest::addColumn<QString>("panel");
         QTest::newRow("firmware query")
-            << Routine(&KitProtocol::ReadFirmwareVersion) << firmwareFailed;
-        QTest::newRow("read") << Routine(&KitProtocol::ReadDeviceData) << readFailed;
-        QTest::newRow("write") << Routine(&KitProtocol::WriteDeviceData) << writeFailed;
+            << Routine(&KitProtocol::readFirmwareVersion) << firmwareFailed;
+        QTest::newRow("read") << Routine(&KitProtocol::readPattern) << readFailed;
+        QTest::newRow("write") << Routine(&KitProtocol::writePattern) << writeFailed;
     }
 
     void closedPortFailsAtOnce()
@@ -257,13 +257,13 @@ private slots:
         QFETCH(QString, panel);
         test::RecordingStatus status;
         AppState state;
-        Com com;
+        SerialLine com;
         KitProtocol protocol(com, state, status);
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!routine(protocol));
         QVERIFY(clock.elapsed() < 500);
-        QCOMPARE(state.FailFlag, 1);
+        QCOMPARE(state.failFlag, 1);
         QCOMPARE(status.text(messagePanel), panel);
     }
 
@@ -282,18 +282,18 @@ private slots:
         connect(&clicks, &QTimer::timeout, this, [&] {
             if (f.protocol.isBusy()) {
                 ++tried;
-                refused += !f.protocol.ReadDeviceData();
-                refused += !f.protocol.ResetDeviceData();
-                refused += !f.protocol.ReadFirmwareVersion();
+                refused += !f.protocol.readPattern();
+                refused += !f.protocol.restoreDefaultPattern();
+                refused += !f.protocol.readFirmwareVersion();
             }
         });
         clicks.start();
-        QVERIFY(f.protocol.WriteDeviceData());
+        QVERIFY(f.protocol.writePattern());
         clicks.stop();
         QVERIFY(!f.protocol.isBusy());
         QVERIFY(tried > 0);
         QCOMPARE(refused, 3 * tried);
-        QCOMPARE(f.state.FailFlag, 0);
+        QCOMPARE(f.state.failFlag, 0);
         QVERIFY(f.status.history.isEmpty());
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.received(), QByteArray("W") + pattern);

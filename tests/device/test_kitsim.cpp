@@ -1,4 +1,4 @@
-#include "device/com.h"
+#include "device/serialline.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
 #include "testmain.h"
@@ -32,19 +32,19 @@ private slots:
             QVERIFY(f.open(options));
             // A missing file starts with the default pattern: a rise-and-fall light (mode 4,
             // time 10) running along the four LEDs.
-            QVERIFY(f.protocol.ReadDeviceData());
+            QVERIFY(f.protocol.readPattern());
             first = test::tableBytes(f.state);
             QCOMPARE(quint8(first.at(0)), quint8(0x96));
             QCOMPARE(quint8(first.at(1)), quint8(0x16));
             QCOMPARE(quint8(first.at(5)), quint8(0x96));
             QCOMPARE(QFile(file).size(), 256);
             test::fillTable(f.state, test::countingPattern(13));
-            QVERIFY(f.protocol.WriteDeviceData());
+            QVERIFY(f.protocol.writePattern());
             QVERIFY(f.kit.stop());
         }
         KitFixture f;
         QVERIFY(f.open(options));
-        QVERIFY(f.protocol.ReadDeviceData());
+        QVERIFY(f.protocol.readPattern());
         QCOMPARE(test::tableBytes(f.state), test::countingPattern(13));
         // Nothing but the file itself is left in the folder.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kit.bin")});
@@ -77,11 +77,11 @@ private slots:
 
         // The program reaches the kit through the link.
         qputenv("MIRELO_COM1", link.toLocal8Bit());
-        Com com;
-        QVERIFY2(com.setPortOpen(true), qPrintable(com.lastError()));
-        QVERIFY(com.Output("V"));
-        QTRY_COMPARE(com.InBufferCount(), 12);
-        com.setPortOpen(false);
+        SerialLine com;
+        QVERIFY2(com.setOpen(true), qPrintable(com.lastError()));
+        QVERIFY(com.send("V"));
+        QTRY_COMPARE(com.bytesWaiting(), 12);
+        com.setOpen(false);
 
         QVERIFY(kit.stop());
         QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(f.open({QStringLiteral("--baud"), QStringLiteral("1200")}));
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(f.protocol.ReadFirmwareVersion());
+        QVERIFY(f.protocol.readFirmwareVersion());
         QVERIFY2(clock.elapsed() >= 108, qPrintable(QString::number(clock.elapsed())));
     }
 };

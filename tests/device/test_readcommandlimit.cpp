@@ -20,15 +20,15 @@ private slots:
     {
         DeviceFixture f;
         QVERIFY(f.startKit({QStringLiteral("--silent")}));
-        QPointer<frmCom> dialog;
-        f.answerPortDialog("Command_ok", [&](frmCom* shown) { dialog = shown; });
+        QPointer<PortDialog> dialog;
+        f.answerPortDialog("okButton", [&](PortDialog* shown) { dialog = shown; });
         // The dialog stays after the kit-missing box: CANCEL then.
-        f.answerBox(nullptr, [&] { dialog->Command_cancel->click(); });
-        f.main->mnuToolsCom->trigger();
+        f.answerBox(nullptr, [&] { dialog->cancelButton->click(); });
+        f.main->portCheckAction->trigger();
         QCOMPARE(f.boxes.size(), 1);
         QCOMPARE(f.boxes.first().text, test::kitMissingText);
-        QVERIFY(f.com.PortOpen());
-        QCOMPARE(f.state.FailFlag, 1);
+        QVERIFY(f.com.isOpen());
+        QCOMPARE(f.state.failFlag, 1);
 
         const QByteArray before = f.table();
         const QStringList gridBefore = f.gridTexts();
@@ -40,17 +40,17 @@ private slots:
         f.answerBox(&box);
         QElapsedTimer clock;
         clock.start();
-        f.main->Command_read->click();
+        f.main->readButton->click();
         const qint64 elapsedNs = clock.nsecsElapsed();
         QVERIFY2(elapsedNs > 5000000000, qPrintable(QString::number(elapsedNs)));
         QVERIFY2(elapsedNs < 6500000000, qPrintable(QString::number(elapsedNs)));
         QCOMPARE(box.title, test::infoTitle);
         QCOMPARE(box.text, QStringLiteral("データの読出しに失敗しました。"));
         QCOMPARE(f.panel(), QStringLiteral("読出し失敗"));
-        QCOMPARE(f.state.FailFlag, 1);
+        QCOMPARE(f.state.failFlag, 1);
         QCOMPARE(f.table(), before);
         QCOMPARE(f.gridTexts(), gridBefore);
-        QVERIFY(f.com.PortOpen());
+        QVERIFY(f.com.isOpen());
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.received(), QByteArray("VR"));
     }

@@ -19,19 +19,19 @@ private slots:
         KitFixture f;
         QVERIFY(f.kit.setEeprom(test::countingPattern(9)));
         QVERIFY(f.open({QStringLiteral("--short-read")}));
-        f.state.PatternTable.fill(0x1F);
+        f.state.patternTable.fill(0x1F);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!f.protocol.ReadDeviceData());
+        QVERIFY(!f.protocol.readPattern());
         // Nanoseconds: a millisecond count of 5000 may be a little more than 5 s.
         const qint64 elapsedNs = clock.nsecsElapsed();
         const qint64 elapsed = elapsedNs / 1000000;
-        QCOMPARE(f.state.FailFlag, 1);
+        QCOMPARE(f.state.failFlag, 1);
         QCOMPARE(f.panel(), QStringLiteral(u"ﾃﾞｰﾀ読出し失敗"));
         QCOMPARE(tableBytes(f.state), QByteArray(256, '\x1f'));
         QVERIFY2(elapsedNs > 5000000000, qPrintable(QString::number(elapsed)));
         QVERIFY2(elapsed < 6500, qPrintable(QString::number(elapsed)));
-        QVERIFY(f.com.PortOpen());
+        QVERIFY(f.com.isOpen());
     }
 };
 

@@ -28,17 +28,17 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!f.protocol.WriteDeviceData());
+        QVERIFY(!f.protocol.writePattern());
         // Nanoseconds: a millisecond count of 5000 may be a little more than 5 s.
         const qint64 elapsedNs = clock.nsecsElapsed();
         const qint64 elapsed = elapsedNs / 1000000;
         ticker.stop();
-        QCOMPARE(f.state.FailFlag, 1);
+        QCOMPARE(f.state.failFlag, 1);
         QCOMPARE(f.panel(), QStringLiteral(u"ﾃﾞｰﾀ書込み失敗"));
         QVERIFY2(elapsedNs > 5000000000, qPrintable(QString::number(elapsed)));
         QVERIFY2(elapsed < 6500, qPrintable(QString::number(elapsed)));
         QVERIFY2(ticks > 50, qPrintable(QString::number(ticks)));
-        QVERIFY(f.com.PortOpen());
+        QVERIFY(f.com.isOpen());
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.received(), QByteArray("W") + pattern.left(1));
     }

@@ -12,12 +12,12 @@ int main(int argc, char** argv)
         return 2;
     }
     mirelo::AppState state;
-    state.WordCount = 127;
+    state.wordCount = 127;
     for (int i = 0; i < mirelo::patternTableSize; ++i) {
-        state.PatternTable[static_cast<std::size_t>(i)] = static_cast<quint8>(i);
+        state.patternTable[static_cast<std::size_t>(i)] = static_cast<quint8>(i);
     }
-    state.SaveFileName = QString::fromLocal8Bit(argv[1]);
-    const mirelo::EepSaveResult result = mirelo::SaveEepFile(state);
+    state.saveFileName = QString::fromLocal8Bit(argv[1]);
+    const mirelo::EepSaveResult result = mirelo::saveEepFile(state);
     std::printf("saved\t%d\n", result.saved ? 1 : 0);
     std::printf("reason\t%s\n", result.reason.toUtf8().constData());
     std::printf("system\t%s\n", result.systemError.toUtf8().constData());

@@ -2,7 +2,7 @@
 // reader's results stay in range and that whatever table it leaves survives a save and a
 // second read, which also runs the writer on every table the reader can produce.
 #include "files/eepcodec.h"
-#include "shell/statussink.h"
+#include "common/statussink.h"
 
 #include <QBuffer>
 
@@ -14,7 +14,7 @@ namespace {
 class NullStatus : public mirelo::StatusSink
 {
 public:
-    void SetStatusText(int, const QString&) override {}
+    void setStatusText(int, const QString&) override {}
 };
 
 mirelo::EepLoadResult readBytes(const QByteArray& bytes, mirelo::AppState& state)
@@ -23,7 +23,7 @@ mirelo::EepLoadResult readBytes(const QByteArray& bytes, mirelo::AppState& state
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     NullStatus status;
-    return mirelo::readEepDevice(buffer, state.PatternTable, state.FailFlag, status);
+    return mirelo::readEepDevice(buffer, state.patternTable, state.failFlag, status);
 }
 
 } // namespace
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     mirelo::AppState state;
     const mirelo::EepLoadResult result = readBytes(input, state);
-    if (state.FailFlag != 0 && state.FailFlag != 1) {
+    if (state.failFlag != 0 && state.failFlag != 1) {
         __builtin_trap();
     }
     if ((result.outcome == mirelo::EepLoadOutcome::Failed) == result.reason.isEmpty()) {
@@ -43,13 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     mirelo::AppState again;
     const mirelo::EepLoadResult reread =
-        readBytes(mirelo::eepFileText(state.PatternTable, 127), again);
-    if (reread.outcome != mirelo::EepLoadOutcome::Loaded || again.FailFlag != 0) {
+        readBytes(mirelo::eepFileText(state.patternTable, 127), again);
+    if (reread.outcome != mirelo::EepLoadOutcome::Loaded || again.failFlag != 0) {
         __builtin_trap();
     }
     for (int i = 0; i < mirelo::patternByteCount; ++i) {
-        if (again.PatternTable[static_cast<std::size_t>(i)] !=
-            state.PatternTable[static_cast<std::size_t>(i)]) {
+        if (again.patternTable[static_cast<std::size_t>(i)] !=
+            state.patternTable[static_cast<std::size_t>(i)]) {
             __builtin_trap();
         }
     }

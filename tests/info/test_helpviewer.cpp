@@ -1,8 +1,8 @@
 #include "info/helpviewer.h"
-#include "info/infocommands.h"
-#include "shell/appstate.h"
-#include "shell/busygate.h"
-#include "shell/frmmain.h"
+#include "app/infocommands.h"
+#include "common/appstate.h"
+#include "common/busygate.h"
+#include "app/mainwindow.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -122,18 +122,18 @@ void TestHelpViewer::followsChaptersAndComesBack()
     HelpViewer viewer;
     viewer.resize(600, 400);
     viewer.showContents(helpSource());
-    QVERIFY(!viewer.cmdBack->isEnabled());
+    QVERIFY(!viewer.backButton->isEnabled());
     const int top = viewer.browser()->verticalScrollBar()->value();
 
     viewer.browser()->setSource(
         viewer.browser()->source().resolved(QUrl(QStringLiteral("#linux"))));
     QCOMPARE(viewer.browser()->source().fragment(), QStringLiteral("linux"));
     QVERIFY(viewer.browser()->verticalScrollBar()->value() > top);
-    QVERIFY(viewer.cmdBack->isEnabled());
+    QVERIFY(viewer.backButton->isEnabled());
 
-    viewer.cmdBack->click();
+    viewer.backButton->click();
     QCOMPARE(viewer.browser()->source().fragment(), HelpViewer::contentsAnchor());
-    QVERIFY(viewer.cmdForward->isEnabled());
+    QVERIFY(viewer.forwardButton->isEnabled());
 
     // Asking for the help again, while it is open, goes back to the contents page.
     viewer.browser()->setSource(viewer.browser()->source().resolved(QUrl(QStringLiteral("#keys"))));
@@ -199,7 +199,7 @@ void TestHelpViewer::missingFileShowsNotice()
     const QString text = viewer.browser()->toPlainText();
     QVERIFY2(text.contains(QDir::toNativeSeparators(name)), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("mirelo.hlp")));
-    QVERIFY(!viewer.cmdContents->isEnabled());
+    QVERIFY(!viewer.contentsButton->isEnabled());
 
     // Once the file is in its place, the same request shows it.
     if (kind == QLatin1String("folder")) {
@@ -210,7 +210,7 @@ void TestHelpViewer::missingFileShowsNotice()
     viewer.showContents(name);
     QVERIFY(!viewer.showsNotice());
     QCOMPARE(viewer.browser()->documentTitle(), QStringLiteral("Mirelo ヘルプ"));
-    QVERIFY(viewer.cmdContents->isEnabled());
+    QVERIFY(viewer.contentsButton->isEnabled());
 }
 
 void TestHelpViewer::menuOpensTheFileBesideTheProgram()
@@ -218,15 +218,15 @@ void TestHelpViewer::menuOpensTheFileBesideTheProgram()
     QTemporaryDir dir;
     QVERIFY(copyHelpInto(dir.path()));
     AppState state;
-    state.AppFolder = dir.path() + QDir::separator();
+    state.appFolder = dir.path() + QDir::separator();
     BusyGate gate;
-    frmMain main(gate);
-    QPointer<frmAbout> about;
+    MainWindow main(gate);
+    QPointer<AboutBox> about;
     InfoCommands commands(main, state, about);
     main.show();
 
     QCOMPARE(commands.helpFileName(), dir.filePath(QStringLiteral("mirelo.hlp")));
-    main.mnuHelpf->trigger();
+    main.helpAction->trigger();
     HelpViewer* viewer = commands.helpViewer();
     QVERIFY(viewer);
     QVERIFY(viewer->isVisible());
@@ -241,7 +241,7 @@ void TestHelpViewer::menuOpensTheFileBesideTheProgram()
     QVERIFY(QTest::qWaitForWindowActive(viewer));
     QTest::keyClick(viewer->browser(), Qt::Key_Escape);
     QVERIFY(!viewer->isVisible());
-    main.mnuHelpf->trigger();
+    main.helpAction->trigger();
     QCOMPARE(commands.helpViewer(), viewer);
     QVERIFY(viewer->isVisible());
 }

@@ -1,14 +1,14 @@
-#include "info/frmabout.h"
-#include "info/frmmode.h"
-#include "info/infocommands.h"
+#include "info/aboutbox.h"
+#include "info/modewindow.h"
+#include "app/infocommands.h"
 #include "info/ledsample.h"
 #include "modalwatcher.h"
-#include "shell/aboutlabels.h"
-#include "shell/appstate.h"
-#include "shell/busygate.h"
-#include "shell/frmmain.h"
-#include "shell/twips.h"
-#include "shell/versioninfo.h"
+#include "info/aboutlabels.h"
+#include "common/appstate.h"
+#include "common/busygate.h"
+#include "app/mainwindow.h"
+#include "common/twips.h"
+#include "common/versioninfo.h"
 #include "testmain.h"
 
 #include <QAccessible>
@@ -30,9 +30,9 @@ struct Fixture
     Fixture()
     {
         const VersionInfo info = programVersionInfo();
-        about = new frmAbout(info);
-        FillAboutLabels(*about, info);
-        main = std::make_unique<frmMain>(gate);
+        about = new AboutBox(info);
+        fillAboutLabels(*about, info);
+        main = std::make_unique<MainWindow>(gate);
         about->setParent(main.get(), about->windowFlags());
         commands = std::make_unique<InfoCommands>(*main, state, about);
         main->show();
@@ -45,8 +45,8 @@ struct Fixture
 
     AppState state;
     BusyGate gate;
-    QPointer<frmAbout> about;
-    std::unique_ptr<frmMain> main;
+    QPointer<AboutBox> about;
+    std::unique_ptr<MainWindow> main;
     std::unique_ptr<InfoCommands> commands;
 };
 
@@ -84,7 +84,7 @@ private slots:
 
 void TestInfoWindows::modeWindowTable()
 {
-    frmmode window;
+    ModeWindow window;
     QCOMPARE(window.windowTitle(), QStringLiteral("LED点滅モードについて"));
     QVERIFY(window.testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(window.size(), QSize(twips(6255), twips(4620))); // no frame offscreen
@@ -104,55 +104,55 @@ void TestInfoWindows::modeWindowTable()
         QStringLiteral("オフから徐々にオン、オンから徐々にオフを繰り返します。\n"
                        "このモードのみリアルタイムの時間変更ができません。")};
     for (int row = 0; row < 6; ++row) {
-        QCOMPARE(window.Label_mode[row]->text(), names[row]);
-        QCOMPARE(window.Label_description[row]->text(), descriptions[row]);
+        QCOMPARE(window.modeLabels[row]->text(), names[row]);
+        QCOMPARE(window.descriptionLabels[row]->text(), descriptions[row]);
         // Each text fits its cell: a wrapped line that the cell cuts off would be lost.
-        QLabel* d = window.Label_description[row];
+        QLabel* d = window.descriptionLabels[row];
         QVERIFY2(d->heightForWidth(d->width()) <= d->height(), qPrintable(d->text()));
-        QLabel* n = window.Label_mode[row];
+        QLabel* n = window.modeLabels[row];
         QVERIFY2(n->sizeHint().width() <= n->width(), qPrintable(n->text()));
     }
-    QCOMPARE(window.Command1->text(), QStringLiteral("終了"));
+    QCOMPARE(window.closeButton->text(), QStringLiteral("終了"));
 
     // Five samples; the last one sits in the cell that modes 4 and 5 share.
-    const int sharedCentre = window.led[4]->geometry().center().y();
-    QVERIFY(sharedCentre > window.Label_mode[4]->geometry().top());
-    QVERIFY(sharedCentre < window.Label_mode[5]->geometry().bottom());
-    QVERIFY(sharedCentre > window.Label_mode[4]->geometry().bottom());
+    const int sharedCentre = window.samples[4]->geometry().center().y();
+    QVERIFY(sharedCentre > window.modeLabels[4]->geometry().top());
+    QVERIFY(sharedCentre < window.modeLabels[5]->geometry().bottom());
+    QVERIFY(sharedCentre > window.modeLabels[4]->geometry().bottom());
 
     // Black until the first tick, mode 3 pure red throughout.
     for (int i : {0, 1, 2, 4}) {
-        QCOMPARE(window.led[i]->fillColor(), QColor(Qt::black));
+        QCOMPARE(window.samples[i]->fillColor(), QColor(Qt::black));
     }
-    QCOMPARE(window.led[3]->fillColor(), QColor(255, 0, 0));
+    QCOMPARE(window.samples[3]->fillColor(), QColor(255, 0, 0));
 
-    QVERIFY(window.Timer1->isActive());
-    QCOMPARE(window.Timer1->interval(), 333);
+    QVERIFY(window.animationTimer->isActive());
+    QCOMPARE(window.animationTimer->interval(), 333);
 
     // A screen reader gets a name for every sample and every text.
-    for (LedSample* sample : window.led) {
+    for (LedSample* sample : window.samples) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(sample);
         QVERIFY(a);
         QVERIFY(!a->text(QAccessible::Name).isEmpty());
     }
-    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(window.Label_mode[1]);
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(window.modeLabels[1]);
     QCOMPARE(label->text(QAccessible::Name), names[1]);
 }
 
 void TestInfoWindows::modeWindowTicksColourTheSamples()
 {
-    frmmode window;
-    window.Timer1->stop(); // the ticks below are ours alone
+    ModeWindow window;
+    window.animationTimer->stop(); // the ticks below are ours alone
     const QList<int> rise{32, 64, 96, 128, 160, 192, 224, 0, 32};
     const QList<int> fall{224, 192, 160, 128, 96, 64, 32, 255, 223};
     const QList<int> pulse{32, 64, 96, 128, 160, 192, 224, 192, 160};
     for (qsizetype i = 0; i < rise.size(); ++i) {
-        window.Timer1_Timer();
-        QCOMPARE(window.led[1]->fillColor(), red(rise[i]));
-        QCOMPARE(window.led[2]->fillColor(), red(fall[i]));
-        QCOMPARE(window.led[4]->fillColor(), red(pulse[i]));
-        QCOMPARE(window.led[0]->fillColor(), QColor(Qt::black));
-        QCOMPARE(window.led[3]->fillColor(), red(255));
+        window.advanceAnimation();
+        QCOMPARE(window.samples[1]->fillColor(), red(rise[i]));
+        QCOMPARE(window.samples[2]->fillColor(), red(fall[i]));
+        QCOMPARE(window.samples[4]->fillColor(), red(pulse[i]));
+        QCOMPARE(window.samples[0]->fillColor(), QColor(Qt::black));
+        QCOMPARE(window.samples[3]->fillColor(), red(255));
     }
 }
 
@@ -169,25 +169,25 @@ void TestInfoWindows::modeWindowStopsAndRestarts()
     QFETCH(int, how);
     Fixture f;
     test::ModalWatcher watcher;
-    QPointer<frmmode> first;
+    QPointer<ModeWindow> first;
 
     // First opening: modal over the main window; the real timer makes the first tick; then some
     // more ticks move the animation well away from its start before the window is closed.
     watcher.onNext([&](QWidget* w) {
         CloseAtEnd guard{w};
-        first = qobject_cast<frmmode*>(w);
+        first = qobject_cast<ModeWindow*>(w);
         QVERIFY(first);
         QCOMPARE(first->parentWidget(), f.main.get());
         QVERIFY(first->isModal());
-        QTRY_COMPARE_WITH_TIMEOUT(first->led[1]->fillColor(), red(32), 3000);
-        QCOMPARE(first->led[2]->fillColor(), red(224));
-        QCOMPARE(first->led[4]->fillColor(), red(32));
+        QTRY_COMPARE_WITH_TIMEOUT(first->samples[1]->fillColor(), red(32), 3000);
+        QCOMPARE(first->samples[2]->fillColor(), red(224));
+        QCOMPARE(first->samples[4]->fillColor(), red(32));
         for (int i = 0; i < 5; ++i) {
-            first->Timer1_Timer();
+            first->advanceAnimation();
         }
         switch (how) {
         case 0:
-            first->Command1->click();
+            first->closeButton->click();
             break;
         case 1:
             first->close();
@@ -196,10 +196,10 @@ void TestInfoWindows::modeWindowStopsAndRestarts()
             QTest::keyClick(first, Qt::Key_Escape);
             break;
         }
-        QVERIFY(!first->Timer1->isActive());
+        QVERIFY(!first->animationTimer->isActive());
         QVERIFY(!first->isVisible());
     });
-    f.main->mnuMode->trigger();
+    f.main->modeWindowAction->trigger();
     QVERIFY(watcher.waitUntilDone());
     if (QTest::currentTestFailed()) {
         return;
@@ -209,26 +209,26 @@ void TestInfoWindows::modeWindowStopsAndRestarts()
     // Second opening: a new window from the creation values.
     watcher.onNext([&](QWidget* w) {
         CloseAtEnd guard{w};
-        auto* second = qobject_cast<frmmode*>(w);
+        auto* second = qobject_cast<ModeWindow*>(w);
         QVERIFY(second);
-        QCOMPARE(second->animation().RiseLevel, 0);
-        QCOMPARE(second->animation().FallLevel, 256);
-        QCOMPARE(second->animation().PulseLevel, 0);
-        QCOMPARE(second->animation().PulseFalling, false);
-        QCOMPARE(second->led[1]->fillColor(), QColor(Qt::black));
-        QTRY_COMPARE_WITH_TIMEOUT(second->led[1]->fillColor(), red(32), 3000);
-        QCOMPARE(second->led[2]->fillColor(), red(224));
-        QCOMPARE(second->led[4]->fillColor(), red(32));
-        second->Command1->click();
+        QCOMPARE(second->animation().riseLevel, 0);
+        QCOMPARE(second->animation().fallLevel, 256);
+        QCOMPARE(second->animation().pulseLevel, 0);
+        QCOMPARE(second->animation().pulseFalling, false);
+        QCOMPARE(second->samples[1]->fillColor(), QColor(Qt::black));
+        QTRY_COMPARE_WITH_TIMEOUT(second->samples[1]->fillColor(), red(32), 3000);
+        QCOMPARE(second->samples[2]->fillColor(), red(224));
+        QCOMPARE(second->samples[4]->fillColor(), red(32));
+        second->closeButton->click();
     });
-    f.main->mnuMode->trigger();
+    f.main->modeWindowAction->trigger();
     QVERIFY(watcher.waitUntilDone());
 }
 
 void TestInfoWindows::aboutVersionPrefixAcrossShowings()
 {
     Fixture f;
-    const QPointer<frmAbout> loadedAtStartUp = f.about;
+    const QPointer<AboutBox> loadedAtStartUp = f.about;
     const void* startUpBox = f.about.data();
     test::ModalWatcher watcher;
     const QString support = QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : ") + supportHomePage();
@@ -246,23 +246,23 @@ void TestInfoWindows::aboutVersionPrefixAcrossShowings()
     for (const Showing& showing : showings) {
         watcher.onNext([&](QWidget* w) {
             CloseAtEnd guard{w};
-            auto* box = qobject_cast<frmAbout*>(w);
+            auto* box = qobject_cast<AboutBox*>(w);
             QVERIFY(box);
             seen.append(box);
-            QCOMPARE(box->lblVersion->text(), showing.version);
+            QCOMPARE(box->versionLabel->text(), showing.version);
             QCOMPARE(box->windowTitle(), QStringLiteral("Mireloのﾊﾞｰｼﾞｮﾝ情報"));
-            QCOMPARE(box->lblTitle->text(), QStringLiteral("Mirelo"));
-            QCOMPARE(box->lblDescription->text(), programVersionInfo().description);
-            QCOMPARE(box->lblDisclaimer->text(), support);
+            QCOMPARE(box->titleLabel->text(), QStringLiteral("Mirelo"));
+            QCOMPARE(box->descriptionLabel->text(), programVersionInfo().description);
+            QCOMPARE(box->disclaimerLabel->text(), support);
             QCOMPARE(box->parentWidget(), f.main.get());
             QVERIFY(box->isModal());
-            QVERIFY(box->cmdOK->isDefault());
+            QVERIFY(box->okButton->isDefault());
             // The texts fit their places, and the separator is two distinct lines.
-            for (QLabel* label : {box->lblDescription, box->lblDisclaimer, box->lblVersion}) {
+            for (QLabel* label : {box->descriptionLabel, box->disclaimerLabel, box->versionLabel}) {
                 QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
                          qPrintable(label->objectName()));
             }
-            QCOMPARE(box->Line2->y(), box->Line1->y() + 1);
+            QCOMPARE(box->separatorLight->y(), box->separatorDark->y() + 1);
             const QPoint offset = box->frameGeometry().center() - f.main->frameGeometry().center();
             QVERIFY2(offset.manhattanLength() <= 4,
                      qPrintable(QStringLiteral("centred over the main window: %1,%2 %3x%4 over "
@@ -278,7 +278,7 @@ void TestInfoWindows::aboutVersionPrefixAcrossShowings()
 
             const QString how = QString::fromLatin1(showing.closeWith);
             if (how == QLatin1String("OK")) {
-                box->cmdOK->click();
+                box->okButton->click();
             } else if (how == QLatin1String("Esc")) {
                 QTest::keyClick(box, Qt::Key_Escape);
             } else if (how == QLatin1String("Enter")) {
@@ -288,7 +288,7 @@ void TestInfoWindows::aboutVersionPrefixAcrossShowings()
             }
             QVERIFY(!box->isVisible());
         });
-        f.main->mnuHelpAbout->trigger();
+        f.main->aboutAction->trigger();
         QVERIFY(watcher.waitUntilDone());
         if (QTest::currentTestFailed()) {
             return;
@@ -307,27 +307,27 @@ void TestInfoWindows::aboutSupportButton()
     QList<QUrl> opened;
     watcher.onNext([&](QWidget* w) {
         CloseAtEnd guard{w};
-        auto* box = qobject_cast<frmAbout*>(w);
+        auto* box = qobject_cast<AboutBox*>(w);
         QVERIFY(box);
         box->setUrlOpener([&opened](const QUrl& url) { opened.append(url); });
 
         QCOMPARE(box->supportAddress(), supportHomePage());
-        box->Command1->click();
+        box->supportButton->click();
         QCOMPARE(opened, QList<QUrl>{QUrl(supportHomePage())});
         QVERIFY2(box->isVisible(), "the box stays open");
 
         // A configured address that is no web page never reaches the shell.
         for (const char* address : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:x()"}) {
             box->setSupportAddress(QString::fromLatin1(address));
-            box->Command1->click();
+            box->supportButton->click();
         }
         QCOMPARE(opened.size(), 1);
         box->setSupportAddress(QStringLiteral("http://kit.example.net/"));
-        box->Command1->click();
+        box->supportButton->click();
         QCOMPARE(opened.last(), QUrl(QStringLiteral("http://kit.example.net/")));
-        box->cmdOK->click();
+        box->okButton->click();
     });
-    f.main->mnuHelpAbout->trigger();
+    f.main->aboutAction->trigger();
     QVERIFY(watcher.waitUntilDone());
 }
 

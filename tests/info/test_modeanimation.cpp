@@ -21,10 +21,10 @@ private slots:
 void TestModeAnimation::creationValues()
 {
     const ModeAnimation fresh;
-    QCOMPARE(fresh.RiseLevel, 0);
-    QCOMPARE(fresh.FallLevel, 256);
-    QCOMPARE(fresh.PulseLevel, 0);
-    QCOMPARE(fresh.PulseFalling, false);
+    QCOMPARE(fresh.riseLevel, 0);
+    QCOMPARE(fresh.fallLevel, 256);
+    QCOMPARE(fresh.pulseLevel, 0);
+    QCOMPARE(fresh.pulseFalling, false);
 }
 
 using Level = std::function<int(const ModeAnimation&)>;
@@ -36,14 +36,14 @@ void TestModeAnimation::sequences_data()
     QTest::addColumn<QList<int>>("expected");
 
     QTest::newRow("led(1) rises in eight ticks and wraps to 0, twice")
-        << Level([](const ModeAnimation& a) { return int(a.RiseLevel); })
+        << Level([](const ModeAnimation& a) { return int(a.riseLevel); })
         << QList<int>{32, 64, 96, 128, 160, 192, 224, 0, 32, 64, 96, 128, 160, 192, 224, 0, 32};
     QTest::newRow("led(2) falls from 224, then repeats 255 down to 31, never 0")
-        << Level([](const ModeAnimation& a) { return int(a.FallLevel); })
+        << Level([](const ModeAnimation& a) { return int(a.fallLevel); })
         << QList<int>{224, 192, 160, 128, 96,  64,  32,  255, 223, 191, 159, 127,
                       95,  63,  31,  255, 223, 191, 159, 127, 95,  63,  31,  255};
     QTest::newRow("led(4) climbs to 224, falls to 0, in fourteen ticks, twice")
-        << Level([](const ModeAnimation& a) { return int(a.PulseLevel); })
+        << Level([](const ModeAnimation& a) { return int(a.pulseLevel); })
         << QList<int>{32, 64, 96,  128, 160, 192, 224, 192, 160, 128, 96, 64, 32, 0, 32,
                       64, 96, 128, 160, 192, 224, 192, 160, 128, 96,  64, 32, 0,  32};
 }
@@ -70,10 +70,10 @@ void TestModeAnimation::longRunStaysInRange()
     ModeAnimation atTick14;
     for (int tick = 1; tick <= 3600 * 3; ++tick) {
         animation.step();
-        QVERIFY2(animation.FallLevel > 0 && animation.FallLevel <= 255,
+        QVERIFY2(animation.fallLevel > 0 && animation.fallLevel <= 255,
                  qPrintable(QString::number(tick)));
-        QVERIFY(animation.RiseLevel >= 0 && animation.RiseLevel <= 224);
-        QVERIFY(animation.PulseLevel >= 0 && animation.PulseLevel <= 224);
+        QVERIFY(animation.riseLevel >= 0 && animation.riseLevel <= 224);
+        QVERIFY(animation.pulseLevel >= 0 && animation.pulseLevel <= 224);
         if (tick == 8) {
             atTick8 = animation;
         }
@@ -81,12 +81,12 @@ void TestModeAnimation::longRunStaysInRange()
             atTick14 = animation;
         }
         if (tick > 16 && tick % 8 == 0) {
-            QCOMPARE(animation.RiseLevel, atTick8.RiseLevel);
-            QCOMPARE(animation.FallLevel, 255);
+            QCOMPARE(animation.riseLevel, atTick8.riseLevel);
+            QCOMPARE(animation.fallLevel, 255);
         }
         if (tick % 14 == 0) {
-            QCOMPARE(animation.PulseLevel, atTick14.PulseLevel);
-            QCOMPARE(animation.PulseFalling, atTick14.PulseFalling);
+            QCOMPARE(animation.pulseLevel, atTick14.pulseLevel);
+            QCOMPARE(animation.pulseFalling, atTick14.pulseFalling);
         }
     }
 }
@@ -97,18 +97,18 @@ void TestModeAnimation::pulseTurnsAtTopAndBottom()
     for (int i = 0; i < 6; ++i) {
         animation.step();
     }
-    QCOMPARE(animation.PulseLevel, 192);
-    QVERIFY(!animation.PulseFalling);
+    QCOMPARE(animation.pulseLevel, 192);
+    QVERIFY(!animation.pulseFalling);
     animation.step(); // 224 reaches 223 or more: turns on this very tick
-    QCOMPARE(animation.PulseLevel, 224);
-    QVERIFY(animation.PulseFalling);
+    QCOMPARE(animation.pulseLevel, 224);
+    QVERIFY(animation.pulseFalling);
     for (int i = 0; i < 7; ++i) {
         animation.step();
     }
-    QCOMPARE(animation.PulseLevel, 0); // 0 or less: turns back on this tick
-    QVERIFY(!animation.PulseFalling);
+    QCOMPARE(animation.pulseLevel, 0); // 0 or less: turns back on this tick
+    QVERIFY(!animation.pulseFalling);
     animation.step();
-    QCOMPARE(animation.PulseLevel, 32);
+    QCOMPARE(animation.pulseLevel, 32);
 }
 
 void TestModeAnimation::levelColour_data()

@@ -1,6 +1,6 @@
 #include "modalwatcher.h"
 
-#include "shell/messages.h"
+#include "common/messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/statussink.h"
+#include "common/statussink.h"
 
 #include <QList>
 #include <QPair>
@@ -14,7 +14,7 @@ namespace mirelo::test {
 class RecordingStatus : public StatusSink
 {
 public:
-    void SetStatusText(int panel, const QString& text) override
+    void setStatusText(int panel, const QString& text) override
     {
         history.append({panel, text});
         if (panel >= 1 && panel <= 4) {

@@ -1,0 +1,123 @@
+#include "app/editorcommands.h"
+
+#include "editor/columnfill.h"
+#include "editor/gridmodel.h"
+#include "editor/patterngridview.h"
+#include "editor/ledmode.h"
+#include "editor/patterntable.h"
+#include "common/appstate.h"
+#include "common/busygate.h"
+#include "app/mainwindow.h"
+#include "common/statussink.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace mirelo {
+
+namespace {
+
+QString timeRangeText()
+{
+    return QStringLiteral("設定範囲は、1≦n≦31です。");
+}
+
+} // namespace
+
+EditorCommands::EditorCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
+                               QObject* parent)
+    : QObject(parent)
+    , m_main(main)
+    , m_state(state)
+    , m_grid(grid)
+    , m_gate(gate)
+{
+    // The grid part of the main window's load: headings first, then the view sized from them.
+    layOutGrid(m_grid);
+    m_main.patternGrid->setGridModel(&m_grid);
+
+    connect(m_main.clearBufferAction, &QAction::triggered, this, &EditorCommands::clearBuffer);
+
+    for (int led = 1; led <= 4; ++led) {
+        const auto i = static_cast<std::size_t>(led - 1);
+        // `activated` is the user's choice only; the lists' own index changes are not.
+        connect(m_main.modeLists[i], &QComboBox::activated, this,
+                [this, led](int entry) { modeChosen(led, entry); });
+        // Also fires when the program empties the box after a fill.
+        connect(m_main.timeBoxes[i], &QLineEdit::textChanged, this,
+                &EditorCommands::timeBoxChanged);
+        connect(m_main.timeBoxes[i], &QLineEdit::returnPressed, this,
+                [this, led] { fillTimeFromBox(led); });
+        connect(m_main.timeFillButtons[i], &QPushButton::clicked, this,
+                [this, led] { fillTimeFromBox(led); });
+    }
+    connect(m_main.copyLed1To2Button, &QPushButton::clicked, this, [this] { copyLed(1, 2); });
+    connect(m_main.copyLed2To1Button, &QPushButton::clicked, this, [this] { copyLed(2, 1); });
+}
+
+bool EditorCommands::busy() const
+{
+    return m_gate.isBusy();
+}
+
+void EditorCommands::clearBuffer()
+{
+    if (busy()) {
+        return;
+    }
+    clearPatternTable(m_state.patternTable, m_main);
+    tableToGrid(m_state.patternTable, m_grid);
+}
+
+void EditorCommands::initModeLists()
+{
+    for (int led = 1; led <= 4; ++led) {
+        QComboBox* list = m_main.modeLists[static_cast<std::size_t>(led - 1)];
+        list->clear();
+        for (int mode = 0; mode < namedModeCount; ++mode) {
+            list->addItem(ledModeListText(mode));
+        }
+        list->setCurrentIndex(0);
+        modeChosen(led, 0);
+    }
+}
+
+void EditorCommands::modeChosen(int led, int entry)
+{
+    if (busy()) {
+        return;
+    }
+    fillModeColumn(m_grid, 2 * led - 1, entry);
+}
+
+void EditorCommands::timeBoxChanged()
+{
+    m_main.setStatusText(messagePanel, timeRangeText());
+}
+
+void EditorCommands::fillTimeFromBox(int led)
+{
+    if (busy()) {
+        return;
+    }
+    QLineEdit* box = m_main.timeBoxes[static_cast<std::size_t>(led - 1)];
+    fillTimeColumn(m_grid, 2 * led, box->text());
+    if (box->text().isEmpty()) {
+        // Emptying an empty box is still a change of its text for the message panel.
+        timeBoxChanged();
+    } else {
+        box->clear();
+    }
+}
+
+void EditorCommands::copyLed(int fromLed, int toLed)
+{
+    if (busy()) {
+        return;
+    }
+    copyLedSteps(m_grid, m_state.patternTable, fromLed, toLed);
+}
+
+} // namespace mirelo

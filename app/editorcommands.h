@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+
+namespace mirelo {
+
+class BusyGate;
+class GridModel;
+class MainWindow;
+struct AppState;
+
+// Wires the pattern editor's controls and menu items on the main window to the core: the grid
+// view to the grid model, "バッファクリア(&C)", and the column tools above the grid (the mode
+// lists, the time boxes with their "実行" buttons, the two copy buttons). Constructed once the
+// main window exists; the main window, the state, the grid model and the gate must outlive it.
+class EditorCommands : public QObject
+{
+    Q_OBJECT
+public:
+    EditorCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
+                   QObject* parent = nullptr);
+
+    // Tools menu "バッファクリア(&C)": clears the table and shows it in the grid.
+    void clearBuffer();
+
+    // Fills the four mode lists and chooses entry 0 in each, handled like the user's choice, so
+    // every mode column is filled with "0".
+    void initModeLists();
+
+    // The handlers of LED n (1 to 4).
+    void modeChosen(int led, int entry);  // modeLists: the user chose an entry
+    void timeBoxChanged();                // timeBoxes: its text changed, by anyone
+    void fillTimeFromBox(int led);        // Enter in timeBoxes, or timeFillButtons
+    void copyLed(int fromLed, int toLed); // copyLed1To2Button, copyLed2To1Button
+
+private:
+    // While a kit exchange holds the gate the table is being sent or filled: the editor's
+    // commands leave it alone (the main window disables them then; this covers a late event).
+    bool busy() const;
+
+    MainWindow& m_main;
+    AppState& m_state;
+    GridModel& m_grid;
+    BusyGate& m_gate;
+};
+
+} // namespace mirelo

@@ -1,0 +1,191 @@
+#include "app/filecommands.h"
+
+#include "editor/gridmodel.h"
+#include "editor/patterntable.h"
+#include "files/eepcodec.h"
+#include "files/rememberedfiles.h"
+#include "common/appstate.h"
+#include "common/busygate.h"
+#include "app/mainwindow.h"
+#include "common/messages.h"
+#include "common/statussink.h"
+#include "common/utilities.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QToolButton>
+
+namespace mirelo {
+
+namespace {
+
+QString savedText()
+{
+    return QStringLiteral("ファイルを保存しました．");
+}
+
+// Anything of that name that a save would replace. fileExists alone misses a file the user
+// may write but not read, which would then be replaced without the question.
+bool saveWouldReplace(const QString& name)
+{
+    const QFileInfo info(name);
+    return fileExists(name) || (info.exists() && !info.isDir());
+}
+
+} // namespace
+
+FileCommands::FileCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
+                           QObject* parent)
+    : QObject(parent)
+    , m_main(main)
+    , m_state(state)
+    , m_grid(grid)
+    , m_gate(gate)
+{
+    connect(m_main.openAction, &QAction::triggered, this, &FileCommands::openFile);
+    connect(m_main.saveAsAction, &QAction::triggered, this, &FileCommands::saveFileAs);
+    connect(m_main.saveAction, &QAction::triggered, this, &FileCommands::saveFile);
+    // The picture buttons are only another way to the menu items.
+    connect(m_main.openButton, &QToolButton::clicked, m_main.openAction, &QAction::trigger);
+    connect(m_main.saveButton, &QToolButton::clicked, m_main.saveAsAction, &QAction::trigger);
+}
+
+std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString& title,
+                                                 const QString& rememberedName)
+{
+    // Qt's own dialog, not the desktop's: it behaves the same on every system, it is reachable
+    // through the accessibility tree, and it can be told to leave the overwrite question to us.
+    // The folder alone is passed, so the name field starts empty.
+    QFileDialog dialog(&m_main, title, dialogFolderFor(rememberedName));
+    dialog.setObjectName(QStringLiteral("dlgCommonDialog"));
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
+                      QFileDialog::HideNameFilterDetails);
+    // Any name may be typed, an absent one too: Open has its own answer for that. Qt's "*.*"
+    // would hide files without a dot, so "All Files" matches everything, as it says.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(kind == DialogKind::Open ? QFileDialog::AcceptOpen
+                                                  : QFileDialog::AcceptSave);
+    const QStringList filters = {QStringLiteral("eep File (*.eep)"),
+                                 QStringLiteral("All Files (*)")};
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
+    // A name typed without an extension is used as typed.
+    dialog.setDefaultSuffix(QString());
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir::toNativeSeparators(chosen.first());
+}
+
+void FileCommands::openFile()
+{
+    if (m_gate.isBusy()) {
+        return;
+    }
+    const std::optional<QString> chosen =
+        askFileName(DialogKind::Open, QStringLiteral("開く"), rememberedFileName(openDirKey));
+    if (!chosen) {
+        return;
+    }
+    m_state.openFileName = *chosen;
+
+    if (!fileExists(m_state.openFileName)) {
+        // The name stays: a later Save creates that file.
+        m_main.setStatusText(filePanel, QStringLiteral("EEP file Not found"));
+        clearPatternTable(m_state.patternTable, m_main);
+        tableToGrid(m_state.patternTable, m_grid);
+        return;
+    }
+    m_main.setStatusText(filePanel, m_state.openFileName);
+    clearPatternTable(m_state.patternTable, m_main);
+    const EepLoadResult loaded = loadEepFile(m_state, m_main);
+    // Whatever the reader managed, the grid shows the table as it now is: a grid still showing
+    // the previous pattern under this file's name would be saved over this file by Save.
+    tableToGrid(m_state.patternTable, m_grid);
+    if (loaded.outcome == EepLoadOutcome::Failed) {
+        reportLoadFailure(loaded);
+        return;
+    }
+    rememberFileName(openDirKey, m_state.openFileName);
+}
+
+void FileCommands::saveFileAs()
+{
+    if (m_gate.isBusy()) {
+        return;
+    }
+    const std::optional<QString> chosen = askFileName(
+        DialogKind::Save, QStringLiteral("名前を付けて保存"), rememberedFileName(saveDirKey));
+    if (!chosen) {
+        return;
+    }
+    m_state.saveFileName = *chosen;
+
+    if (saveWouldReplace(m_state.saveFileName) &&
+        showMessageBox(&m_main, QMessageBox::Warning, QString(),
+                       QStringLiteral("ファイルが存在します。上書きしますか？"),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
+        return;
+    }
+
+    const QString previousFilePanel = m_main.statusText(filePanel);
+    m_main.setStatusText(messagePanel, savedText());
+    m_main.setStatusText(filePanel, m_state.saveFileName);
+    gridToTable(m_grid, m_state.patternTable);
+    const EepSaveResult saved = saveEepFile(m_state);
+    if (!saved.saved) {
+        // Nothing was written, so the file panel goes back to what it named before.
+        m_main.setStatusText(filePanel, previousFilePanel);
+        reportSaveFailure(saved);
+        return;
+    }
+    rememberFileName(saveDirKey, m_state.saveFileName);
+}
+
+void FileCommands::saveFile()
+{
+    if (m_gate.isBusy()) {
+        return;
+    }
+    if (m_state.openFileName.isEmpty()) {
+        showInfoMessage(&m_main, 1, QStringLiteral("ファイルがオープンされていません．"));
+        m_main.setStatusText(messagePanel, QStringLiteral("ファイルがオープンされていません"));
+        return;
+    }
+    m_state.saveFileName = m_state.openFileName;
+    gridToTable(m_grid, m_state.patternTable);
+    const EepSaveResult saved = saveEepFile(m_state);
+    if (!saved.saved) {
+        reportSaveFailure(saved);
+        return;
+    }
+    m_main.setStatusText(messagePanel, savedText());
+}
+
+void FileCommands::reportLoadFailure(const EepLoadResult& result)
+{
+    // The panel has room for a short text only, like the reader's own one; the box says why.
+    m_main.setStatusText(messagePanel, QStringLiteral("EEP  ファイルの読込みエラー"));
+    QString text = QStringLiteral("ファイル「%1」を最後まで読み込めませんでした。\n%2")
+                       .arg(m_state.openFileName, result.reason);
+    if (!result.systemError.isEmpty()) {
+        text += QStringLiteral("\n（%1）").arg(result.systemError);
+    }
+    text += QStringLiteral("\n読み込めた所までを表示しています。");
+    showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"), text);
+}
+
+void FileCommands::reportSaveFailure(const EepSaveResult& result)
+{
+    m_main.setStatusText(messagePanel, result.statusText());
+    showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ保存失敗"),
+                   result.messageText());
+}
+
+} // namespace mirelo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace mirelo {
+
+class BusyGate;
+class GridModel;
+class MainWindow;
+struct AppState;
+struct EepLoadResult;
+struct EepSaveResult;
+
+// Wires the file commands to the main window: the File menu's "開く(&O)...",
+// "名前を付けて保存(&A)..." and "上書き保存(&S)", and the picture buttons "開く" and "保存",
+// which run the first two. Constructed once the main window exists; the main window, the
+// state, the grid model and the gate must outlive it.
+class FileCommands : public QObject
+{
+    Q_OBJECT
+public:
+    FileCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
+                 QObject* parent = nullptr);
+
+    // openAction: a file chosen in the open dialog into the table and the grid.
+    void openFile();
+    // saveAsAction: the grid into a file chosen in the save dialog, after asking before an
+    // existing file is replaced.
+    void saveFileAs();
+    // saveAction: the grid into the file last chosen in Open, without any question.
+    void saveFile();
+
+private:
+    enum class DialogKind
+    {
+        Open,
+        Save,
+    };
+    // The chosen file's full name, or nothing when the user cancelled.
+    std::optional<QString> askFileName(DialogKind kind, const QString& title,
+                                       const QString& rememberedName);
+    void reportLoadFailure(const EepLoadResult& result);
+    void reportSaveFailure(const EepSaveResult& result);
+
+    MainWindow& m_main;
+    AppState& m_state;
+    GridModel& m_grid;
+    BusyGate& m_gate;
+};
+
+} // namespace mirelo

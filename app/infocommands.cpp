@@ -1,0 +1,73 @@
+#include "app/infocommands.h"
+
+#include "info/aboutbox.h"
+#include "info/modewindow.h"
+#include "info/helpviewer.h"
+#include "common/appstate.h"
+#include "app/mainwindow.h"
+#include "common/versioninfo.h"
+
+#include <QAction>
+
+namespace mirelo {
+
+InfoCommands::InfoCommands(MainWindow& main, const AppState& state, QPointer<AboutBox>& about,
+                           QObject* parent)
+    : QObject(parent)
+    , m_main(main)
+    , m_state(state)
+    , m_about(about)
+{
+    connect(m_main.modeWindowAction, &QAction::triggered, this, &InfoCommands::showModeWindow);
+    connect(m_main.helpAction, &QAction::triggered, this, &InfoCommands::showHelp);
+    connect(m_main.aboutAction, &QAction::triggered, this, &InfoCommands::showAboutBox);
+}
+
+InfoCommands::~InfoCommands() = default;
+
+void InfoCommands::showModeWindow()
+{
+    // Made anew for every showing and destroyed on closing, so each opening starts the
+    // animation from its first values.
+    QPointer<ModeWindow> window = new ModeWindow(&m_main);
+    window->exec();
+    if (window && !window->isVisible()) {
+        delete window;
+    }
+}
+
+HelpViewer* InfoCommands::helpViewer() const
+{
+    return m_help;
+}
+
+QString InfoCommands::helpFileName() const
+{
+    return m_state.appFolder + QStringLiteral("mirelo.hlp");
+}
+
+void InfoCommands::showHelp()
+{
+    if (!m_help) {
+        m_help = new HelpViewer(&m_main);
+    }
+    m_help->showContents(helpFileName());
+}
+
+void InfoCommands::showAboutBox()
+{
+    if (!m_about) {
+        // The load step of the new box writes the "ﾊﾞｰｼﾞｮﾝ " prefix; only the box that start-up
+        // filled says "Version ".
+        m_about = new AboutBox(programVersionInfo(), &m_main);
+    } else if (m_about->parentWidget() != &m_main) {
+        m_about->setParent(&m_main, m_about->windowFlags());
+    }
+    QPointer<AboutBox> box = m_about;
+    box->exec();
+    if (box && !box->isVisible()) {
+        delete box;
+    }
+}
+
+} // namespace mirelo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+namespace mirelo {
+
+struct AppState;
+class HelpViewer;
+class AboutBox;
+class MainWindow;
+
+// The Help menu: the mode demonstration window, the help file and the About box.
+class InfoCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // `about` is the box that start-up loaded and filled; it is shown first, and each later
+    // showing replaces it with a newly made one once it has been closed.
+    InfoCommands(MainWindow& main, const AppState& state, QPointer<AboutBox>& about,
+                 QObject* parent = nullptr);
+    ~InfoCommands() override;
+
+    // "LEDモードについて": a new mode window, modal over the main window, until it is closed.
+    void showModeWindow();
+    // "ヘルプ(&H)": the help file beside the program, at its contents page.
+    void showHelp();
+    // "バージョン情報(&A)": the About box, modal over the main window, until it is closed.
+    void showAboutBox();
+
+    HelpViewer* helpViewer() const;
+    QString helpFileName() const;
+
+private:
+    MainWindow& m_main;
+    const AppState& m_state;
+    QPointer<AboutBox>& m_about;
+    QPointer<HelpViewer> m_help;
+};
+
+} // namespace mirelo

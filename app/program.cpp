@@ -1,0 +1,131 @@
+#include "app/program.h"
+
+#include "device/serialline.h"
+#include "app/devicecommands.h"
+#include "device/kitprotocol.h"
+#include "app/editorcommands.h"
+#include "editor/patterntable.h"
+#include "app/filecommands.h"
+#include "info/aboutbox.h"
+#include "app/infocommands.h"
+#include "info/aboutlabels.h"
+#include "common/fonts.h"
+#include "app/mainwindow.h"
+#include "common/messages.h"
+#include "common/singleinstance.h"
+#include "common/utilities.h"
+#include "common/versioninfo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace mirelo {
+
+Program::Program() = default;
+
+void Program::installQtTranslation()
+{
+    // The program speaks Japanese whatever the system's language, so Qt's own texts (the file
+    // dialog, standard buttons) should too.
+    auto translator = std::make_unique<QTranslator>(this);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.release());
+    }
+}
+
+Program::~Program()
+{
+    // Until the main window adopts it, the About box has no owner to delete it.
+    if (m_about && !m_about->parent()) {
+        delete m_about;
+    }
+}
+
+std::optional<int> Program::startUp()
+{
+    installFontSubstitutions();
+    QApplication::setFont(proportionalFont(9));
+    installQtTranslation();
+
+    // 1. One instance only; a second start ends silently.
+    m_instance = std::make_unique<SingleInstance>();
+    if (!m_instance->tryAcquire()) {
+        return 0;
+    }
+
+    // 2. The About box is loaded (not shown) and its labels filled.
+    const VersionInfo info = programVersionInfo();
+    m_about = new AboutBox(info);
+    fillAboutLabels(*m_about, info);
+
+    // 3, 4. The temp folder in the Windows folder must exist.
+    m_tempFolder = windowsFolderPath() + QDir::separator() + QStringLiteral("temp");
+    if (!ensureFolder(m_tempFolder)) {
+        showMessageBox(nullptr, QMessageBox::Critical, QStringLiteral("ﾃﾝﾌﾟﾌｫﾙﾀﾞ作成失敗"),
+                       QStringLiteral("ﾃﾝﾎﾟﾗﾘﾌｫﾙﾀﾞｰの作成に失敗しました。") + QLatin1Char('\r') +
+                           m_tempFolder + QStringLiteral("　を、") + QLatin1Char('\r') +
+                           QStringLiteral("予め作成し再度ソフトウエアを起動してください。"));
+        return 1;
+    }
+
+    // 5. The program's folder becomes the current one.
+    m_state.appFolder = prepareAppFolder();
+
+    // 6. The About box names the support page.
+    m_about->disclaimerLabel->setText(QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : ") + supportHomePage());
+
+    // 7. The main window loads with its caption.
+    m_main = std::make_unique<MainWindow>(m_gate);
+    m_main->setWindowTitle(QStringLiteral("MIRELO (ゆらき) ") + m_about->versionLabel->text());
+    m_about->setParent(m_main.get(), m_about->windowFlags());
+    connect(m_main.get(), &MainWindow::closing, this, &Program::endProgram);
+    m_editor = std::make_unique<EditorCommands>(*m_main, m_state, m_grid, m_gate);
+    m_info = std::make_unique<InfoCommands>(*m_main, m_state, m_about);
+    m_files = std::make_unique<FileCommands>(*m_main, m_state, m_grid, m_gate);
+    m_com = std::make_unique<SerialLine>();
+    m_protocol = std::make_unique<KitProtocol>(*m_com, m_state, *m_main);
+    m_device =
+        std::make_unique<DeviceCommands>(*m_main, m_state, m_grid, m_gate, *m_com, *m_protocol);
+
+    // 8. Shown at once, without waiting.
+    m_main->show();
+
+    // 9.
+    m_state.wordCount = 127;
+
+    // 10.
+    clearPatternTable(m_state.patternTable, *m_main);
+
+    // 11.
+    tableToGrid(m_state.patternTable, m_grid);
+
+    // 12.
+    m_editor->initModeLists();
+
+    // 13. The port dialog, modal over the main window, until it closes.
+    m_device->showPortDialog();
+
+    // 14. Make sure the main window is visible.
+    m_main->show();
+    m_main->raise();
+    return std::nullopt;
+}
+
+AboutBox* Program::aboutBox() const
+{
+    return m_about;
+}
+
+void Program::endProgram()
+{
+    if (m_com && m_com->isOpen()) {
+        m_com->setOpen(false);
+    }
+    QCoreApplication::exit(0);
+}
+
+} // namespace mirelo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "editor/gridmodel.h"
+#include "common/appstate.h"
+#include "common/busygate.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace mirelo {
+
+class SerialLine;
+class DeviceCommands;
+class EditorCommands;
+class KitProtocol;
+class InfoCommands;
+class FileCommands;
+class SingleInstance;
+class AboutBox;
+class MainWindow;
+
+// Everything one run of the program owns: the shared values, the windows and the command
+// handlers. startUp brings them up in their order.
+class Program : public QObject
+{
+    Q_OBJECT
+public:
+    Program();
+    ~Program() override;
+
+    // Runs the start-up steps. Returns the exit status when the program ends during start-up
+    // (0 for a second instance, non-zero when the temp folder cannot be made); nothing when the
+    // main window is up and the event loop is to run.
+    std::optional<int> startUp();
+
+    AppState& state() { return m_state; }
+    BusyGate& gate() { return m_gate; }
+    GridModel& grid() { return m_grid; }
+    MainWindow* mainWindow() const { return m_main.get(); }
+    AboutBox* aboutBox() const;
+    SerialLine* com() const { return m_com.get(); }
+    DeviceCommands* deviceCommands() const { return m_device.get(); }
+    QString tempFolder() const { return m_tempFolder; }
+
+private:
+    void installQtTranslation();
+    void endProgram();
+
+    AppState m_state;
+    BusyGate m_gate;
+    std::unique_ptr<SingleInstance> m_instance;
+    QPointer<AboutBox> m_about;
+    // The serial port outlives the window, whose close closes it.
+    std::unique_ptr<SerialLine> m_com;
+    GridModel m_grid; // outlives the window whose grid view shows it
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<EditorCommands> m_editor;
+    std::unique_ptr<InfoCommands> m_info;
+    std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<KitProtocol> m_protocol;
+    std::unique_ptr<DeviceCommands> m_device;
+    QString m_tempFolder;
+};
+
+} // namespace mirelo

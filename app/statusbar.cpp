@@ -1,0 +1,123 @@
+#include "app/statusbar.h"
+
+#include "common/twips.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QRegularExpression>
+
+namespace mirelo {
+
+QString hoursAndMinutesFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    // Seconds and what separates them from the minutes ("HH:mm:ss" -> "HH:mm").
+    format.remove(QRegularExpression(QStringLiteral("[:.,]?\\s*s+")));
+    return format.contains(QLatin1Char('m')) ? format.trimmed() : QStringLiteral("HH:mm");
+}
+
+StatusBar::StatusBar(QWidget* parent)
+    : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("statusPanels"));
+    setSizeGripEnabled(false);
+    setFixedHeight(twips(270));
+
+    static const char* const names[] = {"メッセージ", "ファイル", "日付", "時刻"};
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        auto* label = new QLabel(this);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setTextFormat(Qt::PlainText);
+        label->setAccessibleDescription(QString::fromUtf8(names[i]));
+        label->setObjectName(QStringLiteral("statusPanel%1").arg(i + 1));
+        m_panels[i] = label;
+    }
+    m_panels[0]->setMinimumWidth(twips(1440));
+    setPanelText(1, QStringLiteral("ｽﾃｰﾀｽ"));
+    setPanelText(2, QString());
+    m_panels[1]->setFixedWidth(twips(5000));
+    m_panels[2]->setMinimumWidth(twips(1000));
+    m_panels[3]->setMinimumWidth(twips(1000));
+    m_panels[2]->setAlignment(Qt::AlignCenter);
+    m_panels[3]->setAlignment(Qt::AlignCenter);
+
+    addWidget(m_panels[0], 1);
+    addWidget(m_panels[1]);
+    addWidget(m_panels[2]);
+    addWidget(m_panels[3]);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("statusProgress"));
+    m_progress->setAccessibleName(QStringLiteral("進み具合"));
+    m_progress->setMinimumWidth(twips(1440));
+    m_progress->setTextVisible(true);
+    // It stands in the message panel's place while it shows: the bar has no room for a fifth
+    // panel, and the message panel's text is of the last action, not of the one under way.
+    insertWidget(1, m_progress, 1);
+    m_progress->hide();
+
+    m_clock.setSingleShot(true);
+    m_clock.setTimerType(Qt::CoarseTimer);
+    connect(&m_clock, &QTimer::timeout, this, &StatusBar::refreshClock);
+    refreshClock();
+}
+
+void StatusBar::setPanelText(int panel, const QString& text)
+{
+    if (panel < 1 || panel > 4) {
+        return;
+    }
+    QLabel* label = m_panels[static_cast<std::size_t>(panel - 1)];
+    label->setText(text);
+    // The message panel is narrow for some texts: the whole text is in its tool tip.
+    label->setToolTip(text);
+    // A screen reader announces the panel by what it is and what it says.
+    label->setAccessibleName(label->accessibleDescription() + QStringLiteral("：") + text);
+}
+
+QString StatusBar::panelText(int panel) const
+{
+    return (panel >= 1 && panel <= 4) ? m_panels[static_cast<std::size_t>(panel - 1)]->text()
+                                      : QString();
+}
+
+QLabel* StatusBar::panel(int panel) const
+{
+    return (panel >= 1 && panel <= 4) ? m_panels[static_cast<std::size_t>(panel - 1)] : nullptr;
+}
+
+void StatusBar::showProgress(int done, int total)
+{
+    if (total > 0) {
+        m_progress->setRange(0, total);
+        m_progress->setValue(qBound(0, done, total));
+    } else {
+        m_progress->setRange(0, 0);
+    }
+    if (m_progress->isHidden()) {
+        m_panels[0]->hide();
+        m_progress->show();
+    }
+}
+
+void StatusBar::hideProgress()
+{
+    m_progress->hide();
+    m_progress->reset();
+    m_panels[0]->show();
+}
+
+void StatusBar::refreshClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    setPanelText(3, locale.toString(now.date(), QLocale::ShortFormat));
+    setPanelText(4, locale.toString(now.time(), hoursAndMinutesFormat(locale)));
+    // Wake just after the next minute begins; the date follows at midnight the same way.
+    const int intoMinute = now.time().second() * 1000 + now.time().msec();
+    m_clock.start(60000 - intoMinute + 20);
+}
+
+} // namespace mirelo

@@ -1,0 +1,55 @@
+#include "common/platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace mirelo::platform {
+
+namespace {
+QString withoutTrailingSeparator(QString path)
+{
+    while (path.size() > 1 &&
+           (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))) {
+        path.chop(1);
+    }
+    return path;
+}
+} // namespace
+
+QString windowsFolder()
+{
+#ifdef Q_OS_WIN
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const UINT length = GetWindowsDirectoryW(buffer, MAX_PATH);
+    return withoutTrailingSeparator(
+        QString::fromWCharArray(buffer, static_cast<int>(length > MAX_PATH ? 0 : length)));
+#else
+    const QString fromEnv = qEnvironmentVariable("WINDIR");
+    if (!fromEnv.isEmpty()) {
+        return withoutTrailingSeparator(QDir::toNativeSeparators(fromEnv));
+    }
+    return withoutTrailingSeparator(QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+#endif
+}
+
+QString programFolder()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+QString runtimeFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        folder = QDir::tempPath();
+    }
+    return folder;
+}
+
+} // namespace mirelo::platform

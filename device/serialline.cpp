@@ -1,0 +1,423 @@
+#include "device/serialline.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QSettings>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace mirelo {
+
+namespace {
+
+struct LineSettings
+{
+    qint32 baud = 0;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+};
+
+bool parseSettings(const QString& text, LineSettings& out)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char(','));
+    if (parts.size() != 4) {
+        return false;
+    }
+    bool ok = false;
+    const qlonglong baud = parts[0].trimmed().toLongLong(&ok);
+    if (!ok || baud <= 0 || baud > 4000000) {
+        return false;
+    }
+    out.baud = static_cast<qint32>(baud);
+
+    const QString parity = parts[1].trimmed().toLower();
+    if (parity == QLatin1String("n")) {
+        out.parity = QSerialPort::NoParity;
+    } else if (parity == QLatin1String("e")) {
+        out.parity = QSerialPort::EvenParity;
+    } else if (parity == QLatin1String("o")) {
+        out.parity = QSerialPort::OddParity;
+    } else if (parity == QLatin1String("m")) {
+        out.parity = QSerialPort::MarkParity;
+    } else if (parity == QLatin1String("s")) {
+        out.parity = QSerialPort::SpaceParity;
+    } else {
+        return false;
+    }
+
+    const QString data = parts[2].trimmed();
+    if (data == QLatin1String("5")) {
+        out.dataBits = QSerialPort::Data5;
+    } else if (data == QLatin1String("6")) {
+        out.dataBits = QSerialPort::Data6;
+    } else if (data == QLatin1String("7")) {
+        out.dataBits = QSerialPort::Data7;
+    } else if (data == QLatin1String("8")) {
+        out.dataBits = QSerialPort::Data8;
+    } else {
+        return false;
+    }
+
+    const QString stop = parts[3].trimmed();
+    if (stop == QLatin1String("1")) {
+        out.stopBits = QSerialPort::OneStop;
+    } else if (stop == QLatin1String("1.5")) {
+        out.stopBits = QSerialPort::OneAndHalfStop;
+    } else if (stop == QLatin1String("2")) {
+        out.stopBits = QSerialPort::TwoStop;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString errorName(QSerialPort::SerialPortError code)
+{
+    return QString::fromLatin1(
+        QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(code));
+}
+
+// Errors that mean the device is gone or unusable. Qt keeps reporting them, over and over at
+// full speed, for as long as the port stays open.
+bool isFatal(QSerialPort::SerialPortError code)
+{
+    return code == QSerialPort::ReadError || code == QSerialPort::ResourceError;
+}
+
+// Why an open failed, in the system's words where it has them. Qt reports a port held by another
+// program as a permission problem (its lock file, or the device's exclusive mode), so the two are
+// told apart by whether we may use the device at all.
+QString openFailureText(const QString& device, QSerialPort::SerialPortError code,
+                        const QString& qtText)
+{
+    QString reason = qtText;
+    QString note;
+#ifdef Q_OS_UNIX
+    if (code == QSerialPort::PermissionError) {
+        const QByteArray path = QFile::encodeName(device);
+        if (::access(path.constData(), R_OK | W_OK) == 0) {
+            reason = qt_error_string(EBUSY);
+            if (qtText != reason) {
+                note = QStringLiteral("; ") + qtText;
+            }
+            note += QStringLiteral("; another program is using the port");
+        } else if (errno == EACCES) {
+            reason = qt_error_string(EACCES);
+            const QFileInfo info(device);
+            if (!info.group().isEmpty()) {
+                note = QStringLiteral("; the device is open to the group \"%1\"").arg(info.group());
+            }
+        }
+    }
+#endif
+    return QStringLiteral("%1: %2 (%3%4)").arg(device, reason, errorName(code), note);
+}
+
+} // namespace
+
+SerialLine::SerialLine(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLine::handleError);
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialLine::handleReadyRead);
+}
+
+SerialLine::~SerialLine()
+{
+    // Silently: nobody listens any more.
+    m_port.disconnect(this);
+    m_port.close();
+}
+
+QString SerialLine::devicePathForPort(int n)
+{
+    const QString name = QStringLiteral("COM%1").arg(n);
+#ifdef Q_OS_WIN
+    return name;
+#else
+    const QByteArray variable = "MIRELO_" + name.toLatin1();
+    if (const QString fromEnv = qEnvironmentVariable(variable.constData()); !fromEnv.isEmpty()) {
+        return fromEnv;
+    }
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mirelo"),
+                       QStringLiteral("Mirelo"));
+    settings.beginGroup(QStringLiteral("Ports"));
+    if (const QString fromSettings = settings.value(name).toString(); !fromSettings.isEmpty()) {
+        return fromSettings;
+    }
+    return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
+#endif
+}
+
+bool SerialLine::fail(QSerialPort::SerialPortError code, const QString& text)
+{
+    m_lastErrorCode = code;
+    m_lastError = text;
+    return false;
+}
+
+bool SerialLine::setPortNumber(int port)
+{
+    if (port < 1 || port > 255) {
+        return fail(QSerialPort::UnknownError, QStringLiteral("invalid port number %1").arg(port));
+    }
+    if (m_port.isOpen()) {
+        return fail(QSerialPort::UnknownError,
+                    QStringLiteral("the port number cannot change while the port is open"));
+    }
+    m_portNumber = port;
+    return true;
+}
+
+bool SerialLine::setLineSettings(const QString& settings)
+{
+    LineSettings parsed;
+    if (!parseSettings(settings, parsed)) {
+        return fail(QSerialPort::UnknownError,
+                    QStringLiteral("invalid line settings \"%1\"").arg(settings));
+    }
+    m_settings = settings.trimmed();
+    m_baud = parsed.baud;
+    m_parity = parsed.parity;
+    m_dataBits = parsed.dataBits;
+    m_stopBits = parsed.stopBits;
+    return m_port.isOpen() ? applySettings() : true;
+}
+
+bool SerialLine::setInputMode(int mode)
+{
+    if (mode != InputText && mode != InputBinary) {
+        return fail(QSerialPort::UnknownError, QStringLiteral("invalid input mode %1").arg(mode));
+    }
+    m_inputMode = mode;
+    return true;
+}
+
+bool SerialLine::setHandshaking(int handshaking)
+{
+    if (handshaking < NoHandshake || handshaking > RtsHandshake) {
+        return fail(QSerialPort::UnsupportedOperationError,
+                    QStringLiteral("unsupported handshaking %1").arg(handshaking));
+    }
+    m_handshaking = handshaking;
+    return m_port.isOpen() ? applySettings() : true;
+}
+
+bool SerialLine::setInputLength(int length)
+{
+    if (length < 0) {
+        return fail(QSerialPort::UnknownError,
+                    QStringLiteral("invalid input length %1").arg(length));
+    }
+    m_inputLength = length;
+    return true;
+}
+
+void SerialLine::setRtsEnabled(bool enable)
+{
+    m_rtsEnabled = enable;
+    if (m_port.isOpen() && m_handshaking != RtsHandshake) {
+        // A pseudo-terminal has no modem lines and says so ("Inappropriate ioctl for device");
+        // the line works all the same, so the refusal is not passed on.
+        m_port.setRequestToSend(enable);
+        m_port.clearError();
+    }
+}
+
+bool SerialLine::setReceiveThreshold(int threshold)
+{
+    if (threshold < 0) {
+        return fail(QSerialPort::UnknownError,
+                    QStringLiteral("invalid receive threshold %1").arg(threshold));
+    }
+    m_receiveThreshold = threshold;
+    return true;
+}
+
+QSerialPort::FlowControl SerialLine::flowControl() const
+{
+    switch (m_handshaking) {
+    case XonXoffHandshake:
+        return QSerialPort::SoftwareControl;
+    case RtsHandshake:
+        return QSerialPort::HardwareControl;
+    default:
+        return QSerialPort::NoFlowControl;
+    }
+}
+
+bool SerialLine::applySettings()
+{
+    if (!m_port.setBaudRate(m_baud) || !m_port.setParity(m_parity) ||
+        !m_port.setDataBits(m_dataBits) || !m_port.setStopBits(m_stopBits) ||
+        !m_port.setFlowControl(flowControl())) {
+        const QSerialPort::SerialPortError code = m_port.error();
+        const QString text = QStringLiteral("%1: cannot apply the line settings \"%2\": %3")
+                                 .arg(m_device, m_settings, m_port.errorString());
+        m_port.clearError();
+        return fail(code, text);
+    }
+    return true;
+}
+
+bool SerialLine::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+bool SerialLine::setOpen(bool open)
+{
+    if (open == m_port.isOpen()) {
+        return true;
+    }
+    if (!open) {
+        closePort();
+        return true;
+    }
+
+    const QString device = devicePath();
+    m_port.setPortName(device);
+    // Errors reported while opening are the open's result, not a failure of an open port.
+    m_opening = true;
+    m_port.setBaudRate(m_baud);
+    m_port.setParity(m_parity);
+    m_port.setDataBits(m_dataBits);
+    m_port.setStopBits(m_stopBits);
+    m_port.setFlowControl(flowControl());
+    // 0 is no limit: every reply fits.
+    m_port.setReadBufferSize(0);
+    const bool opened = m_port.open(QIODevice::ReadWrite);
+    if (!opened) {
+        m_opening = false;
+        const QSerialPort::SerialPortError code = m_port.error();
+        const QString text = openFailureText(device, code, m_port.errorString());
+        m_port.clearError();
+        return fail(code, text);
+    }
+    if (m_handshaking != RtsHandshake) {
+        m_port.setRequestToSend(m_rtsEnabled);
+    }
+    // Bytes the system buffered before the open (from an earlier session or a chatty device)
+    // survive it; they belong to nobody.
+    m_port.clear(QSerialPort::Input);
+    m_port.clearError();
+    m_opening = false;
+    m_device = device;
+    m_lastError.clear();
+    m_lastErrorCode = QSerialPort::NoError;
+    emit portOpenChanged(true);
+    return true;
+}
+
+void SerialLine::closePort()
+{
+    if (!m_port.isOpen()) {
+        return;
+    }
+    m_port.close();
+    m_port.clearError();
+    emit portOpenChanged(false);
+}
+
+int SerialLine::bytesWaiting() const
+{
+    return m_port.isOpen() ? static_cast<int>(m_port.bytesAvailable()) : 0;
+}
+
+bool SerialLine::discardInput()
+{
+    if (m_port.isOpen()) {
+        m_port.clear(QSerialPort::Input);
+    }
+    return true;
+}
+
+bool SerialLine::send(const QByteArray& bytes)
+{
+    if (!m_port.isOpen()) {
+        return fail(QSerialPort::NotOpenError, QStringLiteral("the port is not open"));
+    }
+    qsizetype sent = 0;
+#ifdef Q_OS_UNIX
+    // Straight to the device when nothing waits before these bytes. Going through the port's
+    // own buffer switches a write notifier on and off again for every byte, two extra turns of
+    // the event loop per byte of a write exchange that show on a paced line. What the device
+    // does not take at once goes the buffered way below, behind what was sent.
+    if (m_port.bytesToWrite() == 0) {
+        while (sent < bytes.size()) {
+            const ssize_t n = ::write(static_cast<int>(m_port.handle()), bytes.constData() + sent,
+                                      static_cast<size_t>(bytes.size() - sent));
+            if (n > 0) {
+                sent += n;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                return fail(
+                    QSerialPort::WriteError,
+                    QStringLiteral("%1: %2 (WriteError)").arg(m_device, qt_error_string(errno)));
+            } else {
+                break;
+            }
+        }
+    }
+#endif
+    if (sent < bytes.size()) {
+        const QByteArray rest = bytes.mid(sent);
+        if (m_port.write(rest) != rest.size()) {
+            return fail(m_port.error(),
+                        QStringLiteral("%1: %2").arg(m_device, m_port.errorString()));
+        }
+        // Hand the bytes to the system now rather than on the next turn of the event loop, so
+        // that a reply's wait starts when the byte has really left.
+        m_port.flush();
+    }
+    return true;
+}
+
+QByteArray SerialLine::takeInput()
+{
+    if (!m_port.isOpen()) {
+        return {};
+    }
+    return m_inputLength > 0 ? m_port.read(m_inputLength) : m_port.readAll();
+}
+
+void SerialLine::handleReadyRead()
+{
+    emit dataArrived();
+    if (m_receiveThreshold > 0 && m_port.bytesAvailable() >= m_receiveThreshold) {
+        emit thresholdReached();
+    }
+}
+
+void SerialLine::handleError(QSerialPort::SerialPortError error)
+{
+    // NoError follows every successful setter; the others are either the result of an open in
+    // progress or refusals (RTS on a pseudo-terminal) that leave the line working.
+    if (error == QSerialPort::NoError || m_opening || !m_port.isOpen()) {
+        return;
+    }
+    if (!isFatal(error) && error != QSerialPort::WriteError) {
+        return;
+    }
+    // Qt's own text for these repeats whatever errno held last, which is seldom the cause.
+    const QString text =
+        error == QSerialPort::WriteError
+            ? QStringLiteral("%1: %2 (%3)").arg(m_device, m_port.errorString(), errorName(error))
+            : QStringLiteral("%1: the device went away or stopped working (%2)")
+                  .arg(m_device, errorName(error));
+    m_lastErrorCode = error;
+    m_lastError = text;
+    if (isFatal(error)) {
+        closePort();
+    }
+    emit portError(text);
+}
+
+} // namespace mirelo

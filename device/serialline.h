@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+namespace mirelo {
+
+// The serial line to the kit, with the property surface of the classic comm control the rest of
+// the program is written against. Every setting can be written while the port is closed and is
+// applied when it opens. Setters that can fail return false and leave the reason in lastError();
+// they never throw.
+//
+// While the port is open, bytes keep arriving into the receive buffer (unbounded, so well over
+// the 257 bytes of the longest reply) whether or not anyone is waiting for them.
+class SerialLine : public QObject
+{
+    Q_OBJECT
+public:
+    enum : int
+    {
+        InputText = 0,
+        InputBinary = 1,
+    };
+    enum : int
+    {
+        NoHandshake = 0,
+        XonXoffHandshake = 1,
+        RtsHandshake = 2,
+        RtsXonXoffHandshake = 3,
+    };
+
+    explicit SerialLine(QObject* parent = nullptr);
+    ~SerialLine() override;
+
+    // The device behind port number n. On Windows "COMn". Elsewhere the environment variable
+    // MIRELO_COMn when set, else the key "COMn" of the section "Ports" in the per-user settings
+    // when present (the program never writes it), else /dev/ttyUSB(n-1).
+    static QString devicePathForPort(int n);
+
+    int portNumber() const { return m_portNumber; }
+    // 1 to 255; only while the port is closed.
+    bool setPortNumber(int port);
+    // The device that CommPort stands for now.
+    QString devicePath() const { return devicePathForPort(m_portNumber); }
+
+    QString lineSettings() const { return m_settings; }
+    // "baud,parity,data,stop": parity one of n, e, o, m, s; 5 to 8 data bits; 1, 1.5 or 2 stop
+    // bits. Applied at once when the port is open.
+    bool setLineSettings(const QString& settings);
+
+    int inputMode() const { return m_inputMode; }
+    // takeInput() returns the raw bytes in either mode: the kit speaks bytes, not text.
+    bool setInputMode(int mode);
+
+    int handshaking() const { return m_handshaking; }
+    // NoHandshake, XonXoffHandshake or RtsHandshake. RtsXonXoffHandshake has no counterpart in the serial driver
+    // layer and is refused.
+    bool setHandshaking(int handshaking);
+
+    int inputLength() const { return m_inputLength; }
+    // 0: takeInput() takes every byte waiting; n: at most n bytes at a time.
+    bool setInputLength(int length);
+
+    bool rtsEnabled() const { return m_rtsEnabled; }
+    // A device without modem lines (a pseudo-terminal) refuses the line; that is not a failure.
+    void setRtsEnabled(bool enable);
+
+    int receiveThreshold() const { return m_receiveThreshold; }
+    // thresholdReached() fires whenever a batch of bytes leaves at least this many waiting;
+    // 0 turns it off. dataArrived() fires regardless.
+    bool setReceiveThreshold(int threshold);
+
+    bool isOpen() const;
+    // true opens CommPort's device with the settings above and clears whatever input the system
+    // kept from before; false closes it. Opening an open port or closing a closed one succeeds
+    // and changes nothing. On failure lastError() names the device, the kind of failure and the
+    // system's reason.
+    bool setOpen(bool open);
+
+    // The number of received bytes waiting.
+    int bytesWaiting() const;
+    // Discards the waiting bytes, those the system holds included. Does nothing, without error,
+    // on a closed port; always true.
+    bool discardInput();
+
+    // Sends the bytes unchanged, nothing added. False when the port is closed or the write fails.
+    bool send(const QByteArray& bytes);
+    // Every byte waiting (at most inputLength() when it is set), in arrival order; they leave the
+    // receive buffer.
+    QByteArray takeInput();
+
+    // The last failure of a setter, an open or the open port, in words for a details pane.
+    QString lastError() const { return m_lastError; }
+    QSerialPort::SerialPortError lastErrorCode() const { return m_lastErrorCode; }
+
+signals:
+    void dataArrived();
+    void thresholdReached();
+    // The open port failed (the device went away, a read or write error). After a read or
+    // resource error the port is already closed when this is emitted.
+    void portError(const QString& text);
+    void portOpenChanged(bool open);
+
+private:
+    void handleError(QSerialPort::SerialPortError error);
+    void handleReadyRead();
+    bool applySettings();
+    QSerialPort::FlowControl flowControl() const;
+    bool fail(QSerialPort::SerialPortError code, const QString& text);
+    void closePort();
+
+    QSerialPort m_port;
+    int m_portNumber = 1;
+    QString m_settings = QStringLiteral("9600,n,8,1");
+    qint32 m_baud = 9600;
+    QSerialPort::Parity m_parity = QSerialPort::NoParity;
+    QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
+    int m_inputMode = InputText;
+    int m_handshaking = NoHandshake;
+    int m_inputLength = 0;
+    bool m_rtsEnabled = false;
+    int m_receiveThreshold = 0;
+    bool m_opening = false;
+    QString m_device; // the device the port was opened on
+    QString m_lastError;
+    QSerialPort::SerialPortError m_lastErrorCode = QSerialPort::NoError;
+};
+
+} // namespace mirelo

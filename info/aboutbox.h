@@ -1,0 +1,49 @@
+#pragma once
+
+#include "info/weblink.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace mirelo {
+
+struct VersionInfo;
+
+// The About box. Creating it is its load step: the caption and the labels are filled from the
+// version information, the version label with the "ﾊﾞｰｼﾞｮﾝ " prefix. Closing it destroys it.
+class AboutBox : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AboutBox(const VersionInfo& info, QWidget* owner = nullptr);
+    ~AboutBox() override;
+
+    // The page that supportButton opens (the configured support home page unless a test says
+    // otherwise) and the way it is handed to the browser.
+    void setSupportAddress(const QString& address);
+    QString supportAddress() const { return m_supportAddress; }
+    void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
+
+    // "サポートホームページへジャンプ": only an http or https address is ever handed on, and a
+    // browser that does not come up is not reported; the box stays open either way.
+    void openSupportPage();
+
+    QLabel* iconLabel = nullptr;
+    QLabel* titleLabel = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* descriptionLabel = nullptr;
+    QFrame* separatorDark = nullptr; // grey
+    QFrame* separatorLight = nullptr; // white, one pixel lower: together an etched separator
+    QLabel* disclaimerLabel = nullptr;
+    QPushButton* supportButton = nullptr;
+    QPushButton* okButton = nullptr;
+
+private:
+    QString m_supportAddress;
+    UrlOpener m_opener = systemUrlOpener();
+};
+
+} // namespace mirelo

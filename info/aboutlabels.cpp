@@ -1,0 +1,18 @@
+#include "info/aboutlabels.h"
+
+#include "info/aboutbox.h"
+#include "common/versioninfo.h"
+
+#include <QLabel>
+
+namespace mirelo {
+
+void fillAboutLabels(AboutBox& about, const VersionInfo& info)
+{
+    about.versionLabel->setText(QStringLiteral("Version ") + versionNumberText(info));
+    about.titleLabel->setText(info.title);
+    about.descriptionLabel->setText(info.description);
+    about.disclaimerLabel->setText(info.comments);
+}
+
+} // namespace mirelo

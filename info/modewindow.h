@@ -1,0 +1,49 @@
+#pragma once
+
+#include "info/modeanimation.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace mirelo {
+
+class LedSample;
+
+// The mode demonstration window: a table of the six LED modes, each with its name, a round
+// sample and what the LED does; the samples of modes 1, 2 and 4/5 change brightness on every
+// tick of animationTimer. The window is made for one showing: closing it destroys it, so the next
+// opening starts the animation from the beginning.
+class ModeWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ModeWindow(QWidget* owner = nullptr);
+    ~ModeWindow() override;
+
+    // One animation step; animationTimer calls it every 333 ms.
+    void advanceAnimation();
+    // "終了".
+    void closeWindow();
+
+    const ModeAnimation& animation() const { return m_animation; }
+
+    std::array<QLabel*, 6> modeLabels{};
+    std::array<LedSample*, 5> samples{}; // samples[4] serves modes 4 and 5
+    std::array<QLabel*, 6> descriptionLabels{}; // the note on mode 5 is in the last one
+    QPushButton* closeButton = nullptr;
+    QTimer* animationTimer = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    ModeAnimation m_animation;
+};
+
+} // namespace mirelo

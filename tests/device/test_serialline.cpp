@@ -1,0 +1,359 @@
+#include "device/serialline.h"
+#include "kitfixture.h"
+#include "kitsimprocess.h"
+#include "testmain.h"
+#include "unprivileged.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace mirelo;
+using mirelo::test::KitFixture;
+using mirelo::test::KitSim;
+
+namespace {
+
+// The per-user settings the program reads the "Ports" section from.
+std::unique_ptr<QSettings> userSettings()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("Mirelo"), QStringLiteral("Mirelo"));
+}
+
+// Runs as another user: tries to open argv[2] as COM1 and prints why it failed.
+int openAsChild(int argc, char** argv)
+{
+    if (argc < 3) {
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    qputenv("MIRELO_COM1", argv[2]);
+    SerialLine com;
+    if (com.setOpen(true)) {
+        std::puts("opened");
+        return 1;
+    }
+    std::puts(qPrintable(com.lastError()));
+    return 0;
+}
+
+termios lineOf(const QString& device)
+{
+    termios t{};
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::tcgetattr(fd, &t);
+        ::close(fd);
+    }
+    return t;
+}
+
+} // namespace
+
+class TestSerialLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        for (int n = 1; n <= 4; ++n) {
+            qunsetenv(QByteArray("MIRELO_COM").append(QByteArray::number(n)).constData());
+        }
+        userSettings()->remove(QStringLiteral("Ports"));
+    }
+
+    void devicePathForPort_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("COM1 defaults to the first USB adapter")
+            << 1 << QString() << QString() << QStringLiteral("/dev/ttyUSB0");
+        QTest::newRow("COM4 defaults to the fourth USB adapter")
+            << 4 << QString() << QString() << QStringLiteral("/dev/ttyUSB3");
+        QTest::newRow("the Ports setting names the device")
+            << 2 << QString() << QStringLiteral("/dev/ttyS0") << QStringLiteral("/dev/ttyS0");
+        QTest::newRow("the environment wins over the setting")
+            << 3 << QStringLiteral("/tmp/kit") << QStringLiteral("/dev/ttyS0")
+            << QStringLiteral("/tmp/kit");
+    }
+
+    void devicePathForPort()
+    {
+        QFETCH(int, port);
+        QFETCH(QString, environment);
+        QFETCH(QString, setting);
+        QFETCH(QString, expected);
+        const QByteArray key = QByteArray("COM").append(QByteArray::number(port));
+        if (!environment.isEmpty()) {
+            qputenv("MIRELO_" + key, environment.toLocal8Bit());
+        }
+        if (!setting.isEmpty()) {
+            userSettings()->setValue(QStringLiteral("Ports/") + QString::fromLatin1(key), setting);
+        }
+        QCOMPARE(SerialLine::devicePathForPort(port), expected);
+        // The lookup never writes the setting itself.
+        if (setting.isEmpty()) {
+            QVERIFY(!userSettings()->contains(QStringLiteral("Ports/") + QString::fromLatin1(key)));
+        }
+    }
+
+    void settingsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the kit's line") << QStringLiteral("19200,n,8,1") << true;
+        QTest::newRow("upper case, even parity, 7 bits, 2 stop bits")
+            << QStringLiteral("9600,E,7,2") << true;
+        QTest::newRow("one and a half stop bits") << QStringLiteral("1200,o,5,1.5") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("baud rate only") << QStringLiteral("19200") << false;
+        QTest::newRow("zero baud") << QStringLiteral("0,n,8,1") << false;
+        QTest::newRow("baud not a number") << QStringLiteral("fast,n,8,1") << false;
+        QTest::newRow("unknown parity") << QStringLiteral("19200,x,8,1") << false;
+        QTest::newRow("nine data bits") << QStringLiteral("19200,n,9,1") << false;
+        QTest::newRow("three stop bits") << QStringLiteral("19200,n,8,3") << false;
+        QTest::newRow("a fifth field") << QStringLiteral("19200,n,8,1,x") << false;
+    }
+
+    void settingsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        SerialLine com;
+        const QString before = com.lineSettings();
+        QCOMPARE(com.setLineSettings(text), accepted);
+        QCOMPARE(com.lineSettings(), accepted ? text : before);
+        if (!accepted) {
+            QVERIFY(com.lastError().contains(text));
+        }
+    }
+
+    // What the port dialog writes before it opens must all succeed on a closed port.
+    void configurationWhileClosed()
+    {
+        SerialLine com;
+        QVERIFY(!com.isOpen());
+        QVERIFY(com.setPortNumber(4));
+        QCOMPARE(com.portNumber(), 4);
+        QVERIFY(com.setLineSettings(QStringLiteral("19200,n,8,1")));
+        QVERIFY(com.setInputMode(SerialLine::InputBinary));
+        QVERIFY(com.setHandshaking(SerialLine::NoHandshake));
+        QVERIFY(com.setInputLength(0));
+        com.setRtsEnabled(true);
+        QVERIFY(com.setReceiveThreshold(1));
+        QVERIFY(com.discardInput());
+        QCOMPARE(com.bytesWaiting(), 0);
+        QVERIFY(com.takeInput().isEmpty());
+        QVERIFY(!com.send("V"));
+
+        QVERIFY(!com.setPortNumber(0));
+        QCOMPARE(com.portNumber(), 4);
+        QVERIFY(!com.setHandshaking(SerialLine::RtsXonXoffHandshake));
+    }
+
+    void openOnTheKitAppliesTheSettings_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<speed_t>("speed");
+        QTest::addColumn<tcflag_t>("flags");
+        // A pseudo-terminal keeps 8 bits without parity whatever it is told, so only the rate
+        // and the stop bits show here.
+        QTest::newRow("19200,n,8,1")
+            << QStringLiteral("19200,n,8,1") << speed_t(B19200) << tcflag_t(0);
+        QTest::newRow("9600,e,7,2")
+            << QStringLiteral("9600,e,7,2") << speed_t(B9600) << tcflag_t(CSTOPB);
+    }
+
+    void openOnTheKitAppliesTheSettings()
+    {
+        QFETCH(QString, settings);
+        QFETCH(speed_t, speed);
+        QFETCH(tcflag_t, flags);
+        KitSim kit;
+        QVERIFY2(kit.start(), qPrintable(kit.errorString()));
+        qputenv("MIRELO_COM2", kit.devicePath().toLocal8Bit());
+        SerialLine com;
+        QSignalSpy errors(&com, &SerialLine::portError);
+        QSignalSpy openChanges(&com, &SerialLine::portOpenChanged);
+        QVERIFY(com.setPortNumber(2));
+        QVERIFY(com.setLineSettings(settings));
+        // A pseudo-terminal has no RTS line; asking for it must not spoil the open.
+        com.setRtsEnabled(true);
+        QVERIFY2(com.setOpen(true), qPrintable(com.lastError()));
+        QVERIFY(com.isOpen());
+        QCOMPARE(com.devicePath(), kit.devicePath());
+        QVERIFY(!com.setPortNumber(3));
+        QCOMPARE(com.portNumber(), 2);
+
+        const termios t = lineOf(kit.devicePath());
+        QCOMPARE(cfgetospeed(&t), speed);
+        QCOMPARE(t.c_cflag & CSTOPB, flags);
+        QCOMPARE(t.c_cflag & CRTSCTS, tcflag_t(0));
+        QCOMPARE(t.c_iflag & (IXON | IXOFF), tcflag_t(0));
+
+        com.setRtsEnabled(false);
+        com.setRtsEnabled(true);
+        QVERIFY(com.setOpen(false));
+        QVERIFY(!com.isOpen());
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(openChanges.count(), 2);
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSerialPort::SerialPortError>("code");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("absent device")
+            << QStringLiteral("absent") << QSerialPort::DeviceNotFoundError
+            << QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::newRow("not a serial device")
+            << QStringLiteral("file") << QSerialPort::UnsupportedOperationError
+            << QString::fromLocal8Bit(std::strerror(ENOTTY));
+        QTest::newRow("busy: held by another port")
+            << QStringLiteral("busy") << QSerialPort::PermissionError
+            << QString::fromLocal8Bit(std::strerror(EBUSY));
+    }
+
+    void openFailures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QSerialPort::SerialPortError, code);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        KitSim kit;
+        SerialLine holder;
+        QString device = dir.filePath(QStringLiteral("ttyNothing"));
+        if (kind == QLatin1String("file")) {
+            QFile file(device);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("busy")) {
+            QVERIFY2(kit.start(), qPrintable(kit.errorString()));
+            device = kit.devicePath();
+            qputenv("MIRELO_COM2", device.toLocal8Bit());
+            QVERIFY(holder.setPortNumber(2));
+            QVERIFY(holder.setOpen(true));
+        }
+        qputenv("MIRELO_COM1", device.toLocal8Bit());
+        SerialLine com;
+        QSignalSpy errors(&com, &SerialLine::portError);
+        QVERIFY(!com.setOpen(true));
+        QVERIFY(!com.isOpen());
+        QCOMPARE(com.lastErrorCode(), code);
+        QVERIFY2(com.lastError().startsWith(device + QStringLiteral(": ")),
+                 qPrintable(com.lastError()));
+        QVERIFY2(com.lastError().contains(reason), qPrintable(com.lastError()));
+        QCOMPARE(errors.count(), 0);
+        // The failure leaves the port usable for the next try.
+        QVERIFY(com.setPortNumber(2));
+    }
+
+    void openNotPermitted()
+    {
+        KitSim kit;
+        QVERIFY2(kit.start(), qPrintable(kit.errorString()));
+        // As root the child runs as nobody, who may not use the root-owned device; as anyone
+        // else the owner takes the rights away from himself.
+        QVERIFY(::chmod(QFile::encodeName(kit.devicePath()).constData(), 0) == 0);
+        const test::UnprivilegedRun run = test::runUnprivileged(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kit.devicePath()});
+        if (!run.ran) {
+            QSKIP(qPrintable(run.whyNot));
+        }
+        if (run.exitCode == 126 || run.exitCode == 127) {
+            QSKIP("an ordinary user cannot run the test program from where it was built");
+        }
+        const QString output = QString::fromLocal8Bit(run.output).trimmed();
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(output.startsWith(kit.devicePath() + QStringLiteral(": ")), qPrintable(output));
+        QVERIFY2(output.contains(QString::fromLocal8Bit(std::strerror(EACCES))),
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("PermissionError")), qPrintable(output));
+    }
+
+    // Bytes that waited in the system before the open (here sent by the kit before anyone
+    // listened) are gone after it; the line then works both ways.
+    void openClearsStaleInputAndTheLineWorks()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--garbage")}));
+        QTest::qWait(50);
+        QCOMPARE(f.com.bytesWaiting(), 0);
+
+        // The reply comes first: nothing stale before it. The kit's garbage may follow it.
+        QVERIFY(f.com.send("V"));
+        QTRY_VERIFY(f.com.bytesWaiting() >= 12);
+        QCOMPARE(f.com.takeInput().left(12), QByteArray("KITSIM V1.00"));
+        QCOMPARE(f.com.bytesWaiting(), 0);
+
+        QVERIFY(f.com.send("V"));
+        QTRY_VERIFY(f.com.bytesWaiting() >= 12);
+        QVERIFY(f.com.discardInput());
+        QCOMPARE(f.com.bytesWaiting(), 0);
+
+        QVERIFY(f.com.setInputLength(10));
+        QVERIFY(f.com.send("R"));
+        QTRY_VERIFY(f.com.bytesWaiting() >= 257);
+        const int waiting = f.com.bytesWaiting();
+        QCOMPARE(f.com.takeInput().size(), 10);
+        QCOMPARE(f.com.bytesWaiting(), waiting - 10);
+        QVERIFY(f.com.setInputLength(0));
+        QCOMPARE(f.com.takeInput().size(), waiting - 10);
+        QCOMPARE(f.com.bytesWaiting(), 0);
+    }
+
+    // The kit keeps its side open, so the port can be closed and opened again.
+    void reopen()
+    {
+        KitFixture f;
+        QVERIFY(f.open());
+        QVERIFY(f.com.setOpen(false));
+        QVERIFY(f.com.setOpen(true));
+        QVERIFY(f.com.send("V"));
+        QTRY_COMPARE(f.com.bytesWaiting(), 12);
+    }
+
+    // The kit hangs up: the port reports it once and is closed at once, and then nothing spins.
+    void hangUpClosesThePort()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--hangup-at"), QStringLiteral("0")}));
+        QSignalSpy errors(&f.com, &SerialLine::portError);
+        QSignalSpy openChanges(&f.com, &SerialLine::portOpenChanged);
+        QVERIFY(f.com.send("W"));
+        QVERIFY(f.com.send(QByteArray(1, '\x1f')));
+        QTRY_VERIFY(!f.com.isOpen());
+        QVERIFY(f.kit.waitForExit());
+
+        const qint64 cpuBefore = test::cpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(500);
+        QVERIFY2(test::cpuMs() - cpuBefore < clock.elapsed() / 2, "CPU spins after the hang-up");
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(openChanges.count(), 1);
+        QCOMPARE(openChanges.at(0).at(0).toBool(), false);
+        QVERIFY2(f.com.lastError().contains(f.kit.devicePath()), qPrintable(f.com.lastError()));
+        QCOMPARE(f.com.bytesWaiting(), 0);
+    }
+};
+
+MIRELO_TEST_MAIN_CORE_WITH_CHILD(TestSerialLine, openAsChild)
+
+#include "test_serialline.moc"

@@ -1,0 +1,276 @@
+#include "editor/gridmodel.h"
+#include "editor/gridtablemodel.h"
+#include "editor/patterngridview.h"
+#include "editor/patterntable.h"
+#include "paintcounter.h"
+#include "recordingstatus.h"
+#include "common/twips.h"
+#include "testmain.h"
+
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+
+#include <memory>
+
+using mirelo::GridModel;
+using mirelo::PatternGridView;
+
+namespace {
+
+using mirelo::test::PaintCounter;
+
+// A grid model showing a cleared table in a view of the main window's size.
+struct Fixture
+{
+    Fixture()
+    {
+        table.fill(0x1F);
+        mirelo::layOutGrid(grid);
+        mirelo::tableToGrid(table, grid);
+        view.resize(mirelo::twips(6000), mirelo::twips(4155));
+        view.setGridModel(&grid);
+        view.show();
+        view.activateWindow();
+        view.setFocus();
+    }
+
+    bool ready() { return QTest::qWaitForWindowExposed(&view); }
+
+    QModelIndex indexOf(int row, int col) const { return view.model()->index(row - 1, col - 1); }
+
+    void clickCell(int row, int col)
+    {
+        const QModelIndex index = indexOf(row, col);
+        view.scrollTo(index);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+    }
+
+    // The view shows the model's current cell as its own.
+    bool viewFollows() const
+    {
+        return view.currentIndex() == indexOf(grid.currentRow(), grid.currentColumn()) &&
+               view.viewport()->rect().contains(view.visualRect(view.currentIndex()));
+    }
+
+    mirelo::PatternTableBytes table{};
+    GridModel grid;
+    PatternGridView view;
+};
+
+} // namespace
+
+class TestPatternGridView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void adapterIsAValidItemModel();
+    void modeKeysThroughTheView();
+    void timeKeysAndLeaveRuleThroughTheView();
+    void clickOnCurrentCellReplacesText();
+    void navigationMovesTheModel();
+    void viewScrollsAfterTheAdvance();
+    void bulkOperationRepaintsOnce();
+    void cellsAndHeadingsAreAccessible();
+    void headingColoursShow();
+};
+
+void TestPatternGridView::adapterIsAValidItemModel()
+{
+    GridModel grid;
+    mirelo::layOutGrid(grid);
+    mirelo::GridTableModel adapter(grid);
+    QAbstractItemModelTester tester(&adapter,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    mirelo::PatternTableBytes table{};
+    mirelo::tableToGrid(table, grid);
+    grid.setCurrentCell(3, 3);
+    grid.keyPress('4');
+    QCOMPARE(adapter.rowCount(), 64);
+    QCOMPARE(adapter.columnCount(), 8);
+    QCOMPARE(adapter.data(adapter.index(2, 2)).toString(), QStringLiteral("4"));
+    QCOMPARE(adapter.headerData(0, Qt::Horizontal).toString(), QStringLiteral("LED1 mode"));
+    QCOMPARE(adapter.headerData(63, Qt::Vertical).toString(), QStringLiteral("64"));
+    QVERIFY(!(adapter.flags(adapter.index(0, 0)) & Qt::ItemIsEditable));
+}
+
+void TestPatternGridView::modeKeysThroughTheView()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    f.clickCell(5, 3);
+    QCOMPARE(f.grid.currentRow(), 5);
+    QCOMPARE(f.grid.currentColumn(), 3);
+
+    for (const Qt::Key ignored :
+         {Qt::Key_7, Qt::Key_9, Qt::Key_Backspace, Qt::Key_C, Qt::Key_Return, Qt::Key_Space}) {
+        QTest::keyClick(&f.view, ignored);
+    }
+    QTest::keyClick(&f.view, 'c');
+    QCOMPARE(f.grid.cellText(5, 3), QStringLiteral("0"));
+    QCOMPARE(f.grid.currentRow(), 5);
+
+    QTest::keyClicks(&f.view, QStringLiteral("32"));
+    QCOMPARE(f.grid.cellText(5, 3), QStringLiteral("3"));
+    QCOMPARE(f.grid.cellText(6, 3), QStringLiteral("2"));
+    QCOMPARE(f.grid.currentRow(), 7);
+    QVERIFY(f.viewFollows());
+    QCOMPARE(f.view.model()->data(f.indexOf(6, 3)).toString(), QStringLiteral("2"));
+}
+
+void TestPatternGridView::timeKeysAndLeaveRuleThroughTheView()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    f.clickCell(10, 4);
+    QTest::keyClicks(&f.view, QStringLiteral("45"));
+    QCOMPARE(f.grid.cellText(10, 4), QStringLiteral("45"));
+    QCOMPARE(f.grid.currentRow(), 10); // time cells do not advance
+    QTest::keyClick(&f.view, Qt::Key_Down);
+    QCOMPARE(f.grid.cellText(10, 4), QStringLiteral("31"));
+    QCOMPARE(f.grid.currentRow(), 11);
+
+    QTest::keyClick(&f.view, Qt::Key_Up); // entering again: the next digit replaces
+    QTest::keyClick(&f.view, Qt::Key_Backspace);
+    QCOMPARE(f.grid.cellText(10, 4), QStringLiteral("3"));
+    QTest::keyClick(&f.view, Qt::Key_7);
+    QCOMPARE(f.grid.cellText(10, 4), QStringLiteral("7"));
+    QTest::keyClick(&f.view, Qt::Key_Enter);
+    QTest::keyClick(&f.view, Qt::Key_Return);
+    QCOMPARE(f.grid.cellText(10, 4), QStringLiteral("7"));
+    QTest::keyClick(&f.view, Qt::Key_C, Qt::ShiftModifier);
+    QCOMPARE(f.grid.cellText(10, 4), QString());
+    QTest::keyClick(&f.view, Qt::Key_Left);
+    QCOMPARE(f.grid.cellText(10, 4), QString()); // empty is not corrected
+    QCOMPARE(f.grid.currentColumn(), 3);
+}
+
+void TestPatternGridView::clickOnCurrentCellReplacesText()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    f.clickCell(2, 6);
+    QTest::keyClicks(&f.view, QStringLiteral("12"));
+    QCOMPARE(f.grid.cellText(2, 6), QStringLiteral("12"));
+    f.clickCell(2, 6);
+    QTest::keyClick(&f.view, '5');
+    QCOMPARE(f.grid.cellText(2, 6), QStringLiteral("5"));
+}
+
+void TestPatternGridView::navigationMovesTheModel()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    QVERIFY(f.viewFollows()); // (64, 8) after the conversion
+    QTest::keyClick(&f.view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(f.grid.currentRow(), 1);
+    QCOMPARE(f.grid.currentColumn(), 1);
+    QTest::keyClick(&f.view, Qt::Key_PageDown);
+    QVERIFY(f.grid.currentRow() > 2);
+    QTest::keyClick(&f.view, Qt::Key_End);
+    QCOMPARE(f.grid.currentColumn(), 8);
+    QVERIFY(f.viewFollows());
+    QVERIFY(f.grid.freshFlag());
+}
+
+void TestPatternGridView::viewScrollsAfterTheAdvance()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    QTest::keyClick(&f.view, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(&f.view, QString(39, QLatin1Char('5')));
+    QCOMPARE(f.grid.currentRow(), 40);
+    QCOMPARE(f.grid.cellText(39, 1), QStringLiteral("5"));
+    QVERIFY(f.viewFollows());
+}
+
+void TestPatternGridView::bulkOperationRepaintsOnce()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    QTest::qWait(50);
+    PaintCounter cells(f.view.viewport());
+    PaintCounter headings(f.view.verticalHeader()->viewport());
+
+    f.table.fill(0x8C);
+    mirelo::tableToGrid(f.table, f.grid);
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QCOMPARE(cells.count, 1);
+    QCOMPARE(headings.count, 0);
+    QCOMPARE(f.view.model()->data(f.indexOf(30, 2)).toString(), QStringLiteral("20"));
+
+    cells.count = 0;
+    f.clickCell(3, 3);
+    QTest::qWait(50);
+    cells.count = 0;
+    mirelo::gridToTable(f.grid, f.table);
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QCOMPARE(cells.count, 1);
+    QVERIFY(f.viewFollows());
+}
+
+void TestPatternGridView::cellsAndHeadingsAreAccessible()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    f.grid.setCurrentCell(11, 5);
+    f.grid.setCurrentText(QStringLiteral("4"));
+
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&f.view);
+    QVERIFY(view);
+    QAccessibleTableInterface* table = view->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 64);
+    QCOMPARE(table->columnCount(), 8);
+    QCOMPARE(table->cellAt(10, 4)->text(QAccessible::Name), QStringLiteral("4"));
+    QCOMPARE(table->cellAt(63, 7)->text(QAccessible::Name), QStringLiteral("1"));
+
+    QStringList columnHeadings;
+    QStringList rowHeadings;
+    QStringList descriptions; // "time" alone does not say whose
+    for (int i = 0; i < view->childCount(); ++i) {
+        QAccessibleInterface* child = view->child(i);
+        if (child->role() == QAccessible::ColumnHeader) {
+            columnHeadings << child->text(QAccessible::Name);
+            descriptions << child->text(QAccessible::Description);
+        } else if (child->role() == QAccessible::RowHeader) {
+            rowHeadings << child->text(QAccessible::Name);
+        }
+    }
+    QVERIFY(columnHeadings.contains(QStringLiteral("LED1 mode")));
+    QVERIFY(columnHeadings.contains(QStringLiteral("time")));
+    QVERIFY(rowHeadings.contains(QStringLiteral("64")));
+    QVERIFY(descriptions.contains(QStringLiteral("LED4 時間")));
+
+    QAccessibleInterface* corner = QAccessible::queryAccessibleInterface(f.view.cornerHeading());
+    QCOMPARE(corner->text(QAccessible::Name), QStringLiteral("No."));
+}
+
+void TestPatternGridView::headingColoursShow()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    const QImage image = f.view.grab().toImage();
+    const QHeaderView* header = f.view.horizontalHeader();
+    const QList<QColor> colours = {
+        {255, 128, 128}, {255, 255, 128}, {128, 255, 128}, {128, 128, 255}};
+    for (int section = 0; section < 8; ++section) {
+        const QPoint inside =
+            header->mapTo(&f.view, QPoint(header->sectionViewportPosition(section) + 3, 3));
+        QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()), colours.at(section / 2));
+    }
+    QCOMPARE(header->height(), mirelo::twips(600));
+    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(f.view.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    // Each column fits its heading, and all of them fit beside the scroll bar.
+    QVERIFY(!f.view.horizontalScrollBar()->isVisible());
+}
+
+MIRELO_TEST_MAIN(TestPatternGridView)
+#include "test_patterngridview.moc"

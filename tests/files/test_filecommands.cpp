@@ -1,0 +1,916 @@
+#include "app/editorcommands.h"
+#include "editor/gridmodel.h"
+#include "editor/patternbyte.h"
+#include "editor/patterntable.h"
+#include "files/eepcodec.h"
+#include "app/filecommands.h"
+#include "files/rememberedfiles.h"
+#include "modalwatcher.h"
+#include "common/appstate.h"
+#include "common/busygate.h"
+#include "app/mainwindow.h"
+#include "testmain.h"
+#include "unprivileged.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <cstdio>
+#include <unistd.h>
+
+using mirelo::PatternTableBytes;
+using mirelo::test::ModalWatcher;
+
+namespace {
+
+const QString clearedText = QStringLiteral("バッファーをクリアしました。");
+const QString savedText = QStringLiteral("ファイルを保存しました．");
+const QString notSavedText = QStringLiteral("保存できませんでした．");
+const QString overwriteQuestion = QStringLiteral("ファイルが存在します。上書きしますか？");
+
+QSettings settings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mirelo"),
+                     QStringLiteral("Mirelo"));
+}
+
+QString setting(const char* key)
+{
+    return settings().value(QStringLiteral("Settings/") + QLatin1String(key)).toString();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+PatternTableBytes filledTable(quint8 value)
+{
+    PatternTableBytes table;
+    table.fill(value);
+    return table;
+}
+
+// What a file dialog looked like when the test answered it.
+struct SeenDialog
+{
+    QString title;
+    QString folder;
+    QString nameField;
+    QStringList filters;
+    QString selectedFilter;
+    QStringList shownFilters; // as the filter list shows them
+    QString defaultSuffix;
+    QFileDialog::Options options;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
+};
+
+// Answers the next file dialog: types `name` into its name field (as a user would, a whole path
+// or a bare name) and accepts, or cancels when `name` is empty.
+void answerFileDialog(ModalWatcher& watcher, const QString& name, SeenDialog* seen = nullptr)
+{
+    watcher.onNext([name, seen](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (!dialog) {
+            QFAIL(qPrintable(QStringLiteral("expected a file dialog, got %1")
+                                 .arg(QString::fromLatin1(widget->metaObject()->className()))));
+            return;
+        }
+        auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* filterList = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (seen) {
+            seen->title = dialog->windowTitle();
+            seen->folder = dialog->directory().absolutePath();
+            seen->nameField = nameEdit ? nameEdit->text() : QStringLiteral("<no name field>");
+            seen->filters = dialog->nameFilters();
+            seen->selectedFilter = dialog->selectedNameFilter();
+            for (int i = 0; filterList && i < filterList->count(); ++i) {
+                seen->shownFilters << filterList->itemText(i);
+            }
+            seen->defaultSuffix = dialog->defaultSuffix();
+            seen->options = dialog->options();
+            seen->acceptMode = dialog->acceptMode();
+            seen->fileMode = dialog->fileMode();
+        }
+        if (name.isEmpty() || !nameEdit) {
+            dialog->reject();
+            return;
+        }
+        nameEdit->setText(name);
+        // As the dialog's Open or Save button does.
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+// The main window with the editor's and the file commands wired, as start-up leaves it.
+struct Fixture
+{
+    Fixture()
+    {
+        state.wordCount = 127;
+        mirelo::clearPatternTable(state.patternTable, main);
+        mirelo::tableToGrid(state.patternTable, grid);
+        main.show();
+    }
+
+    // Shows `table` in the grid, as a read from the kit would leave it.
+    void showTable(const PatternTableBytes& table)
+    {
+        state.patternTable = table;
+        mirelo::tableToGrid(state.patternTable, grid);
+    }
+
+    // Types a mode digit into a cell, as the user does.
+    void typeMode(int row, int col, char digit)
+    {
+        grid.setCurrentCell(row, col);
+        grid.keyPress(digit);
+    }
+
+    // The grid shows exactly `table`, as tableToGrid would have left it.
+    bool gridShows(const PatternTableBytes& table) const
+    {
+        mirelo::GridModel expected;
+        mirelo::tableToGrid(table, expected);
+        for (int row = 1; row <= 64; ++row) {
+            for (int col = 1; col <= 8; ++col) {
+                if (grid.cellText(row, col) != expected.cellText(row, col)) {
+                    qWarning("cell %d,%d reads %s, expected %s", row, col,
+                             qPrintable(grid.cellText(row, col)),
+                             qPrintable(expected.cellText(row, col)));
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Runs a command and waits until every dialog queued for it was answered.
+    bool run(void (mirelo::FileCommands::*command)())
+    {
+        (files.*command)();
+        return watcher.waitUntilDone();
+    }
+
+    QString panel(int n) const { return main.statusText(n); }
+
+    mirelo::AppState state;
+    mirelo::BusyGate gate;
+    mirelo::GridModel grid;
+    mirelo::MainWindow main{gate};
+    mirelo::EditorCommands editor{main, state, grid, gate};
+    mirelo::FileCommands files{main, state, grid, gate};
+    ModalWatcher watcher;
+};
+
+// What the two failing saves of failingSaves() showed, for a comparison in the parent process.
+QJsonObject failingSaves(const QString& path)
+{
+    Fixture f;
+    answerFileDialog(f.watcher, path);
+    f.run(&mirelo::FileCommands::openFile);
+    f.typeMode(1, 1, '3');
+    auto boxOf = [&f](const QString& prefix, QJsonObject& out) {
+        const mirelo::test::SeenMessageBox box = f.watcher.seen.value(f.watcher.seen.size() - 1);
+        out[prefix + "Title"] = box.title;
+        out[prefix + "Text"] = box.text;
+        out[prefix + "Icon"] = int(box.icon);
+        out[prefix + "Panel1"] = f.panel(1);
+        out[prefix + "Panel2"] = f.panel(2);
+    };
+    QJsonObject out;
+    f.watcher.answerMessageBox();
+    f.run(&mirelo::FileCommands::saveFile);
+    boxOf("save", out);
+
+    answerFileDialog(f.watcher, path);
+    f.watcher.answerMessageBox(QMessageBox::Ok); // the overwrite question
+    f.watcher.answerMessageBox();
+    f.run(&mirelo::FileCommands::saveFileAs);
+    out["question"] = f.watcher.seen.value(f.watcher.seen.size() - 2).text;
+    boxOf("saveAs", out);
+    out["boxes"] = int(f.watcher.seen.size());
+    out["saveDir"] = setting(mirelo::saveDirKey);
+    return out;
+}
+
+// Save As onto an existing file, answered Cancel at the overwrite question if there is one.
+QJsonObject saveAsCancelled(const QString& path)
+{
+    Fixture f;
+    answerFileDialog(f.watcher, path);
+    f.watcher.answerMessageBox(QMessageBox::Cancel);
+    // The command runs its dialogs to the end before it returns; without a question the box's
+    // handler is simply left unused.
+    f.files.saveFileAs();
+    QJsonObject out;
+    out["boxes"] = int(f.watcher.seen.size());
+    out["question"] = f.watcher.seen.value(0).text;
+    return out;
+}
+
+// The child process that runs a scenario as an unprivileged user: "--child SCENARIO PATH".
+int scenarioChild(int argc, char** argv)
+{
+    if (argc != 4) {
+        return 2;
+    }
+    mirelo::test::prepareTestEnvironment();
+    QApplication app(argc, argv);
+    const QString scenario = QString::fromLatin1(argv[2]);
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    const QJsonObject seen = scenario == "failing-saves"       ? failingSaves(path)
+                             : scenario == "save-as-cancelled" ? saveAsCancelled(path)
+                                                               : QJsonObject();
+    std::fputs(QJsonDocument(seen).toJson(QJsonDocument::Compact).constData(), stdout);
+    return seen.isEmpty() ? 2 : 0;
+}
+
+// A temporary folder that the unprivileged user can enter, with a copy of this test program in
+// it (the build folder may be out of that user's reach).
+struct OtherUserSetUp
+{
+    OtherUserSetUp()
+    {
+        ok = dir.isValid() && QFile::setPermissions(dir.path(), enter) &&
+             QFile::copy(QCoreApplication::applicationFilePath(), program) &&
+             QFile::setPermissions(program, enter);
+    }
+
+    // What the scenario saw, or an empty object with `whyNot` set when it could not run.
+    QJsonObject run(const char* scenario, const QString& path)
+    {
+        const mirelo::test::UnprivilegedRun ran = mirelo::test::runUnprivileged(
+            program, {QStringLiteral("--child"), QString::fromLatin1(scenario), path}, 60000);
+        if (!ran.ran) {
+            whyNot = ran.whyNot;
+            return {};
+        }
+        output = ran.output;
+        return ran.exitCode == 0 ? QJsonDocument::fromJson(ran.output).object() : QJsonObject();
+    }
+
+    static constexpr QFile::Permissions enter =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QTemporaryDir dir;
+    QString program = dir.filePath("test_filecommands");
+    bool ok = false;
+    QString whyNot;
+    QByteArray output;
+};
+
+int runTool(const QString& program, const QStringList& arguments, QByteArray* err = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000)) {
+        return -1;
+    }
+    if (err) {
+        *err = process.readAllStandardError();
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void dialogsAreSetUpAlike_data();
+    void dialogsAreSetUpAlike();
+    void filtersListWhatTheySay();
+    void dialogOpensInTheRememberedFolder_data();
+    void dialogOpensInTheRememberedFolder();
+    void cancelLeavesEverythingAlone_data();
+    void cancelLeavesEverythingAlone();
+
+    void openLoadsTheFile();
+    void openOfAMissingNameClearsAndSaveCreatesIt();
+    void openOfAPartlyReadableFile_data();
+    void openOfAPartlyReadableFile();
+
+    void saveAsOntoANewNameDoesNotAsk_data();
+    void saveAsOntoANewNameDoesNotAsk();
+    void saveAsOntoAnExistingFileAsks_data();
+    void saveAsOntoAnExistingFileAsks();
+    void saveWithoutAnOpenFile();
+    void saveTargetsTheOpenedFile();
+
+    void failedSaveSaysWhy();
+    void fullDiskKeepsTheOldFile();
+    void readOnlyFolderKeepsTheOldFile();
+    void saveAsAsksAboutAFileItCannotRead();
+
+    void pictureButtonsRunTheirMenuCommands();
+    void commandsWaitForTheGate();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestFileCommands::init()
+{
+    settings().clear();
+    QVERIFY(m_dir.isValid());
+    for (const QString& name :
+         QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString path = m_dir.filePath(name);
+        QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+    }
+}
+
+void TestFileCommands::dialogsAreSetUpAlike_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("open") << true << QStringLiteral("開く");
+    QTest::newRow("save as") << false << QStringLiteral("名前を付けて保存");
+}
+
+void TestFileCommands::dialogsAreSetUpAlike()
+{
+    QFETCH(bool, open);
+    QFETCH(QString, title);
+    Fixture f;
+    SeenDialog seen;
+    answerFileDialog(f.watcher, QString(), &seen);
+    QVERIFY(f.run(open ? &mirelo::FileCommands::openFile : &mirelo::FileCommands::saveFileAs));
+
+    QCOMPARE(seen.title, title);
+    QCOMPARE(seen.acceptMode, open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // Any name may be typed: Open answers an absent one itself.
+    QCOMPARE(seen.fileMode, QFileDialog::AnyFile);
+    QCOMPARE(seen.filters, (QStringList{"eep File (*.eep)", "All Files (*)"}));
+    QCOMPARE(seen.shownFilters, (QStringList{"eep File", "All Files"}));
+    QCOMPARE(seen.selectedFilter, QStringLiteral("eep File"));
+    QCOMPARE(seen.defaultSuffix, QString());
+    QCOMPARE(seen.nameField, QString());
+    // Qt's own dialog everywhere; the overwrite question is the program's.
+    QVERIFY(seen.options.testFlag(QFileDialog::DontUseNativeDialog));
+    QVERIFY(seen.options.testFlag(QFileDialog::DontConfirmOverwrite));
+    // First run: nothing remembered yet.
+    QCOMPARE(seen.folder, QDir::homePath());
+}
+
+void TestFileCommands::filtersListWhatTheySay()
+{
+    for (const char* name : {"a.eep", "b.txt", "no-extension"}) {
+        QVERIFY(writeBytes(m_dir.filePath(name), "x"));
+    }
+    settings().setValue("Settings/OPEN_DIR", m_dir.filePath("a.eep"));
+    Fixture f;
+    QMap<QString, QStringList> listed;
+    f.watcher.onNext([&listed](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        auto* filterList = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QVERIFY(filterList && view);
+        for (int i = 0; i < filterList->count(); ++i) {
+            filterList->setCurrentIndex(i);
+            filterList->activated(i);
+            QStringList names;
+            // The folder is read in the background.
+            (void)QTest::qWaitFor([&] {
+                names.clear();
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                    names << view->model()->index(row, 0, root).data().toString();
+                }
+                names.sort();
+                return names.size() == (i == 0 ? 1 : 3);
+            });
+            listed[filterList->itemText(i)] = names;
+        }
+        dialog->reject();
+    });
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    QCOMPARE(listed.value("eep File"), QStringList{"a.eep"});
+    // Qt's "*.*" would leave out the name without a dot.
+    QCOMPARE(listed.value("All Files"), (QStringList{"a.eep", "b.txt", "no-extension"}));
+}
+
+void TestFileCommands::dialogOpensInTheRememberedFolder_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("remembered"); // "@" stands for the test's folder
+    QTest::addColumn<QString>("folder");     // "~" is the home folder
+    QTest::newRow("open: a file that is there") << true << "@/pattern.eep"
+                                                << "@";
+    QTest::newRow("save as: a file that is there") << false << "@/pattern.eep"
+                                                   << "@";
+    QTest::newRow("a file gone from a folder that is there") << true << "@/gone.eep"
+                                                             << "@";
+    QTest::newRow("a folder that is gone") << true << "@/gone/pattern.eep"
+                                           << "~";
+    QTest::newRow("a folder, written by hand") << true << "@/sub"
+                                               << "@/sub";
+    QTest::newRow("a relative name") << false << "pattern.eep"
+                                     << "~";
+    QTest::newRow("a name of another system") << true << "C:\\patterns\\pattern.eep"
+                                              << "~";
+}
+
+void TestFileCommands::dialogOpensInTheRememberedFolder()
+{
+    QFETCH(bool, open);
+    QFETCH(QString, remembered);
+    QFETCH(QString, folder);
+    QVERIFY(writeBytes(m_dir.filePath("pattern.eep"), mirelo::eepFileText(filledTable(0), 127)));
+    QVERIFY(QDir(m_dir.path()).mkdir("sub"));
+    const QString here = QDir(m_dir.path()).absolutePath();
+    remembered.replace('@', here);
+    folder.replace('@', here).replace('~', QDir::homePath());
+    settings().setValue(QStringLiteral("Settings/") + (open ? "OPEN_DIR" : "SAVE_DIR"), remembered);
+
+    Fixture f;
+    SeenDialog seen;
+    answerFileDialog(f.watcher, QString(), &seen);
+    QVERIFY(f.run(open ? &mirelo::FileCommands::openFile : &mirelo::FileCommands::saveFileAs));
+    QCOMPARE(seen.folder, folder);
+    QCOMPARE(seen.nameField, QString());
+}
+
+void TestFileCommands::cancelLeavesEverythingAlone_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("open") << true;
+    QTest::newRow("save as") << false;
+}
+
+void TestFileCommands::cancelLeavesEverythingAlone()
+{
+    QFETCH(bool, open);
+    const QString opened = m_dir.filePath("opened.eep");
+    const QByteArray openedBytes = mirelo::eepFileText(filledTable(0x00), 127);
+    QVERIFY(writeBytes(opened, openedBytes));
+    Fixture f;
+    answerFileDialog(f.watcher, opened);
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    f.typeMode(5, 3, '4');
+    f.state.saveFileName = QStringLiteral("earlier.eep");
+    const PatternTableBytes table = f.state.patternTable;
+    const QString cell = f.grid.cellText(5, 3);
+    const QString panel1 = f.panel(1);
+    const QString panel2 = f.panel(2);
+
+    answerFileDialog(f.watcher, QString());
+    QVERIFY(f.run(open ? &mirelo::FileCommands::openFile : &mirelo::FileCommands::saveFileAs));
+    QCOMPARE(f.state.openFileName, QDir::toNativeSeparators(opened));
+    QCOMPARE(f.state.saveFileName, QStringLiteral("earlier.eep"));
+    QVERIFY(f.state.patternTable == table);
+    QCOMPARE(f.grid.cellText(5, 3), cell);
+    QCOMPARE(f.panel(1), panel1);
+    QCOMPARE(f.panel(2), panel2);
+    QCOMPARE(setting(mirelo::openDirKey), QDir::toNativeSeparators(opened));
+    QCOMPARE(setting(mirelo::saveDirKey), QString());
+    QCOMPARE(fileBytes(opened), openedBytes);
+    QVERIFY(f.watcher.seen.isEmpty());
+}
+
+void TestFileCommands::openLoadsTheFile()
+{
+    PatternTableBytes counting{};
+    for (int i = 0; i < 256; ++i) {
+        counting[std::size_t(i)] = quint8(i);
+    }
+    const QString path = m_dir.filePath("counting.eep");
+    QVERIFY(writeBytes(path, mirelo::eepFileText(counting, 127)));
+    Fixture f;
+    f.showTable(filledTable(0xA5));
+    f.state.saveFileName = QStringLiteral("earlier.eep");
+
+    answerFileDialog(f.watcher, path);
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    const QString name = QDir::toNativeSeparators(path);
+    QCOMPARE(f.state.openFileName, name);
+    QCOMPARE(f.state.saveFileName, QStringLiteral("earlier.eep"));
+    for (int i = 0; i < 256; ++i) {
+        QCOMPARE(f.state.patternTable[std::size_t(i)], quint8(i));
+    }
+    // Cleared first: the spare slots the file does not name.
+    QCOMPARE(f.state.patternTable[300], quint8{0x1F});
+    QVERIFY(f.gridShows(f.state.patternTable));
+    QCOMPARE(f.panel(1), clearedText);
+    QCOMPARE(f.panel(2), name);
+    QCOMPARE(setting(mirelo::openDirKey), name);
+    QVERIFY(f.watcher.seen.isEmpty());
+
+    // The next Open starts in that file's folder.
+    SeenDialog seen;
+    answerFileDialog(f.watcher, QString(), &seen);
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    QCOMPARE(seen.folder, QDir(m_dir.path()).absolutePath());
+}
+
+void TestFileCommands::openOfAMissingNameClearsAndSaveCreatesIt()
+{
+    settings().setValue("Settings/OPEN_DIR", "/earlier/file.eep");
+    const QString path = m_dir.filePath("new pattern");
+    Fixture f;
+    f.showTable(filledTable(0x00));
+
+    answerFileDialog(f.watcher, path);
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    const QString name = QDir::toNativeSeparators(path);
+    QCOMPARE(f.state.openFileName, name);
+    QVERIFY(f.state.patternTable == [] {
+        PatternTableBytes t = filledTable(0x1F);
+        t[512] = 0x00; // the clear leaves the last slot alone
+        return t;
+    }());
+    QVERIFY(f.gridShows(filledTable(0x1F)));
+    QCOMPARE(f.panel(1), clearedText);
+    QCOMPARE(f.panel(2), QStringLiteral("EEP file Not found"));
+    QCOMPARE(setting(mirelo::openDirKey), QStringLiteral("/earlier/file.eep"));
+    QVERIFY(!QFile::exists(path));
+
+    // Save creates it, as typed (no extension added), with what the grid shows.
+    f.typeMode(1, 1, '3');
+    QVERIFY(f.run(&mirelo::FileCommands::saveFile));
+    PatternTableBytes expected = filledTable(0x1F);
+    expected[0] = mirelo::patternByte(3, 1);
+    QCOMPARE(fileBytes(path), mirelo::eepFileText(expected, 127));
+    QCOMPARE(f.state.saveFileName, name);
+    QCOMPARE(f.panel(1), savedText);
+    QCOMPARE(f.panel(2), QStringLiteral("EEP file Not found"));
+    QVERIFY(f.watcher.seen.isEmpty());
+}
+
+void TestFileCommands::openOfAPartlyReadableFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("reason");
+    // Both files fill slots 0 and 1 before they stop.
+    QTest::newRow("a line without a colon: shown, and remembered")
+        << QByteArray(":02000000ABCD86\r\nXYZ\r\n:02000200EF010C\r\n") << false
+        << QStringLiteral("EEP  ファイルのオープンエラー") << QString();
+    QTest::newRow("a record past the table: shown, reported, not remembered")
+        << QByteArray(":02000000ABCD86\r\n:02020000ABCD84\r\n:02000200EF010C\r\n") << true
+        << QStringLiteral("EEP  ファイルの読込みエラー")
+        << QStringLiteral("番地 0200 のレコードがバッファーの範囲（0000～0200）を超えています。");
+}
+
+void TestFileCommands::openOfAPartlyReadableFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, failed);
+    QFETCH(QString, panel);
+    QFETCH(QString, reason);
+    const QString path = m_dir.filePath("partly.eep");
+    QVERIFY(writeBytes(path, content));
+    Fixture f;
+    // The pattern the grid showed before must not survive under the new file's name.
+    f.showTable(filledTable(0x00));
+
+    answerFileDialog(f.watcher, path);
+    if (failed) {
+        f.watcher.answerMessageBox();
+    }
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    const QString name = QDir::toNativeSeparators(path);
+    QCOMPARE(f.state.patternTable[0], quint8{0xCD});
+    QCOMPARE(f.state.patternTable[1], quint8{0xAB});
+    QCOMPARE(f.state.patternTable[2], quint8{0x1F});
+    QVERIFY(f.gridShows(f.state.patternTable));
+    QCOMPARE(f.state.openFileName, name);
+    QCOMPARE(f.panel(1), panel);
+    QCOMPARE(f.panel(2), name);
+    QCOMPARE(setting(mirelo::openDirKey), failed ? QString() : name);
+    QCOMPARE(f.watcher.seen.size(), failed ? 1 : 0);
+    if (failed) {
+        const mirelo::test::SeenMessageBox box = f.watcher.seen.first();
+        QCOMPARE(box.title, QStringLiteral("ﾌｧｲﾙ読込み失敗"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(box.text.contains(name));
+        QVERIFY(box.text.contains(reason));
+        QVERIFY(box.text.contains(QStringLiteral("読み込めた所までを表示しています。")));
+    }
+}
+
+void TestFileCommands::saveAsOntoANewNameDoesNotAsk_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("with an extension") << QStringLiteral("new.eep");
+    QTest::newRow("without one: used as typed") << QStringLiteral("new");
+}
+
+void TestFileCommands::saveAsOntoANewNameDoesNotAsk()
+{
+    QFETCH(QString, typed);
+    settings().setValue("Settings/SAVE_DIR", m_dir.filePath("earlier.eep"));
+    Fixture f;
+    f.typeMode(64, 7, '5');
+
+    // A bare name, typed into the dialog that opened in the remembered folder.
+    answerFileDialog(f.watcher, typed);
+    QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
+    const QString name = QDir::toNativeSeparators(m_dir.filePath(typed));
+    PatternTableBytes expected = filledTable(0x1F);
+    expected[255] = mirelo::patternByte(5, 1);
+    QCOMPARE(fileBytes(name), mirelo::eepFileText(expected, 127));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{typed});
+    QVERIFY(f.watcher.seen.isEmpty());
+    QCOMPARE(f.state.saveFileName, name);
+    QCOMPARE(f.state.openFileName, QString());
+    QCOMPARE(f.panel(1), savedText);
+    QCOMPARE(f.panel(2), name);
+    QCOMPARE(setting(mirelo::saveDirKey), name);
+}
+
+void TestFileCommands::saveAsOntoAnExistingFileAsks_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("OK writes") << true;
+    QTest::newRow("Cancel leaves the file") << false;
+}
+
+void TestFileCommands::saveAsOntoAnExistingFileAsks()
+{
+    QFETCH(bool, overwrite);
+    const QString path = m_dir.filePath("existing.eep");
+    const QByteArray old = mirelo::eepFileText(filledTable(0x00), 127);
+    QVERIFY(writeBytes(path, old));
+    Fixture f;
+    f.state.saveFileName = QStringLiteral("earlier.eep");
+    f.main.setStatusText(mirelo::filePanel, QStringLiteral("earlier panel"));
+    f.typeMode(1, 1, '2');
+
+    answerFileDialog(f.watcher, path);
+    f.watcher.answerMessageBox(overwrite ? QMessageBox::Ok : QMessageBox::Cancel);
+    QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
+    QCOMPARE(f.watcher.seen.size(), 1);
+    const mirelo::test::SeenMessageBox question = f.watcher.seen.first();
+    QCOMPARE(question.text, overwriteQuestion);
+    QCOMPARE(question.title, QString());
+    QCOMPARE(question.icon, QMessageBox::Warning);
+    QCOMPARE(question.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+
+    const QString name = QDir::toNativeSeparators(path);
+    // The name is taken before the question, whatever the answer.
+    QCOMPARE(f.state.saveFileName, name);
+    if (overwrite) {
+        PatternTableBytes expected = filledTable(0x1F);
+        expected[0] = mirelo::patternByte(2, 1);
+        QCOMPARE(fileBytes(path), mirelo::eepFileText(expected, 127));
+        QCOMPARE(f.panel(1), savedText);
+        QCOMPARE(f.panel(2), name);
+        QCOMPARE(setting(mirelo::saveDirKey), name);
+    } else {
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(f.panel(1), clearedText);
+        QCOMPARE(f.panel(2), QStringLiteral("earlier panel"));
+        QCOMPARE(setting(mirelo::saveDirKey), QString());
+    }
+}
+
+void TestFileCommands::saveWithoutAnOpenFile()
+{
+    Fixture f;
+    // A file chosen in Save As is no target for Save.
+    answerFileDialog(f.watcher, m_dir.filePath("saved-as.eep"));
+    QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
+    const QByteArray savedAs = fileBytes(m_dir.filePath("saved-as.eep"));
+    f.typeMode(1, 1, '1');
+
+    f.watcher.answerMessageBox();
+    QVERIFY(f.run(&mirelo::FileCommands::saveFile));
+    QCOMPARE(f.watcher.seen.size(), 1);
+    const mirelo::test::SeenMessageBox box = f.watcher.seen.first();
+    QCOMPARE(box.title, QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"));
+    QCOMPARE(box.text, QStringLiteral("ファイルがオープンされていません．"));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(f.panel(1), QStringLiteral("ファイルがオープンされていません"));
+    QCOMPARE(fileBytes(m_dir.filePath("saved-as.eep")), savedAs);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"saved-as.eep"});
+}
+
+void TestFileCommands::saveTargetsTheOpenedFile()
+{
+    const QString opened = m_dir.filePath("opened.eep");
+    QVERIFY(writeBytes(opened, mirelo::eepFileText(filledTable(0x00), 127)));
+    const QString savedAs = m_dir.filePath("saved-as.eep");
+    Fixture f;
+    answerFileDialog(f.watcher, opened);
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    answerFileDialog(f.watcher, savedAs);
+    QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
+    const QByteArray savedAsBytes = fileBytes(savedAs);
+    QCOMPARE(savedAsBytes, mirelo::eepFileText(filledTable(0x01), 127));
+
+    // An existing file, and no question: Save writes over the opened file as it is.
+    f.typeMode(1, 1, '4');
+    f.main.setStatusText(mirelo::messagePanel, QString());
+    QVERIFY(f.run(&mirelo::FileCommands::saveFile));
+    PatternTableBytes expected = filledTable(0x01);
+    expected[0] = mirelo::patternByte(4, 31);
+    QCOMPARE(fileBytes(opened), mirelo::eepFileText(expected, 127));
+    QCOMPARE(fileBytes(savedAs), savedAsBytes);
+    QVERIFY(f.watcher.seen.isEmpty());
+    QCOMPARE(f.state.saveFileName, QDir::toNativeSeparators(opened));
+    QCOMPARE(f.panel(1), savedText);
+    QCOMPARE(f.panel(2), QDir::toNativeSeparators(savedAs));
+    QCOMPARE(setting(mirelo::saveDirKey), QDir::toNativeSeparators(savedAs));
+}
+
+void TestFileCommands::failedSaveSaysWhy()
+{
+    // A folder that is not there fails for anyone, root included.
+    const QString path = m_dir.filePath("gone/pattern.eep");
+    Fixture f;
+    f.main.setStatusText(mirelo::filePanel, QStringLiteral("earlier panel"));
+    answerFileDialog(f.watcher, path);
+    f.watcher.answerMessageBox();
+    QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
+
+    QCOMPARE(f.watcher.seen.size(), 1);
+    const mirelo::test::SeenMessageBox box = f.watcher.seen.first();
+    QCOMPARE(box.title, QStringLiteral("ﾌｧｲﾙ保存失敗"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(box.text.contains(QDir::toNativeSeparators(path)));
+    QVERIFY(box.text.contains(QStringLiteral("保存先のフォルダーが見つかりません。")));
+    QCOMPARE(f.panel(1), notSavedText);
+    // No file was written, so the panel does not name one.
+    QCOMPARE(f.panel(2), QStringLiteral("earlier panel"));
+    QCOMPARE(f.state.saveFileName, QDir::toNativeSeparators(path));
+    QCOMPARE(setting(mirelo::saveDirKey), QString());
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("gone")));
+}
+
+namespace {
+
+// The checks on what failingSaves() saw, wherever it ran.
+void checkFailingSaves(const QJsonObject& seen, const QString& path, const QString& reason)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    QCOMPARE(seen["boxes"].toInt(), 3);
+    QCOMPARE(seen["question"].toString(), overwriteQuestion);
+    for (const QString& command : {QStringLiteral("save"), QStringLiteral("saveAs")}) {
+        QCOMPARE(seen[command + "Title"].toString(), QStringLiteral("ﾌｧｲﾙ保存失敗"));
+        QCOMPARE(seen[command + "Icon"].toInt(), int(QMessageBox::Critical));
+        const QString text = seen[command + "Text"].toString();
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        QVERIFY(text.contains(name));
+        QVERIFY(text.contains(QStringLiteral("元のファイルは変更されていません。")));
+        QCOMPARE(seen[command + "Panel1"].toString(), notSavedText);
+        // The file panel names the opened file as before: the old one, still whole.
+        QCOMPARE(seen[command + "Panel2"].toString(), name);
+    }
+    QCOMPARE(seen["saveDir"].toString(), QString());
+}
+
+} // namespace
+
+void TestFileCommands::fullDiskKeepsTheOldFile()
+{
+    const QString disk = m_dir.filePath("disk");
+    QVERIFY(QDir(m_dir.path()).mkdir("disk"));
+    QByteArray err;
+    if (runTool("mount", {"-t", "tmpfs", "-o", "size=8k", "tmpfs", disk}, &err) != 0) {
+        QSKIP(qPrintable("a full disk is a small tmpfs, and mounting one failed (it needs root): " +
+                         QString::fromLocal8Bit(err).trimmed()));
+    }
+    const auto unmount = qScopeGuard([&] { runTool("umount", {disk}); });
+    const QString path = disk + "/pattern.eep";
+    const QByteArray old = mirelo::eepFileText(filledTable(0x00), 127);
+    QVERIFY(writeBytes(path, old));
+    {
+        QFile filler(disk + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(512, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    QCOMPARE(QStorageInfo(disk).bytesAvailable(), qint64(0));
+
+    checkFailingSaves(failingSaves(path), path, QStringLiteral("ディスクの空き容量が足りません。"));
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(QDir(disk).entryList(QDir::Files), (QStringList{"filler", "pattern.eep"}));
+}
+
+void TestFileCommands::readOnlyFolderKeepsTheOldFile()
+{
+    // Root may write anywhere, so the saves run in a child process as an unprivileged user.
+    OtherUserSetUp other;
+    QVERIFY(other.ok);
+    const QString folder = other.dir.filePath("patterns");
+    QVERIFY(QDir(other.dir.path()).mkdir("patterns"));
+    const QString path = folder + "/pattern.eep";
+    const QByteArray old = mirelo::eepFileText(filledTable(0x00), 127);
+    QVERIFY(writeBytes(path, old));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::WriteGroup | QFile::ReadOther |
+                                            QFile::WriteOther));
+    QVERIFY(QFile::setPermissions(folder, other.enter & ~QFile::WriteOwner));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, other.enter); });
+
+    const QJsonObject seen = other.run("failing-saves", path);
+    if (!other.whyNot.isEmpty()) {
+        QSKIP(qPrintable(QStringLiteral("needs an unprivileged user: ") + other.whyNot));
+    }
+    QVERIFY2(!seen.isEmpty(), other.output.constData());
+    checkFailingSaves(seen, path, QStringLiteral("保存先のフォルダーに書き込めません。"));
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"pattern.eep"});
+}
+
+void TestFileCommands::saveAsAsksAboutAFileItCannotRead()
+{
+    // A file the user may write but not read is still a file that Save As would replace.
+    OtherUserSetUp other;
+    QVERIFY(other.ok);
+    const QString folder = other.dir.filePath("patterns");
+    QVERIFY(QDir(other.dir.path()).mkdir("patterns"));
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+    const QString path = folder + "/write-only.eep";
+    const QByteArray old = mirelo::eepFileText(filledTable(0x00), 127);
+    QVERIFY(writeBytes(path, old));
+    QVERIFY(QFile::setPermissions(path, QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+
+    const QJsonObject seen = other.run("save-as-cancelled", path);
+    if (!other.whyNot.isEmpty()) {
+        QSKIP(qPrintable(QStringLiteral("needs an unprivileged user: ") + other.whyNot));
+    }
+    QVERIFY2(!seen.isEmpty(), other.output.constData());
+    QCOMPARE(seen["boxes"].toInt(), 1);
+    QCOMPARE(seen["question"].toString(), overwriteQuestion);
+    QCOMPARE(fileBytes(path), old);
+}
+
+void TestFileCommands::pictureButtonsRunTheirMenuCommands()
+{
+    Fixture f;
+    SeenDialog open;
+    SeenDialog save;
+    answerFileDialog(f.watcher, QString(), &open);
+    f.main.openButton->click();
+    QVERIFY(f.watcher.waitUntilDone());
+    answerFileDialog(f.watcher, QString(), &save);
+    f.main.saveButton->click();
+    QVERIFY(f.watcher.waitUntilDone());
+    QCOMPARE(open.title, QStringLiteral("開く"));
+    QCOMPARE(save.title, QStringLiteral("名前を付けて保存"));
+
+    // And the menu items themselves.
+    answerFileDialog(f.watcher, QString(), &open);
+    f.main.openAction->trigger();
+    answerFileDialog(f.watcher, QString(), &save);
+    f.main.saveAsAction->trigger();
+    f.watcher.answerMessageBox();
+    f.main.saveAction->trigger();
+    QVERIFY(f.watcher.waitUntilDone());
+    QCOMPARE(open.title, QStringLiteral("開く"));
+    QCOMPARE(save.title, QStringLiteral("名前を付けて保存"));
+    QCOMPARE(f.watcher.seen.first().text, QStringLiteral("ファイルがオープンされていません．"));
+}
+
+void TestFileCommands::commandsWaitForTheGate()
+{
+    Fixture f;
+    const auto hold = f.gate.tryHold();
+    answerFileDialog(f.watcher, QString());
+    // The window disables these while the gate is held; a late call shows nothing.
+    f.files.openFile();
+    f.files.saveFileAs();
+    f.files.saveFile();
+    QTest::qWait(50);
+    QCOMPARE(f.watcher.pending(), 1);
+    QVERIFY(f.watcher.seen.isEmpty());
+    QCOMPARE(f.panel(1), clearedText);
+}
+
+MIRELO_TEST_MAIN_WITH_CHILD(QApplication, TestFileCommands, scenarioChild)
+#include "test_filecommands.moc"
