@@ -1,15 +1,15 @@
 #include "app/devicecommands.h"
 
-#include "device/serialline.h"
-#include "device/portdialog.h"
-#include "editor/gridmodel.h"
-#include "editor/patterntable.h"
+#include "app/mainwindow.h"
+#include "app/statusbar.h"
 #include "common/appstate.h"
 #include "common/busygate.h"
-#include "app/mainwindow.h"
 #include "common/messages.h"
-#include "app/statusbar.h"
 #include "common/statussink.h"
+#include "device/portdialog.h"
+#include "device/serialline.h"
+#include "editor/gridmodel.h"
+#include "editor/patterntable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,8 +28,7 @@ DeviceCommands::DeviceCommands(MainWindow& main, AppState& state, GridModel& gri
     , m_protocol(protocol)
 {
     connect(m_main.readButton, &QToolButton::clicked, this, &DeviceCommands::readFromKit);
-    connect(m_main.writeButton, &QToolButton::clicked, this,
-            &DeviceCommands::writeToKit);
+    connect(m_main.writeButton, &QToolButton::clicked, this, &DeviceCommands::writeToKit);
     connect(m_main.restoreDefaultAction, &QAction::triggered, this,
             &DeviceCommands::restoreKitDefault);
     connect(m_main.portCheckAction, &QAction::triggered, this, &DeviceCommands::checkConnection);

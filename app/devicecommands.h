@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/portdialog.h"
 #include "device/kitprotocol.h"
+#include "device/portdialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,8 +28,8 @@ class DeviceCommands : public QObject
 {
     Q_OBJECT
 public:
-    DeviceCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate, SerialLine& com,
-                   KitProtocol& protocol, QObject* parent = nullptr);
+    DeviceCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
+                   SerialLine& com, KitProtocol& protocol, QObject* parent = nullptr);
     ~DeviceCommands() override;
 
     // readButton: the kit's pattern into the table, then the table into the grid.

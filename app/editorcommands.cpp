@@ -1,14 +1,14 @@
 #include "app/editorcommands.h"
 
-#include "editor/columnfill.h"
-#include "editor/gridmodel.h"
-#include "editor/patterngridview.h"
-#include "editor/ledmode.h"
-#include "editor/patterntable.h"
+#include "app/mainwindow.h"
 #include "common/appstate.h"
 #include "common/busygate.h"
-#include "app/mainwindow.h"
 #include "common/statussink.h"
+#include "editor/columnfill.h"
+#include "editor/gridmodel.h"
+#include "editor/ledmode.h"
+#include "editor/patterngridview.h"
+#include "editor/patterntable.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,15 +1,15 @@
 #include "app/filecommands.h"
 
+#include "app/mainwindow.h"
+#include "common/appstate.h"
+#include "common/busygate.h"
+#include "common/messages.h"
+#include "common/statussink.h"
+#include "common/utilities.h"
 #include "editor/gridmodel.h"
 #include "editor/patterntable.h"
 #include "files/eepcodec.h"
 #include "files/rememberedfiles.h"
-#include "common/appstate.h"
-#include "common/busygate.h"
-#include "app/mainwindow.h"
-#include "common/messages.h"
-#include "common/statussink.h"
-#include "common/utilities.h"
 
 #include <QAction>
 #include <QDir>
@@ -59,7 +59,7 @@ std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString&
     // through the accessibility tree, and it can be told to leave the overwrite question to us.
     // The folder alone is passed, so the name field starts empty.
     QFileDialog dialog(&m_main, title, dialogFolderFor(rememberedName));
-    dialog.setObjectName(QStringLiteral("dlgCommonDialog"));
+    dialog.setObjectName(QStringLiteral("fileDialog"));
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
                       QFileDialog::HideNameFilterDetails);
     // Any name may be typed, an absent one too: Open has its own answer for that. Qt's "*.*"

@@ -1,11 +1,11 @@
 #include "app/infocommands.h"
 
-#include "info/aboutbox.h"
-#include "info/modewindow.h"
-#include "info/helpviewer.h"
-#include "common/appstate.h"
 #include "app/mainwindow.h"
+#include "common/appstate.h"
 #include "common/versioninfo.h"
+#include "info/aboutbox.h"
+#include "info/helpviewer.h"
+#include "info/modewindow.h"
 
 #include <QAction>
 

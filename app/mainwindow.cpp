@@ -1,13 +1,13 @@
 #include "app/mainwindow.h"
 
-#include "editor/patterngridview.h"
-#include "editor/timelegend.h"
+#include "app/statusbar.h"
 #include "common/busygate.h"
 #include "common/fonts.h"
 #include "common/icons.h"
 #include "common/outersize.h"
-#include "app/statusbar.h"
 #include "common/twips.h"
+#include "editor/patterngridview.h"
+#include "editor/timelegend.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -101,15 +101,14 @@ void MainWindow::buildControls(QWidget* client)
     clientFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
     clientFrame->setGeometry(twipsRect(0, 0, 9870, 6675));
 
-    openButton =
-        pictureButton(client, "openButton", QStringLiteral("開く"), QStringLiteral("開く"),
-                      QStringLiteral(":/icons/open.png"), twipsRect(315, 180, 1050, 780));
-    saveButton = pictureButton(
-        client, "saveButton", QStringLiteral("保存"), QStringLiteral("名前を付けて保存"),
-        QStringLiteral(":/icons/save.png"), twipsRect(1485, 180, 1050, 780));
-    readButton = pictureButton(
-        client, "readButton", QStringLiteral("読出し"), QStringLiteral("データの読出し"),
-        QStringLiteral(":/icons/read.png"), twipsRect(2925, 180, 1050, 780));
+    openButton = pictureButton(client, "openButton", QStringLiteral("開く"), QStringLiteral("開く"),
+                               QStringLiteral(":/icons/open.png"), twipsRect(315, 180, 1050, 780));
+    saveButton = pictureButton(client, "saveButton", QStringLiteral("保存"),
+                               QStringLiteral("名前を付けて保存"),
+                               QStringLiteral(":/icons/save.png"), twipsRect(1485, 180, 1050, 780));
+    readButton = pictureButton(client, "readButton", QStringLiteral("読出し"),
+                               QStringLiteral("データの読出し"), QStringLiteral(":/icons/read.png"),
+                               twipsRect(2925, 180, 1050, 780));
     writeButton = pictureButton(
         client, "writeButton", QStringLiteral("書込み"), QStringLiteral("データの書込み"),
         QStringLiteral(":/icons/write.png"), twipsRect(4095, 180, 1050, 780));
@@ -208,10 +207,11 @@ void MainWindow::buildMenus()
     statusBarAction->setChecked(true);
 
     toolsMenu = menu("toolsMenu", QStringLiteral("ツール(&T)"));
-    clearBufferAction = action(toolsMenu, "clearBufferAction", QStringLiteral("バッファクリア(&C)"));
+    clearBufferAction =
+        action(toolsMenu, "clearBufferAction", QStringLiteral("バッファクリア(&C)"));
     toolsMenu->addSeparator();
-    restoreDefaultAction =
-        action(toolsMenu, "restoreDefaultAction", QStringLiteral("点滅データをデフォルトに戻す(&D)"));
+    restoreDefaultAction = action(toolsMenu, "restoreDefaultAction",
+                                  QStringLiteral("点滅データをデフォルトに戻す(&D)"));
     toolsMenu->addSeparator();
     portCheckAction = action(toolsMenu, "portCheckAction", QStringLiteral("通信確認(&O)..."));
 

@@ -44,9 +44,9 @@ public:
     QPushButton* copyLed1To2Button = nullptr;
     QPushButton* copyLed2To1Button = nullptr;
     std::array<QLabel*, 2> rowCaptions{};
-    std::array<QComboBox*, 4> modeLists{};    
+    std::array<QComboBox*, 4> modeLists{};
     std::array<QPushButton*, 4> timeFillButtons{};
-    std::array<QLineEdit*, 4> timeBoxes{};    
+    std::array<QLineEdit*, 4> timeBoxes{};
     PatternGridView* patternGrid = nullptr;
     TimeLegend* timeLegend = nullptr;
     StatusBar* statusPanels = nullptr;

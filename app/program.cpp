@@ -1,20 +1,20 @@
 #include "app/program.h"
 
-#include "device/serialline.h"
 #include "app/devicecommands.h"
-#include "device/kitprotocol.h"
 #include "app/editorcommands.h"
-#include "editor/patterntable.h"
 #include "app/filecommands.h"
-#include "info/aboutbox.h"
 #include "app/infocommands.h"
-#include "info/aboutlabels.h"
-#include "common/fonts.h"
 #include "app/mainwindow.h"
+#include "common/fonts.h"
 #include "common/messages.h"
 #include "common/singleinstance.h"
 #include "common/utilities.h"
 #include "common/versioninfo.h"
+#include "device/kitprotocol.h"
+#include "device/serialline.h"
+#include "editor/patterntable.h"
+#include "info/aboutbox.h"
+#include "info/aboutlabels.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/gridmodel.h"
 #include "common/appstate.h"
 #include "common/busygate.h"
+#include "editor/gridmodel.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,11 +3,11 @@
 //  2. the CPU used while a read waits out its 5 s limit on a silent kit;
 //  3. a write to a kit paced like the real line against the line's own floor.
 
-#include "device/serialline.h"
-#include "device/kitprotocol.h"
-#include "kitsimprocess.h"
 #include "common/appstate.h"
 #include "common/statussink.h"
+#include "device/kitprotocol.h"
+#include "device/serialline.h"
+#include "kitsimprocess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -265,8 +265,8 @@ int main(int argc, char** argv)
                 median(oursPaced) * 1e3);
     std::printf("%-52s %9.1f ms\n", "  same kit: plain termios client", median(plainPaced) * 1e3);
     std::printf("%-52s %9.1f ms\n", "  line floor (513 bytes + 256 x 3 ms)", floor * 1e3);
-    std::printf("%-52s %12.4f %10s  %s\n", "  writePattern to the floor (median of 5)",
-                pacedRatio, "<= 1.02", verdict(pacedRatio <= 1.02));
+    std::printf("%-52s %12.4f %10s  %s\n", "  writePattern to the floor (median of 5)", pacedRatio,
+                "<= 1.02", verdict(pacedRatio <= 1.02));
     // The simulator's and the system's own wake-ups count against any client; the plain
     // client shows how much of the distance to the floor they are.
     std::printf("%-52s %12.4f\n", "  plain client to the floor", plainPacedRatio);

@@ -1,10 +1,10 @@
 // Time of tableToGrid and gridToTable, alone and with the main window's grid view attached,
 // and the repaints each one causes in the view.
+#include "common/twips.h"
 #include "editor/gridmodel.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
 #include "paintcounter.h"
-#include "common/twips.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

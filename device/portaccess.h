@@ -19,8 +19,8 @@ struct PortAccess
 PortAccess portAccess(const QString& device);
 
 // The details of the port dialog's open-failure box, for a user who wants to know what went
-// wrong: the device behind the port, each reason the port gave (as SerialLine::lastError() words it),
-// and, when the user lacks the rights to the device, what to do about it.
+// wrong: the device behind the port, each reason the port gave (as SerialLine::lastError() words
+// it), and, when the user lacks the rights to the device, what to do about it.
 QString openFailureDetails(const QString& device, const QStringList& reasons);
 
 } // namespace mirelo

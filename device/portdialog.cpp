@@ -1,13 +1,13 @@
 #include "device/portdialog.h"
 
-#include "device/serialline.h"
-#include "device/kitprotocol.h"
-#include "device/portaccess.h"
 #include "common/appstate.h"
 #include "common/busygate.h"
 #include "common/fonts.h"
 #include "common/messages.h"
 #include "common/twips.h"
+#include "device/kitprotocol.h"
+#include "device/portaccess.h"
+#include "device/serialline.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -69,7 +69,8 @@ private:
 
 } // namespace
 
-PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, AppState& state, BusyGate& gate)
+PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, AppState& state,
+                       BusyGate& gate)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_com(com)
@@ -235,8 +236,8 @@ void PortDialog::checkSelectedPort()
     if (!errors.isEmpty()) {
         scope.reset();
         hold.release();
-        showMessageBox(this, QMessageBox::Critical, failureTitle, openFailureText(m_com.portNumber()),
-                       QMessageBox::Ok, QMessageBox::NoButton,
+        showMessageBox(this, QMessageBox::Critical, failureTitle,
+                       openFailureText(m_com.portNumber()), QMessageBox::Ok, QMessageBox::NoButton,
                        openFailureDetails(m_com.devicePath(), errors));
         m_state.failFlag = 1;
         return;

@@ -27,7 +27,8 @@ class PortDialog : public QDialog
 {
     Q_OBJECT
 public:
-    PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, AppState& state, BusyGate& gate);
+    PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, AppState& state,
+               BusyGate& gate);
     ~PortDialog() override;
 
     // Controls, by their names in the layout.

@@ -7,10 +7,10 @@
 
 namespace mirelo {
 
-// The serial line to the kit, with the property surface of the classic comm control the rest of
-// the program is written against. Every setting can be written while the port is closed and is
-// applied when it opens. Setters that can fail return false and leave the reason in lastError();
-// they never throw.
+// The serial line to the kit: the port number, the line settings, open and close, and bytes in
+// and out, which is all the kit protocol and the port dialog need. Every setting can be written
+// while the port is closed and is applied when it opens. Setters that can fail return false and
+// leave the reason in lastError(); they never throw.
 //
 // While the port is open, bytes keep arriving into the receive buffer (unbounded, so well over
 // the 257 bytes of the longest reply) whether or not anyone is waiting for them.
@@ -42,7 +42,7 @@ public:
     int portNumber() const { return m_portNumber; }
     // 1 to 255; only while the port is closed.
     bool setPortNumber(int port);
-    // The device that CommPort stands for now.
+    // The device that portNumber() stands for now.
     QString devicePath() const { return devicePathForPort(m_portNumber); }
 
     QString lineSettings() const { return m_settings; }
@@ -55,8 +55,8 @@ public:
     bool setInputMode(int mode);
 
     int handshaking() const { return m_handshaking; }
-    // NoHandshake, XonXoffHandshake or RtsHandshake. RtsXonXoffHandshake has no counterpart in the serial driver
-    // layer and is refused.
+    // NoHandshake, XonXoffHandshake or RtsHandshake. RtsXonXoffHandshake has no counterpart in the
+    // serial driver layer and is refused.
     bool setHandshaking(int handshaking);
 
     int inputLength() const { return m_inputLength; }
@@ -73,7 +73,7 @@ public:
     bool setReceiveThreshold(int threshold);
 
     bool isOpen() const;
-    // true opens CommPort's device with the settings above and clears whatever input the system
+    // true opens portNumber()'s device with the settings above and clears whatever input the system
     // kept from before; false closes it. Opening an open port or closing a closed one succeeds
     // and changes nothing. On failure lastError() names the device, the kind of failure and the
     // system's reason.

@@ -1,9 +1,9 @@
 #include "editor/columnfill.h"
 
+#include "common/utilities.h"
 #include "editor/gridmodel.h"
 #include "editor/patternbyte.h"
 #include "editor/patterntable.h"
-#include "common/utilities.h"
 
 #include <cmath>
 

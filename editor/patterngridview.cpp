@@ -1,8 +1,8 @@
 #include "editor/patterngridview.h"
 
+#include "common/twips.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
-#include "common/twips.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "editor/patterntable.h"
 
-#include "editor/gridmodel.h"
-#include "editor/patternbyte.h"
 #include "common/statussink.h"
 #include "common/utilities.h"
+#include "editor/gridmodel.h"
+#include "editor/patternbyte.h"
 
 #include <algorithm>
 

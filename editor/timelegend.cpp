@@ -1,8 +1,8 @@
 #include "editor/timelegend.h"
 
-#include "editor/ledmode.h"
 #include "common/fonts.h"
 #include "common/twips.h"
+#include "editor/ledmode.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -54,12 +54,12 @@ TimeLegend::TimeLegend(QWidget* parent)
     const QFont plain = proportionalFont(9);
     const QFont fixed = fixedFont(9);
     const int bandTextTop = bandTop + 30;
-    columnHeadings[0] = legendLabel(this, QStringLiteral("columnHeading0"), QStringLiteral("mode 4,5"), plain,
-                            Qt::AlignCenter,
-                            twipsRect(boxLeft, bandTextTop, splitLeft - boxLeft, rowLabelHeight));
+    columnHeadings[0] = legendLabel(
+        this, QStringLiteral("columnHeading0"), QStringLiteral("mode 4,5"), plain, Qt::AlignCenter,
+        twipsRect(boxLeft, bandTextTop, splitLeft - boxLeft, rowLabelHeight));
     columnHeadings[1] = legendLabel(
-        this, QStringLiteral("columnHeading1"), QStringLiteral("mode 0,1,2,3"), plain, Qt::AlignCenter,
-        twipsRect(splitLeft, bandTextTop, boxRight - splitLeft, rowLabelHeight));
+        this, QStringLiteral("columnHeading1"), QStringLiteral("mode 0,1,2,3"), plain,
+        Qt::AlignCenter, twipsRect(splitLeft, bandTextTop, boxRight - splitLeft, rowLabelHeight));
 
     const int rowInset = (rowLabelHeight - rowPitch) / 2;
     for (std::size_t i = 0; i < durationRows.size(); ++i) {

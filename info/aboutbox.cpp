@@ -66,7 +66,8 @@ AboutBox::AboutBox(const VersionInfo& info, QWidget* owner)
     titleLabel = textLabel(this, "titleLabel", twipsRect(textLeft, margin, textWidth, 420));
     titleLabel->setFont(proportionalFont(14, true));
     versionLabel = textLabel(this, "versionLabel", twipsRect(textLeft, 720, textWidth, 270));
-    descriptionLabel = textLabel(this, "descriptionLabel", twipsRect(textLeft, 1080, textWidth, 1860));
+    descriptionLabel =
+        textLabel(this, "descriptionLabel", twipsRect(textLeft, 1080, textWidth, 1860));
 
     // One pixel apart, whatever the twips make of it.
     separatorDark = line(this, "separatorDark", QColor(128, 128, 128), twips(3045));

@@ -35,7 +35,7 @@ public:
     QLabel* titleLabel = nullptr;
     QLabel* versionLabel = nullptr;
     QLabel* descriptionLabel = nullptr;
-    QFrame* separatorDark = nullptr; // grey
+    QFrame* separatorDark = nullptr;  // grey
     QFrame* separatorLight = nullptr; // white, one pixel lower: together an etched separator
     QLabel* disclaimerLabel = nullptr;
     QPushButton* supportButton = nullptr;

@@ -1,7 +1,7 @@
 #include "info/aboutlabels.h"
 
-#include "info/aboutbox.h"
 #include "common/versioninfo.h"
+#include "info/aboutbox.h"
 
 #include <QLabel>
 

@@ -1,9 +1,9 @@
 #include "info/modewindow.h"
 
-#include "info/ledsample.h"
 #include "common/fonts.h"
 #include "common/outersize.h"
 #include "common/twips.h"
+#include "info/ledsample.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -116,9 +116,8 @@ ModeWindow::ModeWindow(QWidget* owner)
     // description together.
     for (std::size_t row = 0; row < 6; ++row) {
         const int top = rowTop(row);
-        modeLabels[row] =
-            cellLabel(this, QStringLiteral("modeLabel%1").arg(row), modeNames()[row],
-                      twipsRect(tableLeft, top, nameWidth, rowHeights[row]));
+        modeLabels[row] = cellLabel(this, QStringLiteral("modeLabel%1").arg(row), modeNames()[row],
+                                    twipsRect(tableLeft, top, nameWidth, rowHeights[row]));
         if (row < samples.size()) {
             auto* sample = new LedSample(this);
             sample->setObjectName(QStringLiteral("sample%1").arg(row));
@@ -129,9 +128,9 @@ ModeWindow::ModeWindow(QWidget* owner)
                                       cell.center().y() - side / 2 + 1, side, side));
             samples[row] = sample;
         }
-        descriptionLabels[row] = cellLabel(
-            this, QStringLiteral("descriptionLabel%1").arg(row), modeDescriptions()[row],
-            twipsRect(descriptionLeft, top, descriptionWidth, rowHeights[row]));
+        descriptionLabels[row] =
+            cellLabel(this, QStringLiteral("descriptionLabel%1").arg(row), modeDescriptions()[row],
+                      twipsRect(descriptionLeft, top, descriptionWidth, rowHeights[row]));
     }
     // The animated samples stay black until the first tick; modes 0 and 3 never change.
     for (LedSample* sample : samples) {

@@ -1,9 +1,9 @@
-#include "editor/patterngridview.h"
-#include "editor/timelegend.h"
-#include "common/busygate.h"
 #include "app/mainwindow.h"
 #include "app/statusbar.h"
+#include "common/busygate.h"
 #include "common/twips.h"
+#include "editor/patterngridview.h"
+#include "editor/timelegend.h"
 #include "testmain.h"
 
 #include <QAccessible>
@@ -107,8 +107,8 @@ void TestMainWindow::windowIsFixedGreyAndPlaced()
 
 void TestMainWindow::pictureButtonsShowPictures()
 {
-    for (QToolButton* b : {m_main->openButton, m_main->saveButton, m_main->readButton,
-                           m_main->writeButton}) {
+    for (QToolButton* b :
+         {m_main->openButton, m_main->saveButton, m_main->readButton, m_main->writeButton}) {
         QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
         QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     }
@@ -137,7 +137,7 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QCOMPARE(bar[2]->text(), QStringLiteral("ツール(&T)"));
     QCOMPARE(bar[3]->text(), QStringLiteral("ヘルプ(&H)"));
     QCOMPARE(texts(m_main->fileMenu), (QStringList{"開く(&O)...", "-", "上書き保存(&S)",
-                                                  "名前を付けて保存(&A)...", "-", "終了(&X)"}));
+                                                   "名前を付けて保存(&A)...", "-", "終了(&X)"}));
     QCOMPARE(texts(m_main->viewMenu), (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)"}));
     QCOMPARE(texts(m_main->toolsMenu),
              (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)", "-",
@@ -247,9 +247,10 @@ void TestMainWindow::closeWaitsForARunningExchange()
 
 void TestMainWindow::everyControlIsNamedForScreenReaders()
 {
-    QList<QWidget*> controls{m_main->openButton,  m_main->saveButton, m_main->readButton,
-                             m_main->writeButton, m_main->copyLed1To2Button, m_main->copyLed2To1Button,
-                             m_main->patternGrid,   m_main->timeLegend};
+    QList<QWidget*> controls{m_main->openButton,        m_main->saveButton,
+                             m_main->readButton,        m_main->writeButton,
+                             m_main->copyLed1To2Button, m_main->copyLed2To1Button,
+                             m_main->patternGrid,       m_main->timeLegend};
     for (std::size_t i = 0; i < 4; ++i) {
         controls << m_main->modeLists[i] << m_main->timeBoxes[i] << m_main->timeFillButtons[i];
     }

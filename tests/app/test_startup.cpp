@@ -1,10 +1,10 @@
-#include "device/serialline.h"
+#include "app/mainwindow.h"
+#include "app/program.h"
 #include "device/portdialog.h"
+#include "device/serialline.h"
 #include "info/aboutbox.h"
 #include "kitsimprocess.h"
 #include "modalwatcher.h"
-#include "app/mainwindow.h"
-#include "app/program.h"
 #include "testmain.h"
 
 #include <QApplication>

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "device/serialline.h"
 #include "app/devicecommands.h"
-#include "device/portdialog.h"
-#include "device/kitprotocol.h"
 #include "app/editorcommands.h"
+#include "app/mainwindow.h"
+#include "common/appstate.h"
+#include "common/busygate.h"
+#include "common/messages.h"
+#include "device/kitprotocol.h"
+#include "device/portdialog.h"
+#include "device/serialline.h"
 #include "editor/gridmodel.h"
 #include "editor/patternbyte.h"
 #include "editor/patterntable.h"
 #include "kitsimprocess.h"
 #include "modalwatcher.h"
-#include "common/appstate.h"
-#include "common/busygate.h"
-#include "app/mainwindow.h"
-#include "common/messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "device/serialline.h"
+#include "common/appstate.h"
 #include "device/kitprotocol.h"
+#include "device/serialline.h"
 #include "kitsimprocess.h"
 #include "recordingstatus.h"
-#include "common/appstate.h"
 
 #include <QTest>
 
@@ -31,7 +31,8 @@ struct KitFixture
             return false;
         }
         qputenv("MIRELO_COM1", kit.devicePath().toLocal8Bit());
-        const bool ok = com.setPortNumber(1) && com.setLineSettings(QStringLiteral("19200,n,8,1")) &&
+        const bool ok = com.setPortNumber(1) &&
+                        com.setLineSettings(QStringLiteral("19200,n,8,1")) &&
                         com.setInputMode(SerialLine::InputBinary) &&
                         com.setHandshaking(SerialLine::NoHandshake) && com.setInputLength(0) &&
                         com.setReceiveThreshold(1) && com.discardInput() &&

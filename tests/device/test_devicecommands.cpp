@@ -1,6 +1,6 @@
+#include "app/statusbar.h"
 #include "devicefixture.h"
 #include "editor/patterngridview.h"
-#include "app/statusbar.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -261,7 +261,8 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
         disabled = disabled && !f.main->readButton->isEnabled() &&
                    !f.main->writeButton->isEnabled() && !f.main->openButton->isEnabled() &&
                    !f.main->patternGrid->isEnabled() && !f.main->timeFillButtons[0]->isEnabled() &&
-                   !f.main->restoreDefaultAction->isEnabled() && !f.main->portCheckAction->isEnabled();
+                   !f.main->restoreDefaultAction->isEnabled() &&
+                   !f.main->portCheckAction->isEnabled();
         busyCursor = busyCursor && QApplication::overrideCursor() &&
                      QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         // Every way in, the handlers themselves included.

@@ -1,8 +1,8 @@
+#include "app/statusbar.h"
+#include "common/fonts.h"
+#include "common/twips.h"
 #include "device/portaccess.h"
 #include "devicefixture.h"
-#include "common/fonts.h"
-#include "app/statusbar.h"
-#include "common/twips.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
@@ -81,14 +81,13 @@ void TestPortDialog::layout_data()
     QTest::addColumn<QRect>("place");
     QTest::addColumn<QString>("text");
     QTest::newRow("portGroup") << "portGroup" << twipsRect(450, 225, 2445, 1320)
-                                << QStringLiteral("通信ポート");
+                               << QStringLiteral("通信ポート");
     QTest::newRow("portOption1") << "portOption1" << twipsRect(765, 225, 960, 195) << "COM1";
     QTest::newRow("portOption2") << "portOption2" << twipsRect(765, 495, 960, 195) << "COM2";
     QTest::newRow("portOption3") << "portOption3" << twipsRect(765, 765, 960, 195) << "COM3";
     QTest::newRow("portOption4") << "portOption4" << twipsRect(765, 1035, 960, 195) << "COM4";
     QTest::newRow("okButton") << "okButton" << twipsRect(540, 1620, 1005, 330) << "OK";
-    QTest::newRow("cancelButton")
-        << "cancelButton" << twipsRect(1755, 1620, 1005, 330) << "CANCEL";
+    QTest::newRow("cancelButton") << "cancelButton" << twipsRect(1755, 1620, 1005, 330) << "CANCEL";
     QTest::newRow("infoLabel") << "infoLabel" << twipsRect(135, 225, 3165, 1140) << "";
     QTest::newRow("frameLabel") << "frameLabel" << twipsRect(0, 0, 3360, 2055) << "";
 }

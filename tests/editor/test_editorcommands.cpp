@@ -1,12 +1,12 @@
-#include "editor/columnfill.h"
 #include "app/editorcommands.h"
+#include "app/mainwindow.h"
+#include "common/appstate.h"
+#include "common/busygate.h"
+#include "editor/columnfill.h"
 #include "editor/gridmodel.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
 #include "paintcounter.h"
-#include "common/appstate.h"
-#include "common/busygate.h"
-#include "app/mainwindow.h"
 #include "testmain.h"
 
 #include <QAbstractItemView>

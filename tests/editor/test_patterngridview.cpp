@@ -1,10 +1,10 @@
+#include "common/twips.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
 #include "paintcounter.h"
 #include "recordingstatus.h"
-#include "common/twips.h"
 #include "testmain.h"
 
 #include <QAbstractItemModelTester>

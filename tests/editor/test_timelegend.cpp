@@ -1,6 +1,6 @@
-#include "editor/timelegend.h"
 #include "common/fonts.h"
 #include "common/twips.h"
+#include "editor/timelegend.h"
 #include "testmain.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The ".eep" reader on arbitrary bytes. Besides the sanitizers' checks it asserts that the
 // reader's results stay in range and that whatever table it leaves survives a save and a
 // second read, which also runs the writer on every table the reader can produce.
-#include "files/eepcodec.h"
 #include "common/statussink.h"
+#include "files/eepcodec.h"
 
 #include <QBuffer>
 

@@ -1,8 +1,8 @@
-#include "info/helpviewer.h"
 #include "app/infocommands.h"
+#include "app/mainwindow.h"
 #include "common/appstate.h"
 #include "common/busygate.h"
-#include "app/mainwindow.h"
+#include "info/helpviewer.h"
 #include "testmain.h"
 
 #include <QAction>
