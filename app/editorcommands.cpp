@@ -33,6 +33,7 @@ EditorCommands::EditorCommands(MainWindow& main, AppState& state, GridModel& gri
     , m_state(state)
     , m_grid(grid)
     , m_gate(gate)
+    , m_history(grid)
 {
     // The grid part of the main window's load: headings first, then the view sized from them.
     layOutGrid(m_grid);
@@ -55,6 +56,13 @@ EditorCommands::EditorCommands(MainWindow& main, AppState& state, GridModel& gri
     }
     connect(m_main.copyLed1To2Button, &QPushButton::clicked, this, [this] { copyLed(1, 2); });
     connect(m_main.copyLed2To1Button, &QPushButton::clicked, this, [this] { copyLed(2, 1); });
+
+    connect(m_main.undoAction, &QAction::triggered, this, &EditorCommands::undo);
+    connect(m_main.redoAction, &QAction::triggered, this, &EditorCommands::redo);
+    connect(&m_history, &GridHistory::canUndoChanged, this, &EditorCommands::updateHistoryActions);
+    connect(&m_history, &GridHistory::canRedoChanged, this, &EditorCommands::updateHistoryActions);
+    connect(&m_gate, &BusyGate::busyChanged, this, &EditorCommands::updateHistoryActions);
+    updateHistoryActions();
 }
 
 bool EditorCommands::busy() const
@@ -82,6 +90,8 @@ void EditorCommands::initModeLists()
         list->setCurrentIndex(0);
         modeChosen(led, 0);
     }
+    // The grid as start-up leaves it is where the user's history begins.
+    m_history.clear();
 }
 
 void EditorCommands::modeChosen(int led, int entry)
@@ -118,6 +128,28 @@ void EditorCommands::copyLed(int fromLed, int toLed)
         return;
     }
     copyLedSteps(m_grid, m_state.patternTable, fromLed, toLed);
+}
+
+void EditorCommands::undo()
+{
+    if (busy()) {
+        return;
+    }
+    m_history.undo();
+}
+
+void EditorCommands::redo()
+{
+    if (busy()) {
+        return;
+    }
+    m_history.redo();
+}
+
+void EditorCommands::updateHistoryActions()
+{
+    m_main.undoAction->setEnabled(!busy() && m_history.canUndo());
+    m_main.redoAction->setEnabled(!busy() && m_history.canRedo());
 }
 
 } // namespace mirelo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/gridhistory.h"
+
 #include <QObject>
 
 namespace mirelo {
@@ -10,9 +12,11 @@ class MainWindow;
 struct AppState;
 
 // Wires the pattern editor's controls and menu items on the main window to the core: the grid
-// view to the grid model, "バッファクリア(&C)", and the column tools above the grid (the mode
-// lists, the time boxes with their "実行" buttons, the two copy buttons). Constructed once the
-// main window exists; the main window, the state, the grid model and the gate must outlive it.
+// view to the grid model, "バッファクリア(&C)", the column tools above the grid (the mode
+// lists, the time boxes with their "実行" buttons, the two copy buttons), and the Edit menu's
+// "元に戻す(&U)" and "やり直し(&R)" to the grid's history, which it keeps: every change of the
+// grid, whichever command makes it, is a step there. Constructed once the main window exists;
+// the main window, the state, the grid model and the gate must outlive it.
 class EditorCommands : public QObject
 {
     Q_OBJECT
@@ -33,15 +37,22 @@ public:
     void fillTimeFromBox(int led);        // Enter in timeBoxes, or timeFillButtons
     void copyLed(int fromLed, int toLed); // copyLed1To2Button, copyLed2To1Button
 
+    // undoAction and redoAction (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z).
+    void undo();
+    void redo();
+    GridHistory& history() { return m_history; }
+
 private:
     // While a kit exchange holds the gate the table is being sent or filled: the editor's
     // commands leave it alone (the main window disables them then; this covers a late event).
     bool busy() const;
+    void updateHistoryActions();
 
     MainWindow& m_main;
     AppState& m_state;
     GridModel& m_grid;
     BusyGate& m_gate;
+    GridHistory m_history;
 };
 
 } // namespace mirelo

@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -200,6 +201,15 @@ void MainWindow::buildMenus()
     saveAsAction = action(fileMenu, "saveAsAction", QStringLiteral("名前を付けて保存(&A)..."));
     fileMenu->addSeparator();
     exitAction = action(fileMenu, "exitAction", QStringLiteral("終了(&X)"));
+
+    editMenu = menu("editMenu", QStringLiteral("編集(&E)"));
+    undoAction = action(editMenu, "undoAction", QStringLiteral("元に戻す(&U)"));
+    undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoAction->setEnabled(false);
+    redoAction = action(editMenu, "redoAction", QStringLiteral("やり直し(&R)"));
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redoAction->setEnabled(false);
 
     viewMenu = menu("viewMenu", QStringLiteral("表示(&V)"));
     statusBarAction = action(viewMenu, "statusBarAction", QStringLiteral("ｽﾃｰﾀｽ ﾊﾞｰ(&B)"));

@@ -57,6 +57,10 @@ public:
     QAction* saveAction = nullptr;
     QAction* saveAsAction = nullptr;
     QAction* exitAction = nullptr;
+    QMenu* editMenu = nullptr;
+    // Enabled by the editor's commands while there is a step to undo or redo.
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
     QMenu* viewMenu = nullptr;
     QAction* statusBarAction = nullptr;
     QMenu* toolsMenu = nullptr;

@@ -19,7 +19,9 @@ constexpr double longestTime = 31;
 
 GridModel::GridModel(QObject* parent)
     : QObject(parent)
-{}
+{
+    m_bulkSlots.fill(-1);
+}
 
 void GridModel::setFormatString(QStringView format)
 {
@@ -99,6 +101,9 @@ void GridModel::writeCell(int row, int col, const QString& text)
     if (cell == text) {
         return;
     }
+    if (m_recording && !m_showingStep && isDataCell(row, col)) {
+        record(row, col, cell, text);
+    }
     cell = text;
     emit cellTextChanged(row, col);
 }
@@ -107,8 +112,67 @@ void GridModel::leaveCell(int row, int col)
 {
     if (isDataCell(row, col) && isTimeColumn(col) &&
         leadingNumber(cellText(row, col)) > longestTime) {
+        m_cutting = true;
         writeCell(row, col, QStringLiteral("31"));
+        m_cutting = false;
     }
+    // The current cell is the only one typed into: leaving it ends the typing.
+    m_typingOpen = false;
+}
+
+void GridModel::setRecording(bool on)
+{
+    m_recording = on;
+    m_typingOpen = false;
+}
+
+void GridModel::record(int row, int col, const QString& before, const QString& after)
+{
+    GridStep step;
+    step.changes.push_back({row, col, before, after});
+    step.beginRow = step.endRow = m_row;
+    step.beginCol = step.endCol = m_col;
+    const bool typedCell = m_typingOpen && row == m_row && col == m_col;
+
+    if (m_bulkOpen && !(typedCell && m_cutting)) {
+        // A bulk operation leaves the typed cell first; its cut, above, is the typing's.
+        m_typingOpen = false;
+        const auto i = static_cast<std::size_t>(indexOf(row, col));
+        if (m_bulkSlots[i] < 0) {
+            m_bulkSlots[i] = static_cast<int>(m_bulk.changes.size());
+            m_bulk.changes.push_back({row, col, before, after});
+        } else {
+            m_bulk.changes[static_cast<std::size_t>(m_bulkSlots[i])].after = after;
+        }
+        return;
+    }
+    if (m_keying && !typedCell) {
+        m_typingOpen = true;
+    } else {
+        step.continues = typedCell || m_cutting;
+    }
+    emit stepRecorded(step);
+}
+
+void GridModel::showStep(const GridStep& step, bool start)
+{
+    m_typingOpen = false;
+    m_showingStep = true;
+    {
+        const HiddenScope hidden(*this);
+        for (const GridStep::Change& change : step.changes) {
+            writeCell(change.row, change.col, start ? change.before : change.after);
+        }
+        const int row = start ? step.beginRow : step.endRow;
+        const int col = start ? step.beginCol : step.endCol;
+        if (row >= 0 && row < rowCount && col >= 0 && col < colCount) {
+            m_row = row;
+            m_col = col;
+        }
+        m_freshFlag = true;
+        emit currentCellChanged(m_row, m_col);
+    }
+    m_showingStep = false;
 }
 
 void GridModel::finishEdit()
@@ -147,7 +211,9 @@ void GridModel::keyPress(int code)
     } else if (code == keyUpperC || code == keyLowerC) {
         text.clear();
     }
+    m_keying = true;
     setCurrentText(text);
+    m_keying = false;
 
     if (modeCell && m_row < lastStepRow) {
         setCurrentRow(m_row + 1);
@@ -157,6 +223,12 @@ void GridModel::keyPress(int code)
 void GridModel::hide()
 {
     if (m_hideDepth++ == 0) {
+        if (m_recording && !m_showingStep) {
+            m_bulk = GridStep{};
+            m_bulk.beginRow = m_row;
+            m_bulk.beginCol = m_col;
+            m_bulkOpen = true;
+        }
         emit hidden();
     }
 }
@@ -167,6 +239,23 @@ void GridModel::show()
         return;
     }
     if (--m_hideDepth == 0) {
+        if (m_bulkOpen) {
+            m_bulkOpen = false;
+            GridStep step = std::move(m_bulk);
+            m_bulk = GridStep{};
+            for (const GridStep::Change& change : step.changes) {
+                m_bulkSlots[static_cast<std::size_t>(indexOf(change.row, change.col))] = -1;
+            }
+            // Cells written back to what they showed are no change.
+            std::erase_if(step.changes, [](const GridStep::Change& change) {
+                return change.before == change.after;
+            });
+            if (!step.changes.empty()) {
+                step.endRow = m_row;
+                step.endCol = m_col;
+                emit stepRecorded(step);
+            }
+        }
         emit shown();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/gridstep.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -14,6 +16,15 @@ namespace mirelo {
 // and clicks and on every change of the current cell. The bulk operations (table conversions,
 // fills, copy) reach cells only by making them current, exactly like the user does, so the leave
 // rule also runs on the cell the user was editing before anything is read.
+//
+// While it records (the undo history switches that on), every change of a data cell's text is
+// reported as part of a step, one per action of the user:
+// - typing into a cell, from the first key that changes it until the cell is left, the leave
+//   rule's cut included: the first change is a step, each later one continues it;
+// - a bulk operation, everything done while the grid is hidden: one step, reported at the end;
+// - any other change stands on its own, except the leave rule's cut of a cell no one typed
+//   into, which continues the step that left that text there.
+// A step that changes nothing is not reported.
 class GridModel : public QObject
 {
     Q_OBJECT
@@ -69,6 +80,18 @@ public:
     void show();
     bool isHidden() const { return m_hideDepth > 0; }
 
+    // Off at first, so that the texts start-up and tests put in place are not steps.
+    void setRecording(bool on);
+    bool isRecording() const { return m_recording; }
+    // Ends the typing in the current cell as it stands, without the leave rule: a further key
+    // starts a new step. The history calls it before going back or forward.
+    void endTyping() { m_typingOpen = false; }
+    // Puts back the texts a step began with, or those it ended with, and the current cell where
+    // it then was, like a bulk operation (one redraw, freshFlag set) but without the leave and
+    // enter rules and without recording anything.
+    void showStepStart(const GridStep& step) { showStep(step, true); }
+    void showStepEnd(const GridStep& step) { showStep(step, false); }
+
     // Hides the grid for the lifetime of the object.
     class HiddenScope
     {
@@ -92,18 +115,32 @@ signals:
     void hidden();
     // Shown again after a bulk operation: a view refreshes everything once.
     void shown();
+    // A step (or a change that continues the latest one) while recording.
+    void stepRecorded(const mirelo::GridStep& step);
 
 private:
     static int indexOf(int row, int col) { return row * colCount + col; }
     void moveTo(int row, int col);
     void writeCell(int row, int col, const QString& text);
     void leaveCell(int row, int col);
+    void record(int row, int col, const QString& before, const QString& after);
+    void showStep(const GridStep& step, bool start);
 
     std::array<QString, rowCount * colCount> m_texts;
     int m_row = firstStepRow;
     int m_col = 1;
     bool m_freshFlag = false;
     int m_hideDepth = 0;
+
+    bool m_recording = false;
+    bool m_showingStep = false; // an undo or redo is putting texts back
+    bool m_keying = false;      // the key rule is writing the current cell
+    bool m_cutting = false;     // the leave rule is writing the cell being left
+    bool m_typingOpen = false;  // the current cell is being typed into, as one step
+    // The bulk operation under way, and where each cell's change sits in it (-1: none yet).
+    GridStep m_bulk;
+    bool m_bulkOpen = false;
+    std::array<int, rowCount * colCount> m_bulkSlots{};
 };
 
 // The headings the main window gives the grid when it loads.

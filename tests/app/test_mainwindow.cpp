@@ -131,20 +131,28 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
         return out;
     };
     const QList<QAction*> bar = m_main->menuBar()->actions();
-    QCOMPARE(bar.size(), 4);
+    QCOMPARE(bar.size(), 5);
     QCOMPARE(bar[0]->text(), QStringLiteral("ファイル(&F)"));
-    QCOMPARE(bar[1]->text(), QStringLiteral("表示(&V)"));
-    QCOMPARE(bar[2]->text(), QStringLiteral("ツール(&T)"));
-    QCOMPARE(bar[3]->text(), QStringLiteral("ヘルプ(&H)"));
+    QCOMPARE(bar[1]->text(), QStringLiteral("編集(&E)"));
+    QCOMPARE(bar[2]->text(), QStringLiteral("表示(&V)"));
+    QCOMPARE(bar[3]->text(), QStringLiteral("ツール(&T)"));
+    QCOMPARE(bar[4]->text(), QStringLiteral("ヘルプ(&H)"));
     QCOMPARE(texts(m_main->fileMenu), (QStringList{"開く(&O)...", "-", "上書き保存(&S)",
                                                    "名前を付けて保存(&A)...", "-", "終了(&X)"}));
+    QCOMPARE(texts(m_main->editMenu), (QStringList{"元に戻す(&U)", "やり直し(&R)"}));
+    QCOMPARE(m_main->undoAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
+    QCOMPARE(m_main->redoAction->shortcuts(),
+             (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
+    // Nothing to undo or redo in a new window.
+    QVERIFY(!m_main->undoAction->isEnabled());
+    QVERIFY(!m_main->redoAction->isEnabled());
     QCOMPARE(texts(m_main->viewMenu), (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)"}));
     QCOMPARE(texts(m_main->toolsMenu),
              (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)", "-",
                           "通信確認(&O)..."}));
     QCOMPARE(texts(m_main->helpMenu),
              (QStringList{"LEDモードについて", "-", "ヘルプ(&H)", "バージョン情報(&A)"}));
-    QCOMPARE(withShortcut, QStringList());
+    QCOMPARE(withShortcut, (QStringList{"元に戻す(&U)", "やり直し(&R)"}));
     QVERIFY(m_main->statusBarAction->isCheckable());
     QVERIFY(m_main->statusBarAction->isChecked());
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QUndoStack>
+
+namespace mirelo {
+
+class GridModel;
+struct GridStep;
+
+// The grid's undo history: a QUndoStack of the steps the grid model reports, one per action of
+// the user, each holding the texts it changed. Going back or forward puts those texts back and
+// the current cell where the step began (or ended); the pattern table is never touched, the next
+// write or save rebuilds it from the grid as always. Records from construction until it is
+// destroyed; the grid model must outlive it.
+class GridHistory : public QObject
+{
+    Q_OBJECT
+public:
+    // Steps kept; older ones are dropped. Even a step that rewrote all 512 cells holds only some
+    // tens of kilobytes.
+    static constexpr int stepLimit = 200;
+
+    explicit GridHistory(GridModel& grid, QObject* parent = nullptr);
+    ~GridHistory() override;
+
+    bool canUndo() const { return m_stack.canUndo(); }
+    bool canRedo() const { return m_stack.canRedo(); }
+    // One step back or forward; nothing when there is none. A cell being typed into counts as
+    // a finished step: going back puts back what it held before the first key.
+    void undo();
+    void redo();
+    // Forgets every step (the texts start-up puts in place are not the user's to undo).
+    void clear();
+
+    // For the menu items' state, and for tests.
+    const QUndoStack& stack() const { return m_stack; }
+
+signals:
+    void canUndoChanged(bool canUndo);
+    void canRedoChanged(bool canRedo);
+
+private:
+    void push(const GridStep& step);
+
+    GridModel& m_grid;
+    QUndoStack m_stack;
+};
+
+} // namespace mirelo
