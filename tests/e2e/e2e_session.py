@@ -107,6 +107,13 @@ def editing_by_keyboard_and_tools_reaches_the_kit():
         program.press(main, "LED3 時間 実行")
         wait_for("LED3's times to read 3", lambda: text_of(cell(0, 5)) == "3")
 
+        # The shift taken back and made again through the Edit menu.
+        program.menu(main, "編集(E)", "元に戻す(U)")
+        wait_for("LED3's times to read 1 again", lambda: text_of(cell(0, 5)) == "1")
+        expect_equal(text_of(cell(62, 1)), "31", "step 63, LED1 time after the undo")
+        program.menu(main, "編集(E)", "やり直し(R)")
+        wait_for("LED3's times to read 3 once more", lambda: text_of(cell(0, 5)) == "3")
+
         program.press(main, "書込み")
         expect_equal(program.answer(INFO, timeout=30), "データの書き込みが完了しました。", "write message")
         written = kit.bytes()
