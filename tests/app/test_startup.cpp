@@ -118,6 +118,9 @@ void TestStartUp::createsAMissingTempFolderAndComesUp()
         QCOMPARE(program.state().patternTable[static_cast<std::size_t>(i)], quint8{0x1F});
     }
     QCOMPARE(program.state().patternTable[512], quint8{0});
+    // What start-up put into the grid is not the user's to undo.
+    QVERIFY(!main->undoAction->isEnabled());
+    QVERIFY(!main->redoAction->isEnabled());
 
     // The About box is loaded but hidden, labelled at start-up.
     AboutBox* about = program.aboutBox();
