@@ -1,6 +1,8 @@
 // Time of tableToGrid and gridToTable, alone and with the main window's grid view attached,
-// and the repaints each one causes in the view.
+// and the repaints each one causes in the view; the cost of the undo history on a conversion,
+// of a step back, and the memory a full history holds.
 #include "common/twips.h"
+#include "editor/gridhistory.h"
 #include "editor/gridmodel.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
@@ -12,6 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <functional>
 #include <vector>
 
@@ -42,6 +47,16 @@ Figures measure(int rounds, const std::function<void(int)>& run,
     }
     std::sort(times.begin(), times.end());
     return {times[times.size() / 2], times.back()};
+}
+
+// Bytes the program holds on the heap, where the C library tells.
+long long heapInUse()
+{
+#if defined(__GLIBC__)
+    return static_cast<long long>(mallinfo2().uordblks);
+#else
+    return -1;
+#endif
 }
 
 // Two tables that differ in every cell, so that each conversion rewrites all 512 texts.
@@ -77,6 +92,31 @@ int main(int argc, char** argv)
                     toGrid.worstUs, "-");
         std::printf("%-34s %10.1f %10.1f %9s\n", "gridToTable, model only", toTable.medianUs,
                     toTable.worstUs, "-");
+    }
+
+    {
+        // Every conversion rewrites all 512 texts, so each one is a step of the full size.
+        mirelo::GridModel grid;
+        mirelo::layOutGrid(grid);
+        mirelo::tableToGrid(table(1), grid);
+        const long long heapBefore = heapInUse();
+        {
+            mirelo::GridHistory history(grid);
+            const Figures recorded =
+                measure(rounds, [&](int i) { mirelo::tableToGrid(table(i), grid); });
+            std::printf("%-34s %10.1f %10.1f %9s\n", "tableToGrid, history recording",
+                        recorded.medianUs, recorded.worstUs, "-");
+            const long long heapFull = heapInUse();
+            const Figures back =
+                measure(mirelo::GridHistory::stepLimit, [&](int) { history.undo(); });
+            std::printf("%-34s %10.1f %10.1f %9s\n", "one step back (512 cells)", back.medianUs,
+                        back.worstUs, "-");
+            if (heapBefore >= 0) {
+                std::printf("heap held by %d full-grid steps: %.1f MiB\n",
+                            mirelo::GridHistory::stepLimit,
+                            static_cast<double>(heapFull - heapBefore) / (1024.0 * 1024.0));
+            }
+        }
     }
 
     {
