@@ -219,6 +219,19 @@ class Program:
             pyatspi.Registry.generateKeyboardEvent(names.get(key, ord(key[0])), None,
                                                    pyatspi.KEY_SYM)
 
+    # Key codes of the virtual X server's (evdev) keyboard map, for keys held down together.
+    KEY_CODES = {"Control_L": 37, "Shift_L": 50, "y": 29, "z": 52}
+
+    @classmethod
+    def chord(cls, modifiers, key):
+        """Real key presses through the X server: `key` while the `modifiers` are held down."""
+        for modifier in modifiers:
+            pyatspi.Registry.generateKeyboardEvent(cls.KEY_CODES[modifier], None, pyatspi.KEY_PRESS)
+        pyatspi.Registry.generateKeyboardEvent(cls.KEY_CODES[key], None, pyatspi.KEY_PRESSRELEASE)
+        for modifier in reversed(modifiers):
+            pyatspi.Registry.generateKeyboardEvent(cls.KEY_CODES[modifier], None,
+                                                   pyatspi.KEY_RELEASE)
+
     def set_text(self, node, value):
         editable = node.queryEditableText()
         editable.setTextContents(value)

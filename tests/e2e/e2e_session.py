@@ -102,6 +102,18 @@ def editing_by_keyboard_and_tools_reaches_the_kit():
         program.type_keys(["Down"])
         wait_for("the leave rule to cut 45 to 31", lambda: text_of(cell(62, 1)) == "31")
 
+        # The edit, its cut included, taken back by Ctrl+Z on the grid and made again by either
+        # redo key.
+        program.chord(["Control_L"], "z")
+        wait_for("Ctrl+Z to take the time back", lambda: text_of(cell(62, 1)) == "1")
+        program.chord(["Control_L", "Shift_L"], "z")
+        wait_for("Ctrl+Shift+Z to make it again", lambda: text_of(cell(62, 1)) == "31")
+        program.chord(["Control_L"], "z")
+        wait_for("Ctrl+Z once more", lambda: text_of(cell(62, 1)) == "1")
+        program.chord(["Control_L"], "y")
+        wait_for("Ctrl+Y to make it again", lambda: text_of(cell(62, 1)) == "31")
+        expect_equal(text_of(cell(62, 0)), "4", "step 63, LED1 mode, an edit of its own")
+
         # LED3's time column shifted by +2 with its box and its button.
         program.set_text(program.find(main, "text", "LED3 時間"), "+2")
         program.press(main, "LED3 時間 実行")
