@@ -2,6 +2,8 @@
 
 #include "common/utilities.h"
 
+#include <utility>
+
 namespace mirelo {
 
 namespace {

@@ -82,7 +82,6 @@ public:
 
     // Off at first, so that the texts start-up and tests put in place are not steps.
     void setRecording(bool on);
-    bool isRecording() const { return m_recording; }
     // Ends the typing in the current cell as it stands, without the leave rule: a further key
     // starts a new step. The history calls it before going back or forward.
     void endTyping() { m_typingOpen = false; }
