@@ -59,6 +59,7 @@ public:
     QAction* exitAction = nullptr;
     QMenu* viewMenu = nullptr;
     QAction* statusBarAction = nullptr;
+    QAction* previewAction = nullptr;
     QMenu* toolsMenu = nullptr;
     QAction* clearBufferAction = nullptr;
     QAction* restoreDefaultAction = nullptr;

@@ -103,11 +103,19 @@ void GridModel::writeCell(int row, int col, const QString& text)
     emit cellTextChanged(row, col);
 }
 
-void GridModel::leaveCell(int row, int col)
+QString GridModel::textAfterLeaving(int row, int col) const
 {
     if (isDataCell(row, col) && isTimeColumn(col) &&
         leadingNumber(cellText(row, col)) > longestTime) {
-        writeCell(row, col, QStringLiteral("31"));
+        return QStringLiteral("31");
+    }
+    return cellText(row, col);
+}
+
+void GridModel::leaveCell(int row, int col)
+{
+    if (isDataCell(row, col)) {
+        writeCell(row, col, textAfterLeaving(row, col));
     }
 }
 

@@ -138,13 +138,14 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QCOMPARE(bar[3]->text(), QStringLiteral("ヘルプ(&H)"));
     QCOMPARE(texts(m_main->fileMenu), (QStringList{"開く(&O)...", "-", "上書き保存(&S)",
                                                    "名前を付けて保存(&A)...", "-", "終了(&X)"}));
-    QCOMPARE(texts(m_main->viewMenu), (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)"}));
+    QCOMPARE(texts(m_main->viewMenu), (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)", "-", "プレビュー(&P)"}));
     QCOMPARE(texts(m_main->toolsMenu),
              (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)", "-",
                           "通信確認(&O)..."}));
     QCOMPARE(texts(m_main->helpMenu),
              (QStringList{"LEDモードについて", "-", "ヘルプ(&H)", "バージョン情報(&A)"}));
-    QCOMPARE(withShortcut, QStringList());
+    QCOMPARE(withShortcut, QStringList{"プレビュー(&P)"});
+    QCOMPARE(m_main->previewAction->shortcut(), QKeySequence(Qt::Key_F5));
     QVERIFY(m_main->statusBarAction->isCheckable());
     QVERIFY(m_main->statusBarAction->isChecked());
 }
