@@ -218,13 +218,13 @@ void PreviewWindow::togglePlaying()
     m_player.setPlaying(playing);
     m_pauseButton->setText(playing ? pauseText() : playText());
     m_nextStepButton->setEnabled(!playing);
-    showFrame();
+    refresh(true);
 }
 
 void PreviewWindow::restart()
 {
     m_player.restart();
-    showFrame();
+    refresh(true);
 }
 
 void PreviewWindow::stepForward()
@@ -233,7 +233,7 @@ void PreviewWindow::stepForward()
         return;
     }
     m_player.stepForward();
-    showFrame();
+    refresh(true);
 }
 
 void PreviewWindow::selectSpeed(int index)
@@ -246,7 +246,7 @@ void PreviewWindow::selectSpeed(int index)
         return;
     }
     m_player.setSpeed(speeds[static_cast<std::size_t>(index)]);
-    showFrame();
+    refresh(true);
 }
 
 void PreviewWindow::patternEdited()
@@ -270,6 +270,11 @@ void PreviewWindow::reloadPattern()
 
 void PreviewWindow::showFrame()
 {
+    refresh(false);
+}
+
+void PreviewWindow::refresh(bool describe)
+{
     m_player.update();
     // A bulk operation shows the grid again when it ends, and its item model reports the change
     // then: never read the grid half rewritten.
@@ -277,9 +282,8 @@ void PreviewWindow::showFrame()
     if (reload) {
         reloadPattern();
     }
-    const bool describe =
-        reload || !m_player.isRunning() || m_clock.now() - m_describedAt >= describeEvery;
-    showState(describe);
+    showState(describe || reload || !m_player.isRunning() ||
+              m_clock.now() - m_describedAt >= describeEvery);
     updateTimers();
 }
 

@@ -92,6 +92,9 @@ private:
 
     void patternEdited();
     void reloadPattern();
+    // A frame; the accessible descriptions are brought up to date as well when asked, or when
+    // they are due.
+    void refresh(bool describe);
     // Starts and stops the timers for the window's state.
     void updateTimers();
     // Brings the samples, labels and the grid's tint up to the player; the accessible
