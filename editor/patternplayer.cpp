@@ -179,4 +179,15 @@ double PatternPlayer::secondsToNextStep() const
     return soonest;
 }
 
+bool PatternPlayer::isSteady() const
+{
+    for (int led = 0; led < ledCount; ++led) {
+        const Position& at = m_positions[static_cast<std::size_t>(led)];
+        if (changesWithinStep(patternMode(byteOf(led, at.step)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace mirelo

@@ -51,6 +51,11 @@ public:
     // Mode 5 runs at the kit's own pace whatever the speed: the kit cannot change its time while
     // it runs.
     static bool followsSpeed(int mode) { return mode != 5; }
+    // Modes 1, 2, 4 and 5 change their light during a step; the others keep one light.
+    static bool changesWithinStep(int mode)
+    {
+        return mode == 1 || mode == 2 || mode == 4 || mode == 5;
+    }
 
     // Every LED keeps its step and its share of it (the time up to now played the old pattern).
     void setPattern(const PatternBytes& pattern);
@@ -83,6 +88,8 @@ public:
     // Clock seconds after the last update until the first LED begins a new step; infinite while
     // not running.
     double secondsToNextStep() const;
+    // No LED's light changes before its step ends: nothing to draw until then.
+    bool isSteady() const;
 
 private:
     struct Position

@@ -290,16 +290,18 @@ void PreviewWindow::refresh(bool describe)
 void PreviewWindow::updateTimers()
 {
     const bool running = m_player.isRunning();
+    // Frames only while a light changes on screen; otherwise a wake-up when the next step
+    // begins, which also moves the grid's tint while the window is minimised.
     const bool drawn = isOpen() && m_mapped && !isMinimized();
-    if (drawn && running) {
+    const bool animating = drawn && running && !m_player.isSteady();
+    if (animating) {
         if (!m_frameTimer->isActive()) {
             m_frameTimer->start();
         }
     } else {
         m_frameTimer->stop();
     }
-    if (isOpen() && !drawn && running) {
-        // Only the grid's tint needs the time, and only when a step changes.
+    if (isOpen() && running && !animating) {
         const double ms = std::ceil(m_player.secondsToNextStep() * 1000) + 1;
         m_stepTimer->start(static_cast<int>(std::min(ms, 3'600'000.0)));
     } else {

@@ -26,9 +26,10 @@ class LedSample;
 // owner keeps one and brings it to the front when it is asked for again. While it is open, the
 // grid tints the cells that each LED plays.
 //
-// It draws about 30 frames a second while it is shown and playing, and nothing while it is
-// hidden, minimised or paused. While it is minimised the LEDs play on, woken only when a step
-// changes, so that the grid's tint keeps following them; while it is closed time stands still.
+// It draws about 30 frames a second while it is shown, playing and some LED's light changes, and
+// nothing while it is hidden, minimised or paused. Between frames, or while it is minimised, it
+// wakes only when a step changes, so that the samples, texts and the grid's tint keep following
+// the LEDs; while it is closed time stands still.
 class PreviewWindow : public QDialog
 {
     Q_OBJECT
@@ -49,7 +50,7 @@ public:
     void bringToFront();
 
     const PatternPlayer& player() const { return m_player; }
-    // Frames are being drawn (shown, not minimised, playing).
+    // Frames are being drawn (shown, not minimised, playing, some light changing).
     bool isAnimating() const;
     // Shown and not closed since; a minimised window is still open.
     bool isOpen() const;

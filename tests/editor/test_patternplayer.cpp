@@ -140,15 +140,16 @@ void TestPatternPlayer::brightnessThroughAStep_data()
     QTest::addColumn<double>("nearEnd"); // 1/16 of the step before its end
     QTest::addColumn<double>("atEnd");
     QTest::addColumn<bool>("unknown");
+    QTest::addColumn<bool>("steady"); // one light for the whole step
 
-    QTest::newRow("0 stays off") << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << false;
-    QTest::newRow("1 rises") << 1 << 0.0 << 0.25 << 0.5 << 0.9375 << 1.0 << false;
-    QTest::newRow("2 falls") << 2 << 1.0 << 0.75 << 0.5 << 0.0625 << 0.0 << false;
-    QTest::newRow("3 stays on") << 3 << 1.0 << 1.0 << 1.0 << 1.0 << 1.0 << false;
-    QTest::newRow("4 rises and falls") << 4 << 0.0 << 0.5 << 1.0 << 0.125 << 0.0 << false;
-    QTest::newRow("5 rises and falls") << 5 << 0.0 << 0.5 << 1.0 << 0.125 << 0.0 << false;
-    QTest::newRow("6 unknown, off") << 6 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << true;
-    QTest::newRow("7 unknown, off") << 7 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << true;
+    QTest::newRow("0 stays off") << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << false << true;
+    QTest::newRow("1 rises") << 1 << 0.0 << 0.25 << 0.5 << 0.9375 << 1.0 << false << false;
+    QTest::newRow("2 falls") << 2 << 1.0 << 0.75 << 0.5 << 0.0625 << 0.0 << false << false;
+    QTest::newRow("3 stays on") << 3 << 1.0 << 1.0 << 1.0 << 1.0 << 1.0 << false << true;
+    QTest::newRow("4 rises and falls") << 4 << 0.0 << 0.5 << 1.0 << 0.125 << 0.0 << false << false;
+    QTest::newRow("5 rises and falls") << 5 << 0.0 << 0.5 << 1.0 << 0.125 << 0.0 << false << false;
+    QTest::newRow("6 unknown, off") << 6 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << true << true;
+    QTest::newRow("7 unknown, off") << 7 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << true << true;
 }
 
 void TestPatternPlayer::brightnessThroughAStep()
@@ -160,11 +161,13 @@ void TestPatternPlayer::brightnessThroughAStep()
     QFETCH(double, nearEnd);
     QFETCH(double, atEnd);
     QFETCH(bool, unknown);
+    QFETCH(bool, steady);
 
     // Time 17: 2 s for modes 4 and 5, 1 s for the others; a 1/16 of either is exact.
     Rig rig(uniform(mode, 17));
     const double length = PatternPlayer::stepSeconds(mode, 17);
     QCOMPARE(rig.led(0).unknownMode, unknown);
+    QCOMPARE(rig.player.isSteady(), steady);
     COMPARE_NEAR(rig.led(0).brightness, atStart);
     rig.play(length / 4);
     COMPARE_NEAR(rig.led(0).secondsIntoStep, length / 4);

@@ -363,14 +363,20 @@ void TestPreviewWindow::gridTintFollowsTheLedsWhileOpen()
 
 void TestPreviewWindow::drawsOnlyWhileShownAndPlaying()
 {
-    Fixture f(filledTable(0x1F));
+    // Every step 15/31 s long; LED1 rises in step 1 and is on in step 2, all else is off.
+    mirelo::PatternTableBytes table = filledTable(0x1F);
+    setByte(table, 0, 0, 1, 1);
+    setByte(table, 1, 0, 3, 1);
+    Fixture f(table);
     PreviewWindow& window = f.open();
     auto* steps = window.findChild<QTimer*>("stepTimer");
     QVERIFY(window.isAnimating());
     QCOMPARE(window.findChild<QTimer*>("frameTimer")->interval(), 33);
+    QVERIFY(!steps->isActive());
 
     window.togglePlaying();
     QVERIFY(!window.isAnimating());
+    QVERIFY(!steps->isActive());
     window.togglePlaying();
     QVERIFY(window.isAnimating());
 
@@ -382,10 +388,15 @@ void TestPreviewWindow::drawsOnlyWhileShownAndPlaying()
     f.clock.advance(0.5);
     QSignalSpy woken(steps, &QTimer::timeout);
     QVERIFY(woken.wait());
-    QCOMPARE(f.cells.playingRows()[0], 2);
+    QCOMPARE(f.cells.playingRows(), (Rows{2, 2, 2, 2}));
+
+    // Shown again, with every light steady for the rest of the step: no frames either, only the
+    // wake-up when the step ends.
     window.bringToFront();
-    QVERIFY(window.isAnimating());
-    QVERIFY(!steps->isActive());
+    QCOMPARE(f.colour(1), QColor(255, 0, 0));
+    QVERIFY(!window.isAnimating());
+    QVERIFY(steps->isActive());
+    QCOMPARE(steps->interval(), 469); // ceil(15/31 s - 16.1 ms) + 1 ms
 
     // Closed: nothing runs, and time stands still until it opens again.
     window.close();
