@@ -159,6 +159,8 @@ PreviewWindow::PreviewWindow(GridTableModel& cells, QWidget* owner, const Playba
     m_stepTimer = new QTimer(this);
     m_stepTimer->setObjectName(QStringLiteral("stepTimer"));
     m_stepTimer->setSingleShot(true);
+    // Woken early, it would only find the step not yet over and sleep again.
+    m_stepTimer->setTimerType(Qt::PreciseTimer);
     connect(m_stepTimer, &QTimer::timeout, this, &PreviewWindow::showFrame);
     // Changes come cell by cell: one reading after the burst, before the next frame.
     m_reloadTimer = new QTimer(this);

@@ -108,7 +108,7 @@ private slots:
     void bulkOperationIsReadOnceWhenItEnds();
     void gridTintFollowsTheLedsWhileOpen();
     void drawsOnlyWhileShownAndPlaying();
-    void spaceTogglesPause();
+    void spaceTogglesPauseAndEscapeCloses();
     void viewMenuOpensOneWindowAndBringsItBack();
     void textsOfLoopsAndStates_data();
     void textsOfLoopsAndStates();
@@ -409,7 +409,7 @@ void TestPreviewWindow::drawsOnlyWhileShownAndPlaying()
     QCOMPARE(window.player().led(0).step, 1);
 }
 
-void TestPreviewWindow::spaceTogglesPause()
+void TestPreviewWindow::spaceTogglesPauseAndEscapeCloses()
 {
     Fixture f(filledTable(0x1F));
     PreviewWindow& window = f.open();
@@ -420,6 +420,9 @@ void TestPreviewWindow::spaceTogglesPause()
     QCOMPARE(f.button("pauseButton")->text(), QStringLiteral("再生"));
     QTest::keyClick(f.button("restartButton"), Qt::Key_Space);
     QVERIFY(window.player().isPlaying());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.isOpen());
 }
 
 void TestPreviewWindow::viewMenuOpensOneWindowAndBringsItBack()
