@@ -17,7 +17,7 @@ from kit import VirtualKit
 
 SECONDS = float(os.environ.get("BENCH_PREVIEW_SECONDS", "10"))
 TICK = os.sysconf("SC_CLK_TCK")
-LINE = "%-62s %8s"
+LINE = "%-70s %8s"
 
 
 def cpu_ticks(pid):
@@ -79,6 +79,14 @@ def main():
         program.press(preview, "一時停止")
         program.find(preview, "push button", "再生")
         rows.append(("preview paused", cpu_share(pid)))
+
+        # Modes 0 and 3 keep one light for a whole step: nothing to draw between steps.
+        program.menu(main, "ツール(T)", "バッファクリア(C)")
+        program.wait_status(main, "メッセージ", "バッファーをクリアしました。")
+        program.press(preview, "再生")
+        program.find(preview, "push button", "一時停止")
+        rows.append(("preview playing a cleared table at x4 (lights steady, steps 0.12 s)",
+                     cpu_share(pid)))
 
         print(LINE % ("figure", "CPU"))
         for what, share in rows:
