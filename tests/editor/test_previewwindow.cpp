@@ -359,6 +359,12 @@ void TestPreviewWindow::gridTintFollowsTheLedsWhileOpen()
     QCOMPARE(f.cells.playingRows(), (Rows{2, 3, 1, 1}));
     f.window.reset();
     QCOMPARE(f.cells.playingRows(), (Rows{0, 0, 0, 0}));
+
+    // Rows beyond the steps mark nothing.
+    f.cells.setPlayingRows({0, 65, -1, 64});
+    QCOMPARE(f.cells.playingRows(), (Rows{0, 0, 0, 64}));
+    QVERIFY(f.cells.data(f.cells.indexOfCell(64, 8), Qt::BackgroundRole).isValid());
+    QVERIFY(!f.cells.data(f.cells.indexOfCell(64, 6), Qt::BackgroundRole).isValid());
 }
 
 void TestPreviewWindow::drawsOnlyWhileShownAndPlaying()
