@@ -215,6 +215,9 @@ void MainWindow::buildMenus()
     statusBarAction = action(viewMenu, "statusBarAction", QStringLiteral("ｽﾃｰﾀｽ ﾊﾞｰ(&B)"));
     statusBarAction->setCheckable(true);
     statusBarAction->setChecked(true);
+    viewMenu->addSeparator();
+    previewAction = action(viewMenu, "previewAction", QStringLiteral("プレビュー(&P)"));
+    previewAction->setShortcut(QKeySequence(Qt::Key_F5));
 
     toolsMenu = menu("toolsMenu", QStringLiteral("ツール(&T)"));
     clearBufferAction =

@@ -17,6 +17,7 @@ class DeviceCommands;
 class EditorCommands;
 class KitProtocol;
 class InfoCommands;
+class PreviewCommands;
 class FileCommands;
 class SingleInstance;
 class AboutBox;
@@ -43,6 +44,7 @@ public:
     AboutBox* aboutBox() const;
     SerialLine* com() const { return m_com.get(); }
     DeviceCommands* deviceCommands() const { return m_device.get(); }
+    PreviewCommands* previewCommands() const { return m_preview.get(); }
     QString tempFolder() const { return m_tempFolder; }
 
 private:
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<EditorCommands> m_editor;
     std::unique_ptr<InfoCommands> m_info;
+    std::unique_ptr<PreviewCommands> m_preview;
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<KitProtocol> m_protocol;
     std::unique_ptr<DeviceCommands> m_device;

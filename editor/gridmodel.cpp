@@ -61,6 +61,16 @@ QString GridModel::cellText(int row, int col) const
     return m_texts[static_cast<std::size_t>(indexOf(row, col))];
 }
 
+QString GridModel::textAfterLeaving(int row, int col) const
+{
+    // The test of the leave rule (leaveCell), without the writing.
+    if (isDataCell(row, col) && isTimeColumn(col) &&
+        leadingNumber(cellText(row, col)) > longestTime) {
+        return QStringLiteral("31");
+    }
+    return cellText(row, col);
+}
+
 void GridModel::setCurrentRow(int row)
 {
     moveTo(row, m_col);

@@ -49,6 +49,8 @@ public:
 
     // Any cell's text; an empty text outside the grid.
     QString cellText(int row, int col) const;
+    // The text a cell keeps once the leave rule has run on it, without running it.
+    QString textAfterLeaving(int row, int col) const;
 
     // The current cell. Changing it runs the leave rule on the old cell, then the enter rule;
     // a value outside the grid or equal to the present one changes nothing.

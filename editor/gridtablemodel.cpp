@@ -34,6 +34,14 @@ QString headingDescription(int gridCol)
                                             : QStringLiteral("LED%1 時間").arg(led);
 }
 
+// A playing cell: its LED's heading colour, lighter, so that the cell still reads as data.
+QColor playingColour(int gridCol)
+{
+    const QColor heading = headingColour(gridCol);
+    const auto lighter = [](int part) { return part + (255 - part) / 2; };
+    return {lighter(heading.red()), lighter(heading.green()), lighter(heading.blue())};
+}
+
 } // namespace
 
 GridTableModel::GridTableModel(GridModel& grid, QObject* parent)
@@ -64,6 +72,17 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
         return m_grid.cellText(gridRow(index), gridCol(index));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::BackgroundRole:
+        if (isPlayingCell(gridRow(index), gridCol(index))) {
+            return QBrush(playingColour(gridCol(index)));
+        }
+        return {};
+    case Qt::ForegroundRole:
+        // The tint is light whatever the theme, so its text stays dark.
+        if (isPlayingCell(gridRow(index), gridCol(index))) {
+            return QBrush(Qt::black);
+        }
+        return {};
     default:
         return {};
     }
@@ -106,6 +125,32 @@ Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const
 QModelIndex GridTableModel::indexOfCell(int row, int col) const
 {
     return GridModel::isDataCell(row, col) ? index(row - 1, col - 1) : QModelIndex();
+}
+
+void GridTableModel::setPlayingRows(const std::array<int, 4>& rows)
+{
+    for (std::size_t led = 0; led < rows.size(); ++led) {
+        const int row = rows[led] >= GridModel::firstStepRow && rows[led] <= GridModel::lastStepRow
+                            ? rows[led]
+                            : 0;
+        const int old = std::exchange(m_playingRows[led], row);
+        if (row == old) {
+            continue;
+        }
+        const int modeCol = 2 * static_cast<int>(led) + 1;
+        for (const int changed : {old, row}) {
+            if (changed != 0) {
+                emit dataChanged(indexOfCell(changed, modeCol), indexOfCell(changed, modeCol + 1),
+                                 {Qt::BackgroundRole, Qt::ForegroundRole});
+            }
+        }
+    }
+}
+
+bool GridTableModel::isPlayingCell(int row, int col) const
+{
+    return GridModel::isDataCell(row, col) &&
+           m_playingRows[static_cast<std::size_t>((col - 1) / 2)] == row;
 }
 
 void GridTableModel::cellChanged(int row, int col)

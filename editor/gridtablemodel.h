@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 
+#include <array>
+
 namespace mirelo {
 
 class GridModel;
@@ -29,6 +31,14 @@ public:
     static int gridCol(const QModelIndex& index) { return index.column() + 1; }
     QModelIndex indexOfCell(int row, int col) const;
 
+    // The steps the pattern preview plays: for each of the four LEDs the grid row (1 to 64)
+    // whose mode and time cells are tinted in the LED's colour, 0 for none. Only the cells whose
+    // tint changes are reported, and only their colours: the current cell, the texts and the
+    // grid's rules are left alone.
+    void setPlayingRows(const std::array<int, 4>& rows);
+    const std::array<int, 4>& playingRows() const { return m_playingRows; }
+    bool isPlayingCell(int row, int col) const;
+
 private:
     void cellChanged(int row, int col);
     void refreshAll();
@@ -37,6 +47,7 @@ private:
     // What changed while the grid was hidden, reported once when it is shown.
     bool m_cellsChanged = false;
     bool m_headingsChanged = false;
+    std::array<int, 4> m_playingRows{};
 };
 
 } // namespace mirelo

@@ -2,7 +2,12 @@
 
 #include <QtGlobal>
 
+#include <array>
+
 namespace mirelo {
+
+// The kit's pattern alone, without the table's spare slots: 64 steps of four bytes.
+using PatternBytes = std::array<quint8, 256>;
 
 // A pattern byte: the LED mode in bits 7-5, the stored time (32 - time) in bits 4-0.
 // Shown times run from 1 to 32; a stored time of 0 reads as 32.

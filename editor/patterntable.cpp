@@ -1,31 +1,13 @@
 #include "editor/patterntable.h"
 
 #include "common/statussink.h"
-#include "common/utilities.h"
 #include "editor/gridmodel.h"
+#include "editor/gridpattern.h"
 #include "editor/patternbyte.h"
 
 #include <algorithm>
 
 namespace mirelo {
-
-namespace {
-
-// The number a cell holds, as the whole number the table is built from.
-int cellNumber(const QString& text, int lowest, int highest)
-{
-    const double value = roundHalfEven(leadingNumber(text));
-    // Compared as doubles first: an infinity or a huge value has no integer form.
-    if (!(value >= lowest)) {
-        return lowest;
-    }
-    if (value > highest) {
-        return highest;
-    }
-    return static_cast<int>(value);
-}
-
-} // namespace
 
 void clearPatternTable(PatternTableBytes& table, StatusSink& status)
 {
@@ -65,10 +47,9 @@ void gridToTable(GridModel& grid, PatternTableBytes& table)
             grid.setCurrentRow(r);
             if (GridModel::isModeColumn(c)) {
                 // The mode replaces the whole byte: the time bits start from 0.
-                byte = cellNumber(grid.currentText(), 0, 7) * 32;
+                byte = modeOfCellText(grid.currentText()) * 32;
             } else {
-                const int t = cellNumber(grid.currentText(), -32768, 32767);
-                byte |= (32 - t) & 0x1F;
+                byte |= storedTimeOfCellText(grid.currentText());
                 table[static_cast<std::size_t>(i)] = static_cast<quint8>(byte);
                 ++i;
             }

@@ -16,14 +16,9 @@ void clearPatternTable(PatternTableBytes& table, StatusSink& status);
 // where the grid is left, keeps a "32" until the current cell moves again.
 void tableToGrid(const PatternTableBytes& table, GridModel& grid);
 
-// Rebuilds pattern bytes 0 to 255 from the texts of the 512 data cells, read with leadingNumber
-// and rounded half to even; an empty or non-numeric cell reads as 0. Slots 256 to 512 are not
-// touched.
-//
-// The grid's own editing never produces a mode above 7 or a number beyond 16 bits, but a cell
-// text can hold anything: such a number is clamped, never rejected, so every caller gets a
-// complete table. A mode is clamped to 0 to 7; a time to the 16-bit range, after which it packs
-// as 32 - time in five bits like any other.
+// Rebuilds pattern bytes 0 to 255 from the texts of the 512 data cells, each read as
+// editor/gridpattern.h tells (an empty or non-numeric cell reads as 0, a number out of range is
+// clamped). Slots 256 to 512 are not touched.
 void gridToTable(GridModel& grid, PatternTableBytes& table);
 
 } // namespace mirelo

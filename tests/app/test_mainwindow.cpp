@@ -146,13 +146,14 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     // Nothing to undo or redo in a new window.
     QVERIFY(!m_main->undoAction->isEnabled());
     QVERIFY(!m_main->redoAction->isEnabled());
-    QCOMPARE(texts(m_main->viewMenu), (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)"}));
+    QCOMPARE(texts(m_main->viewMenu), (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)", "-", "プレビュー(&P)"}));
     QCOMPARE(texts(m_main->toolsMenu),
              (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)", "-",
                           "通信確認(&O)..."}));
     QCOMPARE(texts(m_main->helpMenu),
              (QStringList{"LEDモードについて", "-", "ヘルプ(&H)", "バージョン情報(&A)"}));
-    QCOMPARE(withShortcut, (QStringList{"元に戻す(&U)", "やり直し(&R)"}));
+    QCOMPARE(withShortcut, (QStringList{"元に戻す(&U)", "やり直し(&R)", "プレビュー(&P)"}));
+    QCOMPARE(m_main->previewAction->shortcut(), QKeySequence(Qt::Key_F5));
     QVERIFY(m_main->statusBarAction->isCheckable());
     QVERIFY(m_main->statusBarAction->isChecked());
 }

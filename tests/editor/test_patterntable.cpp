@@ -1,4 +1,5 @@
 #include "editor/gridmodel.h"
+#include "editor/gridpattern.h"
 #include "editor/patternbyte.h"
 #include "editor/patterntable.h"
 #include "recordingstatus.h"
@@ -33,6 +34,10 @@ private slots:
     void gridToTableReadsCells_data();
     void gridToTableReadsCells();
     void unfinishedTimeIsCutBeforeReading();
+    void gridTextsReadWithoutTouchingTheGrid_data();
+    void gridTextsReadWithoutTouchingTheGrid();
+    void gridTextsOfWholeTables_data();
+    void gridTextsOfWholeTables();
     void conversionsHideTheGridOnce();
 };
 
@@ -215,6 +220,73 @@ void TestPatternTable::conversionsHideTheGridOnce()
     QCOMPARE(shown.count(), 2);
     QCOMPARE(visibleWrites, 0);
     QVERIFY(!grid.isHidden());
+}
+
+void TestPatternTable::gridTextsReadWithoutTouchingTheGrid_data()
+{
+    gridToTableReadsCells_data();
+}
+
+// The preview's reading of the grid gives the bytes gridToTable would, and leaves the grid as it
+// was: the current cell, an unfinished time in it, freshFlag, and no signal at all.
+void TestPatternTable::gridTextsReadWithoutTouchingTheGrid()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, time);
+    QFETCH(int, byte);
+
+    PatternTableBytes table = filledTable(0x1F);
+    GridModel grid;
+    mirelo::tableToGrid(table, grid);
+    grid.setCurrentCell(11, 5);
+    grid.setCurrentText(mode);
+    grid.setCurrentCell(11, 6);
+    grid.setCurrentText(time);
+    grid.keyPress(13); // Enter changes nothing: freshFlag stays set
+    QVERIFY(grid.freshFlag());
+
+    QSignalSpy texts(&grid, &GridModel::cellTextChanged);
+    QSignalSpy moves(&grid, &GridModel::currentCellChanged);
+    QSignalSpy hides(&grid, &GridModel::hidden);
+    const mirelo::PatternBytes pattern = mirelo::patternFromGridTexts(grid);
+    for (int i = 0; i < 256; ++i) {
+        QCOMPARE(pattern[static_cast<std::size_t>(i)], quint8(i == 42 ? byte : 0x1F));
+    }
+    QCOMPARE(texts.count(), 0);
+    QCOMPARE(moves.count(), 0);
+    QCOMPARE(hides.count(), 0);
+    QCOMPARE(grid.currentRow(), 11);
+    QCOMPARE(grid.currentColumn(), 6);
+    QVERIFY(grid.freshFlag());
+    QCOMPARE(grid.cellText(11, 6), time); // an unfinished "45" stays as typed
+
+    mirelo::gridToTable(grid, table);
+    QVERIFY(std::equal(pattern.begin(), pattern.end(), table.begin()));
+}
+
+void TestPatternTable::gridTextsOfWholeTables_data()
+{
+    QTest::addColumn<PatternTableBytes>("table");
+
+    PatternTableBytes everyByte = filledTable(0x5A);
+    for (int i = 0; i < 256; ++i) {
+        everyByte[static_cast<std::size_t>(i)] = static_cast<quint8>(i);
+    }
+    QTest::newRow("every byte value") << everyByte;
+    // The last cell, where the grid is left, still shows "32".
+    QTest::newRow("stored time 0 everywhere") << filledTable(0x00);
+}
+
+void TestPatternTable::gridTextsOfWholeTables()
+{
+    QFETCH(PatternTableBytes, table);
+
+    GridModel grid;
+    mirelo::tableToGrid(table, grid);
+    const mirelo::PatternBytes pattern = mirelo::patternFromGridTexts(grid);
+    PatternTableBytes rebuilt = table;
+    mirelo::gridToTable(grid, rebuilt);
+    QVERIFY(std::equal(pattern.begin(), pattern.end(), rebuilt.begin()));
 }
 
 MIRELO_TEST_MAIN_CORE(TestPatternTable)
