@@ -1,0 +1,214 @@
+#include "cli/kitsession.h"
+
+#include "common/appstate.h"
+#include "common/statussink.h"
+#include "device/kitprotocol.h"
+#include "device/portaccess.h"
+#include "device/serialline.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace mirelo::cli {
+
+namespace {
+
+constexpr int firmwareLength = 12;
+constexpr int readReplyLength = patternByteCount + 1;
+
+// The protocol's own failure texts, as it leaves them on the message panel.
+const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
+const QString writeUnacknowledged = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
+
+class PanelText : public StatusSink
+{
+public:
+    void setStatusText(int panel, const QString& text) override
+    {
+        if (panel == messagePanel) {
+            m_text = text;
+        }
+    }
+    QString text() const { return m_text; }
+    void clear() { m_text.clear(); }
+
+private:
+    QString m_text;
+};
+
+// The reason of a SerialLine error without the device, which the caller names.
+QString withoutDevice(QString text, const QString& device)
+{
+    const QString prefix = device + QStringLiteral(": ");
+    if (text.startsWith(prefix)) {
+        text.remove(0, prefix.size());
+    }
+    return text;
+}
+
+// The serial line's number for a port. A device named by its path has no number of the
+// editor's; it borrows one from the top of the range, whose mapping (MIRELO_COMn) this process
+// sets for itself, so that the line opens exactly the device named.
+int lineNumberFor(const KitPort& port)
+{
+    if (port.number > 0) {
+        return port.number;
+    }
+#ifdef Q_OS_WIN
+    return 0;
+#else
+    static int nextBorrowed = 255;
+    const int number = nextBorrowed--;
+    const QByteArray variable = "MIRELO_COM" + QByteArray::number(number);
+    qputenv(variable.constData(), QFile::encodeName(port.device));
+    return number;
+#endif
+}
+
+// The editor's serial line and kit protocol for one port. The protocol's routines return when
+// their exchange is over and keep the event loop running meanwhile, so each is started from the
+// event loop and reports from there.
+class ProtocolKitSession : public KitSession
+{
+public:
+    explicit ProtocolKitSession(const KitPort& port)
+        : m_port(port)
+        , m_protocol(m_line, m_state, m_panel)
+    {
+        connect(&m_protocol, &KitProtocol::progress, this, [this](int done, int total) {
+            m_done = done;
+            emit progress(done, total);
+        });
+        connect(&m_line, &SerialLine::portError, this,
+                [this](const QString& text) { m_lineError = withoutDevice(text, m_port.device); });
+    }
+
+    void start(Exchange exchange, const PatternBytes& bytes) override
+    {
+        QTimer::singleShot(0, this, [this, exchange, bytes] { run(exchange, bytes); });
+    }
+
+    QString firmwareText() const override { return m_firmware; }
+    PatternBytes pattern() const override { return m_pattern; }
+    QString panelText() const override { return m_panel.text(); }
+
+private:
+    // The port dialog's configuration and open.
+    bool open(QString& failure)
+    {
+        if (m_line.isOpen()) {
+            return true;
+        }
+        const int number = lineNumberFor(m_port);
+        if (number <= 0 || !m_line.setPortNumber(number)) {
+            failure = QStringLiteral("cannot open: no such port");
+            return false;
+        }
+        m_line.setLineSettings(QStringLiteral("19200,n,8,1"));
+        m_line.setInputMode(SerialLine::InputBinary);
+        m_line.setHandshaking(SerialLine::NoHandshake);
+        m_line.setInputLength(0);
+        m_line.setRtsEnabled(true);
+        m_line.setReceiveThreshold(1);
+        m_line.discardInput();
+        if (m_line.setOpen(true)) {
+            return true;
+        }
+        failure =
+            QStringLiteral("cannot open: %1").arg(withoutDevice(m_line.lastError(), m_port.device));
+        const PortAccess access = portAccess(m_port.device);
+        if (access.denied) {
+            failure += access.groupMayReadWrite && !access.group.isEmpty()
+                           ? QStringLiteral("; join the group \"%1\" to use it (then log in again)")
+                                 .arg(access.group)
+                           : QStringLiteral("; this user may not read and write the device");
+        }
+        return false;
+    }
+
+    void run(Exchange exchange, const PatternBytes& bytes)
+    {
+        m_panel.clear();
+        m_lineError.clear();
+        m_done = 0;
+        QString failure;
+        if (!open(failure)) {
+            emit finished(false, failure);
+            return;
+        }
+        m_state.failFlag = 0;
+        bool ok = false;
+        switch (exchange) {
+        case Exchange::FirmwareText:
+            ok = m_protocol.readFirmwareVersion();
+            if (ok) {
+                m_firmware = m_panel.text().mid(QStringLiteral(u"ﾌｧｰﾑｳｴｱ:").size());
+            } else {
+                failure = m_lineError.isEmpty()
+                              ? QStringLiteral("no firmware text: %1 of %2 bytes within 1 s")
+                                    .arg(m_done)
+                                    .arg(firmwareLength)
+                              : QStringLiteral("firmware text: %1").arg(m_lineError);
+            }
+            break;
+        case Exchange::ReadPattern:
+            ok = m_protocol.readPattern();
+            if (ok) {
+                std::copy_n(m_state.patternTable.begin(), patternByteCount, m_pattern.begin());
+            } else if (!m_lineError.isEmpty()) {
+                failure = QStringLiteral("read: %1").arg(m_lineError);
+            } else if (m_panel.text() == readUnterminated) {
+                failure = QStringLiteral("read: the reply did not end with \"@\"");
+            } else {
+                failure = QStringLiteral("read: %1 of %2 bytes within 5 s")
+                              .arg(m_done)
+                              .arg(readReplyLength);
+            }
+            break;
+        case Exchange::WritePattern:
+            std::copy(bytes.begin(), bytes.end(), m_state.patternTable.begin());
+            ok = m_protocol.writePattern();
+            if (ok) {
+                break;
+            }
+            if (!m_lineError.isEmpty()) {
+                failure = QStringLiteral("write, byte %1 of %2: %3")
+                              .arg(m_done + 1)
+                              .arg(patternByteCount)
+                              .arg(m_lineError);
+            } else if (m_panel.text() == writeUnacknowledged) {
+                failure = QStringLiteral("write, byte %1 of %2: acknowledged with something "
+                                         "other than \"w\"")
+                              .arg(m_done + 1)
+                              .arg(patternByteCount);
+            } else {
+                failure = QStringLiteral("write, byte %1 of %2: no acknowledgement within 5 s")
+                              .arg(m_done + 1)
+                              .arg(patternByteCount);
+            }
+            break;
+        }
+        emit finished(ok, ok ? QString() : failure);
+    }
+
+    KitPort m_port;
+    SerialLine m_line;
+    AppState m_state;
+    PanelText m_panel;
+    KitProtocol m_protocol;
+    QString m_firmware;
+    PatternBytes m_pattern{};
+    QString m_lineError;
+    int m_done = 0;
+};
+
+} // namespace
+
+std::unique_ptr<KitSession> createKitSession(const KitPort& port)
+{
+    return std::make_unique<ProtocolKitSession>(port);
+}
+
+} // namespace mirelo::cli
