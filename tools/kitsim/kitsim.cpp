@@ -61,6 +61,7 @@ struct Options
     std::string link;
     std::string eeprom;
     std::string received;
+    std::string timing;
     std::string firmware = "KITSIM V1.00";
     double baud = 19200;
     double writeMs = 3.4;
@@ -104,6 +105,11 @@ void printHelp(std::FILE* out)
         "                     characters). \\xHH stands for any byte, \\\\ for a backslash.\n"
         "  --received FILE    log every byte received from the program, raw, to FILE\n"
         "                     (truncated at start-up).\n"
+        "  --timing FILE      append one line to FILE for every exchange: its command letter\n"
+        "                     and the microseconds from reading the command byte off the line\n"
+        "                     to handing the last byte of its reply or acknowledgement to the\n"
+        "                     line (monotonic clock), e.g. \"W 912345\". A command that is\n"
+        "                     never answered leaves no line. Flushed line by line.\n"
         "\n"
         "Timing:\n"
         "  --baud N           pace the line like N baud, 10 bits per byte, in both directions\n"
@@ -197,6 +203,7 @@ enum OptionId
     optEeprom,
     optFirmware,
     optReceived,
+    optTiming,
     optBaud,
     optWriteMs,
     optSilent,
@@ -224,6 +231,7 @@ int parseOptions(int argc, char** argv, Options& o)
         {"eeprom", required_argument, nullptr, optEeprom},
         {"firmware", required_argument, nullptr, optFirmware},
         {"received", required_argument, nullptr, optReceived},
+        {"timing", required_argument, nullptr, optTiming},
         {"baud", required_argument, nullptr, optBaud},
         {"write-ms", required_argument, nullptr, optWriteMs},
         {"silent", no_argument, nullptr, optSilent},
@@ -258,6 +266,9 @@ int parseOptions(int argc, char** argv, Options& o)
             break;
         case optReceived:
             o.received = optarg;
+            break;
+        case optTiming:
+            o.timing = optarg;
             break;
         case optFirmware:
             if (!unescape(optarg, o.firmware)) {
@@ -426,20 +437,36 @@ struct OutItem
     double due = 0;
     int byte = 0;
     bool hangup = false;
+    // The exchange the byte answers (0 for none, as garbage).
+    long exchange = 0;
 };
 
 struct InItem
 {
     double due = 0;
     unsigned char byte = 0;
+    // When it was read off the line.
+    double arrived = 0;
+};
+
+// One exchange as --timing sees it: from its command byte to its last reply byte.
+struct TimedExchange
+{
+    long id = 0;
+    char command = 0;
+    double started = 0;
+    double lastSent = -1;
+    int unsent = 0;
+    bool ended = false;
 };
 
 class Kit
 {
 public:
-    Kit(const Options& o, int master)
+    Kit(const Options& o, int master, std::FILE* timing)
         : m_o(o)
         , m_master(master)
+        , m_timing(timing)
     {
         m_byteTime = o.baud > 0 ? 10.0 / o.baud : 0.0;
     }
@@ -462,7 +489,7 @@ public:
     {
         for (std::size_t i = 0; i < size; ++i) {
             m_rxDone = std::max(at, m_rxDone) + m_byteTime;
-            m_in.push_back({m_rxDone, data[i]});
+            m_in.push_back({m_rxDone, data[i], at});
         }
     }
 
@@ -473,7 +500,7 @@ public:
         while (!m_in.empty() && m_in.front().due <= t && m_busyUntil <= t && !hungUp) {
             const InItem item = m_in.front();
             m_in.pop_front();
-            take(item.byte, std::max(item.due, m_busyUntil));
+            take(item, std::max(item.due, m_busyUntil));
         }
         if (!hungUp) {
             flushOutput(t);
@@ -531,8 +558,9 @@ private:
         }
     }
 
-    void take(unsigned char byte, double t)
+    void take(const InItem& item, double t)
     {
+        const unsigned char byte = item.byte;
         m_lastActivity = t;
         if (m_writing) {
             takePatternByte(byte, t);
@@ -541,6 +569,9 @@ private:
         if (m_o.silent) {
             note("silent: 0x%02x ignored", byte);
             return;
+        }
+        if (byte == 'V' || byte == 'R' || byte == 'W') {
+            beginExchange(char(byte), item.arrived);
         }
         switch (byte) {
         case 'V': {
@@ -586,6 +617,7 @@ private:
             note("hanging up at pattern byte %d", i);
             queueHangup(t);
             m_writing = false;
+            endExchange();
             return;
         }
         eeprom[std::size_t(i)] = byte;
@@ -619,6 +651,7 @@ private:
         const bool silence = m_o.silentAt != noByte && m_o.silentAt < int(reply.size());
         if (!hangup && !silence) {
             queueReply(reply, t);
+            endExchange();
             finishReply();
             return;
         }
@@ -628,11 +661,54 @@ private:
         if (hangup) {
             queueHangup(t);
         }
+        endExchange();
+    }
+
+    void beginExchange(char command, double arrived)
+    {
+        if (!m_timing) {
+            return;
+        }
+        endExchange();
+        m_timed.push_back({++m_lastExchange, command, arrived});
+    }
+
+    // No more reply bytes come for the current exchange; its line is written once they are out.
+    void endExchange()
+    {
+        if (!m_timed.empty() && !m_timed.back().ended) {
+            m_timed.back().ended = true;
+            logFinishedExchanges();
+        }
+    }
+
+    void logFinishedExchanges()
+    {
+        while (!m_timed.empty() && m_timed.front().ended && m_timed.front().unsent == 0) {
+            const TimedExchange& e = m_timed.front();
+            if (e.lastSent >= 0) {
+                std::fprintf(m_timing, "%c %.0f\n", e.command, (e.lastSent - e.started) * 1e6);
+                std::fflush(m_timing);
+            }
+            m_timed.pop_front();
+        }
+    }
+
+    void sentExchangeByte(long exchange, double at)
+    {
+        for (TimedExchange& e : m_timed) {
+            if (e.id == exchange) {
+                e.lastSent = at;
+                --e.unsent;
+                break;
+            }
+        }
     }
 
     void endWrite()
     {
         m_writing = false;
+        endExchange();
         saveIfChanged();
     }
 
@@ -647,9 +723,14 @@ private:
     void queueReply(const std::string& bytes, double t)
     {
         double due = std::max(t, m_txDone);
+        long exchange = 0;
+        if (!m_timed.empty() && !m_timed.back().ended) {
+            exchange = m_timed.back().id;
+            m_timed.back().unsent += int(bytes.size());
+        }
         for (const char c : bytes) {
             due += m_byteTime;
-            m_out.push_back({due, (unsigned char)c, false});
+            m_out.push_back({due, (unsigned char)c, false, exchange});
         }
         m_txDone = due;
     }
@@ -678,7 +759,18 @@ private:
                 hungUp = true;
                 return;
             }
+            if (m_timing) {
+                const double sentAt = now();
+                for (ssize_t k = 0; k < written; ++k) {
+                    if (m_out[std::size_t(k)].exchange != 0) {
+                        sentExchangeByte(m_out[std::size_t(k)].exchange, sentAt);
+                    }
+                }
+            }
             m_out.erase(m_out.begin(), m_out.begin() + written);
+            if (m_timing) {
+                logFinishedExchanges();
+            }
             if (std::size_t(written) < n) {
                 m_blocked = true;
                 return;
@@ -691,6 +783,9 @@ private:
 
     const Options& m_o;
     int m_master = -1;
+    std::FILE* m_timing = nullptr;
+    std::deque<TimedExchange> m_timed;
+    long m_lastExchange = 0;
     double m_byteTime = 0;
     std::deque<InItem> m_in;
     std::deque<OutItem> m_out;
@@ -844,7 +939,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Kit k(o, master);
+    std::FILE* timing = nullptr;
+    if (!o.timing.empty()) {
+        timing = std::fopen(o.timing.c_str(), "ae");
+        if (!timing) {
+            std::fprintf(stderr, "mirelo-kitsim: cannot open %s: %s\n", o.timing.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+
+    Kit k(o, master, timing);
     k.eeprom = eeprom;
     k.startUp();
 
@@ -919,6 +1024,9 @@ int main(int argc, char** argv)
     k.saveIfChanged();
     if (receivedFd >= 0) {
         ::close(receivedFd);
+    }
+    if (timing) {
+        std::fclose(timing);
     }
     if (k.hungUp && o.verbose) {
         std::fprintf(stderr, "mirelo-kitsim: hung up\n");
