@@ -80,6 +80,7 @@ struct Options
     int doubleAckAt = noByte;
     int silentAt = noByte;
     int hangupAt = noByte;
+    int storeWrongAt = noByte;
 };
 
 void printHelp(std::FILE* out)
@@ -130,6 +131,9 @@ void printHelp(std::FILE* out)
         "  --wrong-ack N      acknowledge pattern byte N of a write with \"x\", then stop\n"
         "                     taking pattern bytes.\n"
         "  --double-ack N     acknowledge pattern byte N of a write with \"ww\".\n"
+        "  --store-wrong N    a write: acknowledge pattern byte N as usual but store it with\n"
+        "                     its lowest bit flipped (the byte XOR 0x01), as a worn cell\n"
+        "                     would; only reading it back shows it.\n"
         "  --silent-at N      a write: take pattern byte N without acknowledging it, then\n"
         "                     stop taking pattern bytes. A reply to \"V\" or \"R\": send its\n"
         "                     bytes 0 to N-1 only.\n"
@@ -216,6 +220,7 @@ enum OptionId
     optDoubleAck,
     optSilentAt,
     optHangupAt,
+    optStoreWrong,
     optGarbage,
     optExitWithParent,
     optPrecise,
@@ -244,6 +249,7 @@ int parseOptions(int argc, char** argv, Options& o)
         {"double-ack", required_argument, nullptr, optDoubleAck},
         {"silent-at", required_argument, nullptr, optSilentAt},
         {"hangup-at", required_argument, nullptr, optHangupAt},
+        {"store-wrong", required_argument, nullptr, optStoreWrong},
         {"garbage", no_argument, nullptr, optGarbage},
         {"exit-with-parent", no_argument, nullptr, optExitWithParent},
         {"precise", no_argument, nullptr, optPrecise},
@@ -309,7 +315,8 @@ int parseOptions(int argc, char** argv, Options& o)
         case optWrongAck:
         case optDoubleAck:
         case optSilentAt:
-        case optHangupAt: {
+        case optHangupAt:
+        case optStoreWrong: {
             int n = 0;
             if (!parseCount(optarg, n)) {
                 return bad("byte number", optarg);
@@ -317,7 +324,8 @@ int parseOptions(int argc, char** argv, Options& o)
             (c == optWrongAck    ? o.wrongAckAt
              : c == optDoubleAck ? o.doubleAckAt
              : c == optSilentAt  ? o.silentAt
-                                 : o.hangupAt) = n;
+             : c == optHangupAt  ? o.hangupAt
+                                 : o.storeWrongAt) = n;
             break;
         }
         case optExitWithParent:
@@ -620,7 +628,12 @@ private:
             endExchange();
             return;
         }
-        eeprom[std::size_t(i)] = byte;
+        if (i == m_o.storeWrongAt) {
+            note("pattern byte %d stored wrong", i);
+            eeprom[std::size_t(i)] = byte ^ 0x01;
+        } else {
+            eeprom[std::size_t(i)] = byte;
+        }
         m_dirty = true;
         const double ready = t + m_o.writeMs / 1000.0;
         m_busyUntil = ready;
