@@ -150,10 +150,11 @@ void DeviceCommands::verifyWrite(const PatternTableBytes& expected)
     // The read-back lands in the table; what the editor holds must not change by it (a restore
     // leaves the table alone, and a write keeps the table it sent).
     const PatternTableBytes kept = m_state.patternTable;
-    const bool read = m_protocol.readPattern();
+    // Taken before the read, which may overwrite what `expected` refers to.
     PatternBytes written{};
-    PatternBytes found{};
     std::copy_n(expected.begin(), patternByteCount, written.begin());
+    const bool read = m_protocol.readPattern();
+    PatternBytes found{};
     std::copy_n(m_state.patternTable.begin(), patternByteCount, found.begin());
     m_state.patternTable = kept;
     if (!read) {

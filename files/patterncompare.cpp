@@ -15,12 +15,12 @@ QString modeAndTime(quint8 b)
 
 QString PatternDifference::text() const
 {
-    return QStringLiteral("step %1, LED %2: %3 expected, %4 found; %5 %6 differ")
+    return QStringLiteral("step %1, LED %2: %3 expected, %4 found; %5 %6")
         .arg(step)
         .arg(led)
         .arg(modeAndTime(expected), modeAndTime(actual))
         .arg(differingBytes)
-        .arg(differingBytes == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"));
+        .arg(differingBytes == 1 ? QStringLiteral("byte differs") : QStringLiteral("bytes differ"));
 }
 
 std::optional<PatternDifference> firstDifference(const PatternBytes& expected,
