@@ -67,9 +67,8 @@ int lineNumberFor(const KitPort& port)
 #endif
 }
 
-// The editor's serial line and kit protocol for one port. The protocol's routines return when
-// their exchange is over and keep the event loop running meanwhile, so each is started from the
-// event loop and reports from there.
+// The editor's serial line and kit protocol for one port. Each session has its own of both, so
+// the exchanges of several sessions run side by side on the one event loop.
 class ProtocolKitSession : public KitSession
 {
 public:
@@ -81,16 +80,50 @@ public:
             m_done = done;
             emit progress(done, total);
         });
+        connect(&m_protocol, &KitProtocol::exchangeFinished, this,
+                [this](KitProtocol::Exchange, bool ok) { exchangeFinished(ok); });
         connect(&m_line, &SerialLine::portError, this,
                 [this](const QString& text) { m_lineError = withoutDevice(text, m_port.device); });
     }
 
     void start(Exchange exchange, const PatternBytes& bytes) override
     {
-        QTimer::singleShot(0, this, [this, exchange, bytes] { run(exchange, bytes); });
+        m_exchange = exchange;
+        m_panel.clear();
+        m_lineError.clear();
+        m_done = 0;
+        QString failure;
+        if (!open(failure)) {
+            finishLater(false, failure);
+            return;
+        }
+        m_state.failFlag = 0;
+        // An exchange that fails at once ends inside its start; its end is passed on from the
+        // event loop all the same, as the caller expects.
+        m_starting = true;
+        bool started = false;
+        switch (exchange) {
+        case Exchange::FirmwareText:
+            started = m_protocol.startFirmwareQuery();
+            break;
+        case Exchange::ReadPattern:
+            started = m_protocol.startRead();
+            break;
+        case Exchange::WritePattern:
+            std::copy(bytes.begin(), bytes.end(), m_state.patternTable.begin());
+            started = m_protocol.startWrite();
+            break;
+        }
+        m_starting = false;
+        if (!started) {
+            finishLater(false, QStringLiteral("an exchange with this kit is already running"));
+        } else if (m_endedAtOnce) {
+            m_endedAtOnce = false;
+            finishLater(m_endedOk, failureText(m_endedOk));
+        }
     }
 
-    QString firmwareText() const override { return m_firmware; }
+    QString firmwareText() const override { return m_protocol.firmwareVersion(); }
     PatternBytes pattern() const override { return m_pattern; }
     QString panelText() const override { return m_panel.text(); }
 
@@ -128,69 +161,61 @@ private:
         return false;
     }
 
-    void run(Exchange exchange, const PatternBytes& bytes)
+    void exchangeFinished(bool ok)
     {
-        m_panel.clear();
-        m_lineError.clear();
-        m_done = 0;
-        QString failure;
-        if (!open(failure)) {
-            emit finished(false, failure);
+        if (ok && m_exchange == Exchange::ReadPattern) {
+            std::copy_n(m_state.patternTable.begin(), patternByteCount, m_pattern.begin());
+        }
+        if (m_starting) {
+            m_endedAtOnce = true;
+            m_endedOk = ok;
             return;
         }
-        m_state.failFlag = 0;
-        bool ok = false;
-        switch (exchange) {
+        emit finished(ok, failureText(ok));
+    }
+
+    void finishLater(bool ok, const QString& failure)
+    {
+        QTimer::singleShot(0, this, [this, ok, failure] { emit finished(ok, failure); });
+    }
+
+    // What went wrong, for a shell user: the protocol's own failure text tells the kind, the
+    // progress how far the exchange got, the line why it was lost.
+    QString failureText(bool ok) const
+    {
+        if (ok) {
+            return {};
+        }
+        const QString panel = m_protocol.lastFailureText();
+        switch (m_exchange) {
         case Exchange::FirmwareText:
-            ok = m_protocol.readFirmwareVersion();
-            if (ok) {
-                m_firmware = m_panel.text().mid(QStringLiteral(u"ﾌｧｰﾑｳｴｱ:").size());
-            } else {
-                failure = m_lineError.isEmpty()
-                              ? QStringLiteral("no firmware text: %1 of %2 bytes within 1 s")
-                                    .arg(m_done)
-                                    .arg(firmwareLength)
-                              : QStringLiteral("firmware text: %1").arg(m_lineError);
-            }
-            break;
+            return m_lineError.isEmpty()
+                       ? QStringLiteral("no firmware text: %1 of %2 bytes within 1 s")
+                             .arg(m_done)
+                             .arg(firmwareLength)
+                       : QStringLiteral("firmware text: %1").arg(m_lineError);
         case Exchange::ReadPattern:
-            ok = m_protocol.readPattern();
-            if (ok) {
-                std::copy_n(m_state.patternTable.begin(), patternByteCount, m_pattern.begin());
-            } else if (!m_lineError.isEmpty()) {
-                failure = QStringLiteral("read: %1").arg(m_lineError);
-            } else if (m_panel.text() == readUnterminated) {
-                failure = QStringLiteral("read: the reply did not end with \"@\"");
-            } else {
-                failure = QStringLiteral("read: %1 of %2 bytes within 5 s")
-                              .arg(m_done)
-                              .arg(readReplyLength);
-            }
-            break;
-        case Exchange::WritePattern:
-            std::copy(bytes.begin(), bytes.end(), m_state.patternTable.begin());
-            ok = m_protocol.writePattern();
-            if (ok) {
-                break;
-            }
             if (!m_lineError.isEmpty()) {
-                failure = QStringLiteral("write, byte %1 of %2: %3")
-                              .arg(m_done + 1)
-                              .arg(patternByteCount)
-                              .arg(m_lineError);
-            } else if (m_panel.text() == writeUnacknowledged) {
-                failure = QStringLiteral("write, byte %1 of %2: acknowledged with something "
-                                         "other than \"w\"")
-                              .arg(m_done + 1)
-                              .arg(patternByteCount);
-            } else {
-                failure = QStringLiteral("write, byte %1 of %2: no acknowledgement within 5 s")
-                              .arg(m_done + 1)
-                              .arg(patternByteCount);
+                return QStringLiteral("read: %1").arg(m_lineError);
             }
+            if (panel == readUnterminated) {
+                return QStringLiteral("read: the reply did not end with \"@\"");
+            }
+            return QStringLiteral("read: %1 of %2 bytes within 5 s")
+                .arg(m_done)
+                .arg(readReplyLength);
+        case Exchange::WritePattern:
             break;
         }
-        emit finished(ok, ok ? QString() : failure);
+        const QString where =
+            QStringLiteral("write, byte %1 of %2").arg(m_done + 1).arg(patternByteCount);
+        if (!m_lineError.isEmpty()) {
+            return QStringLiteral("%1: %2").arg(where, m_lineError);
+        }
+        if (panel == writeUnacknowledged) {
+            return QStringLiteral("%1: acknowledged with something other than \"w\"").arg(where);
+        }
+        return QStringLiteral("%1: no acknowledgement within 5 s").arg(where);
     }
 
     KitPort m_port;
@@ -198,10 +223,13 @@ private:
     AppState m_state;
     PanelText m_panel;
     KitProtocol m_protocol;
-    QString m_firmware;
+    Exchange m_exchange = Exchange::FirmwareText;
     PatternBytes m_pattern{};
     QString m_lineError;
     int m_done = 0;
+    bool m_starting = false;
+    bool m_endedAtOnce = false;
+    bool m_endedOk = false;
 };
 
 } // namespace
