@@ -46,7 +46,6 @@ Output::Output(QIODevice& out, QIODevice& err, bool errIsTerminal, bool quiet, b
     , m_json(json)
 {
     m_redraw.setSingleShot(true);
-    m_redraw.setInterval(redrawIntervalMs);
     connect(&m_redraw, &QTimer::timeout, this, &Output::drawProgress);
 }
 
@@ -94,8 +93,21 @@ void Output::setProgress(int entry, const QString& label, double fraction)
         m_entries.resize(entry + 1);
     }
     m_entries[entry] = {label, std::clamp(fraction, 0.0, 1.0)};
-    if (!m_redraw.isActive()) {
-        m_redraw.start();
+    scheduleDraw();
+}
+
+// At once when the bar has not been drawn for a while, else once the while is over: the bar
+// shows from the start of an exchange, and a fast kit costs no more than 30 lines a second.
+void Output::scheduleDraw()
+{
+    if (m_redraw.isActive()) {
+        return;
+    }
+    const qint64 since = m_lastDraw.isValid() ? m_lastDraw.elapsed() : redrawIntervalMs;
+    if (since >= redrawIntervalMs) {
+        drawProgress();
+    } else {
+        m_redraw.start(static_cast<int>(redrawIntervalMs - since));
     }
 }
 
@@ -113,7 +125,7 @@ void Output::clearProgressLine()
         m_err.write("\r\x1b[K");
         // Drawn again after whatever is written now.
         if (!m_entries.isEmpty() && !m_redraw.isActive()) {
-            m_redraw.start();
+            m_redraw.start(redrawIntervalMs);
         }
     }
 }
@@ -139,6 +151,7 @@ void Output::drawProgress()
     line += "\x1b[K";
     m_err.write(line);
     m_progressShown = true;
+    m_lastDraw.start();
 }
 
 } // namespace mirelo::cli

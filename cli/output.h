@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -41,6 +42,7 @@ public:
 private:
     void write(QIODevice& device, const QByteArray& bytes);
     void clearProgressLine();
+    void scheduleDraw();
     void drawProgress();
 
     struct Entry
@@ -58,6 +60,7 @@ private:
     bool m_progressShown = false;
     QList<Entry> m_entries;
     QTimer m_redraw;
+    QElapsedTimer m_lastDraw;
 };
 
 // Whether standard error is a terminal that a progress bar can be drawn on.

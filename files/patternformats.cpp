@@ -75,6 +75,15 @@ PatternDecodeResult decodeBin(const QByteArray& bytes)
     return result;
 }
 
+EepLoadResult readEepOnto(const QByteArray& bytes, PatternTableBytes& table, qint16& badDigit)
+{
+    NoStatus noStatus;
+    QByteArray text = bytes;
+    QBuffer in(&text);
+    in.open(QIODevice::ReadOnly);
+    return readEepDevice(in, table, badDigit, noStatus);
+}
+
 PatternDecodeResult decodeEep(const QByteArray& bytes)
 {
     // On a cleared table, as the editor's Open reads a file.
@@ -82,10 +91,7 @@ PatternDecodeResult decodeEep(const QByteArray& bytes)
     NoStatus noStatus;
     clearPatternTable(table, noStatus);
     qint16 badDigit = 0;
-    QByteArray text = bytes;
-    QBuffer in(&text);
-    in.open(QIODevice::ReadOnly);
-    const EepLoadResult loaded = readEepDevice(in, table, badDigit, noStatus);
+    const EepLoadResult loaded = readEepOnto(bytes, table, badDigit);
     switch (loaded.outcome) {
     case EepLoadOutcome::Loaded:
         break;
@@ -95,12 +101,26 @@ PatternDecodeResult decodeEep(const QByteArray& bytes)
     case EepLoadOutcome::Failed:
         return refusal(QStringLiteral("a record names slots beyond the end of the table (0000 to "
                                       "%1)")
-                           .arg(patternTableSize - 1, 4, 16, QLatin1Char('0'))
-                           .toUpper());
+                           .arg(QStringLiteral("%1")
+                                    .arg(patternTableSize - 1, 4, 16, QLatin1Char('0'))
+                                    .toUpper()));
     }
     if (badDigit != 0) {
         return refusal(QStringLiteral(
             "a record holds a character that is no upper-case hex digit (0-9, A-F)"));
+    }
+    // A file that names none of the pattern's slots (an empty one, or the end record alone)
+    // would pass for the cleared pattern; read onto a table of other values, it leaves all of
+    // them as they were.
+    PatternTableBytes other{};
+    qint16 unused = 0;
+    readEepOnto(bytes, other, unused);
+    bool named = false;
+    for (int i = 0; i < patternByteCount && !named; ++i) {
+        named = other[std::size_t(i)] == table[std::size_t(i)];
+    }
+    if (!named) {
+        return refusal(QStringLiteral("no data record for the pattern's slots (0000 to 00FF)"));
     }
     PatternDecodeResult result;
     result.ok = true;

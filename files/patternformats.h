@@ -52,7 +52,8 @@ struct PatternDecodeResult
 // UTF-8 byte order mark, and may have spaces or tabs around its numbers.
 // A ".eep" is read as the editor reads it, onto a cleared table (slots it does not name stay mode
 // 0, time 1), except that what the editor only notes is refused here: a line that is no record,
-// a record beyond the table, a character that is no upper-case hex digit.
+// a record beyond the table, a character that is no upper-case hex digit, and a file that names
+// none of the pattern's slots (which would pass for the cleared pattern).
 PatternDecodeResult decodePattern(const QByteArray& bytes, PatternFormat format);
 
 struct PatternFileRead

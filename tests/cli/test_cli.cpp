@@ -9,18 +9,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <pty.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using mirelo::test::KitSim;
@@ -140,6 +145,8 @@ private slots:
     void threeKitsAtOnce();
     void oneFailingKitAmongOthers();
     void jsonResultPerPort();
+    void progressOnATerminal_data();
+    void progressOnATerminal();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -561,6 +568,60 @@ void TestCli::jsonResultPerPort()
         }
         QCOMPARE(result.value("command").toString(), QStringLiteral("info"));
     }
+}
+
+void TestCli::progressOnATerminal_data()
+{
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("a bar while the kit works") << false;
+    QTest::newRow("--quiet: nothing") << true;
+}
+
+// Standard error on a real terminal: the bar is drawn there, and cleared before the result.
+void TestCli::progressOnATerminal()
+{
+    QFETCH(bool, quiet);
+    QVERIFY(writeFile(path("p.bin"), distinctPattern(2)));
+    // Paced, so the write takes long enough to be seen.
+    const auto kit = startKit({"--baud", "19200", "--write-ms", "1"});
+    QVERIFY(kit);
+    int master = -1;
+    int slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    QByteArray terminal;
+    QSocketNotifier readable(master, QSocketNotifier::Read);
+    auto drain = [&] {
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;) {
+            terminal.append(chunk, n);
+        }
+    };
+    connect(&readable, &QSocketNotifier::activated, this, drain);
+    QProcess process;
+    process.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    QStringList arguments{"write", "p.bin", "--port", kit->devicePath()};
+    if (quiet) {
+        arguments << "--quiet";
+    }
+    QEventLoop loop;
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral(MIRELO_CLI_PATH), arguments);
+    loop.exec();
+    ::close(slave);
+    drain();
+    ::close(master);
+
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput().isEmpty(), quiet);
+    if (quiet) {
+        QVERIFY2(terminal.isEmpty(), terminal.constData());
+        return;
+    }
+    QVERIFY2(terminal.contains(kit->devicePath().toUtf8() + "  ["), terminal.constData());
+    QVERIFY2(terminal.contains("%"), terminal.constData());
+    QVERIFY2(terminal.endsWith("\r\x1b[K"), terminal.constData());
 }
 
 MIRELO_TEST_MAIN_WITH(QCoreApplication, TestCli)
