@@ -140,8 +140,8 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
                                                    "名前を付けて保存(&A)...", "-", "終了(&X)"}));
     QCOMPARE(texts(m_main->viewMenu), (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)"}));
     QCOMPARE(texts(m_main->toolsMenu),
-             (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)", "-",
-                          "通信確認(&O)..."}));
+             (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)",
+                          "書込み後に照合(&V)", "-", "通信確認(&O)..."}));
     QCOMPARE(texts(m_main->helpMenu),
              (QStringList{"LEDモードについて", "-", "ヘルプ(&H)", "バージョン情報(&A)"}));
     QCOMPARE(withShortcut, QStringList());
