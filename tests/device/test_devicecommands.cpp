@@ -350,8 +350,12 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
                    !f.main->patternGrid->isEnabled() && !f.main->timeFillButtons[0]->isEnabled() &&
                    !f.main->restoreDefaultAction->isEnabled() &&
                    !f.main->portCheckAction->isEnabled();
-        busyCursor = busyCursor && QApplication::overrideCursor() &&
-                     QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        // While the kit answers; the command still holds the gate for a moment after the
+        // exchange, until its message box is up, and the cursor is back by then.
+        if (f.protocol->isBusy()) {
+            busyCursor = busyCursor && QApplication::overrideCursor() &&
+                         QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        }
         // Every way in, the handlers themselves included.
         f.commands->readFromKit();
         f.commands->writeToKit();
