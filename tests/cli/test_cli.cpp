@@ -133,6 +133,7 @@ private slots:
     void convertRoundTrips();
     void convertedEepIsReadByHexTools();
     void showPrintsTheGrid();
+    void info_data();
     void info();
     void readIntoEachFormat();
     void readToStandardOutput();
@@ -338,9 +339,18 @@ void TestCli::showPrintsTheGrid()
     QCOMPARE(object.value("steps").toArray().at(63).toArray().at(6).toInt(), 5);
 }
 
+void TestCli::info_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("a kit") << QStringList();
+    // What it said before the port was opened is not taken for the reply.
+    QTest::newRow("a chatty kit") << QStringList{"--garbage"};
+}
+
 void TestCli::info()
 {
-    const auto kit = startKit({"--firmware", "MIRELO  1.23"});
+    QFETCH(QStringList, options);
+    const auto kit = startKit(options + QStringList{"--firmware", "MIRELO  1.23"});
     QVERIFY(kit);
     const Run run = cli({"info", "--port", kit->devicePath()});
     QCOMPARE(run.status, 0);
