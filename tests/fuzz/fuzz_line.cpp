@@ -67,7 +67,11 @@ public:
     {
         const qint64 n = qMin<qint64>(maxSize, m_input.size());
         std::memcpy(data, m_input.constData(), static_cast<std::size_t>(n));
-        m_input.remove(0, n);
+        if (n == m_input.size()) {
+            m_input.resize(0);
+        } else {
+            m_input.remove(0, n);
+        }
         return n;
     }
     void clearInput() override
@@ -94,7 +98,12 @@ public:
     // The device sends `bytes`; what fits is read in and announced.
     void arrive(const QByteArray& bytes)
     {
-        if (!m_open) {
+        if (!m_open || bytes.isEmpty()) {
+            return;
+        }
+        if (m_held.isEmpty() && m_input.size() + bytes.size() <= inputLimit) {
+            m_input.append(bytes);
+            emit readyRead();
             return;
         }
         m_held.append(bytes);
@@ -184,31 +193,45 @@ bool isFailureText(KitProtocol::Exchange exchange, const QString& text)
 }
 
 // What a good kit answers to the wait under way.
-QByteArray properReply(KitProtocol::Exchange exchange)
+const QByteArray& properReply(KitProtocol::Exchange exchange)
 {
+    static const QByteArray firmware = QByteArrayLiteral("KITSIM V1.00");
+    static const QByteArray read = QByteArray(patternByteCount, '\x5a') + '@';
+    static const QByteArray acknowledgement = QByteArrayLiteral("w");
     switch (exchange) {
     case KitProtocol::Exchange::FirmwareQuery:
-        return QByteArrayLiteral("KITSIM V1.00");
+        return firmware;
     case KitProtocol::Exchange::ReadPattern:
-        return QByteArray(patternByteCount, '\x5a') + '@';
+        return read;
     case KitProtocol::Exchange::WritePattern:
     case KitProtocol::Exchange::RestoreDefault:
-        return QByteArrayLiteral("w");
+        break;
     }
-    return {};
+    return acknowledgement;
 }
 
 // Some bytes from the input, arbitrary or a proper reply.
-QByteArray someBytes(FuzzedDataProvider& input, KitProtocol::Exchange exchange)
+const QByteArray& someBytes(FuzzedDataProvider& input, KitProtocol::Exchange exchange)
 {
+    static QByteArray bytes;
     if (input.ConsumeBool()) {
-        QByteArray reply = properReply(exchange);
-        return reply.repeated(input.ConsumeIntegralInRange(1, 3));
+        const int times = input.ConsumeIntegralInRange(1, 3);
+        if (times == 1) {
+            return properReply(exchange);
+        }
+        bytes = properReply(exchange).repeated(times);
+        return bytes;
     }
-    const std::string bytes = input.ConsumeRandomLengthString(600);
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const std::size_t size =
+        qMin<std::size_t>(input.ConsumeIntegralInRange(0, 600), input.remaining_bytes());
+    bytes.resize(static_cast<qsizetype>(size));
+    input.ConsumeData(bytes.data(), size);
+    return bytes;
 }
 
+// The line, the adapter and the protocol, made once: every input ends with no exchange running
+// and the port closed, and each exchange starts from its opening steps, so nothing an input
+// did reaches the next. Making them anew for every input would cost more than running it.
 struct Run
 {
     AppState state;
@@ -219,6 +242,23 @@ struct Run
     std::unique_ptr<KitProtocol> protocol;
     int finished = 0;
     bool lastOk = false;
+
+    Run()
+    {
+        auto backend = std::make_unique<FuzzLine>();
+        line = backend.get();
+        com = std::make_unique<SerialLine>(std::move(backend));
+        com->setLineSettings(QStringLiteral("19200,n,8,1"));
+        com->setInputMode(SerialLine::InputBinary);
+        com->setRtsEnabled(true);
+        protocol = std::make_unique<KitProtocol>(*com, state, status);
+        protocol->setClock(&clock);
+        QObject::connect(protocol.get(), &KitProtocol::exchangeFinished,
+                         [this](KitProtocol::Exchange, bool ok) {
+                             ++finished;
+                             lastOk = ok;
+                         });
+    }
 };
 
 void oneExchange(Run& run, FuzzedDataProvider& input)
@@ -228,7 +268,7 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     const PatternTableBytes tableBefore = run.state.patternTable;
     const int finishedBefore = run.finished;
     run.status.text.clear();
-    run.line->sent.clear();
+    run.line->sent.resize(0);
 
     // Before the start: whatever waits is no reply.
     if (input.ConsumeBool()) {
@@ -264,7 +304,7 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         case 4: {
             // Many proper acknowledgements, one chunk each, to get deep into a write.
             const int n = input.ConsumeIntegralInRange(1, 300);
-            const QByteArray reply = properReply(exchange);
+            const QByteArray& reply = properReply(exchange);
             for (int i = 0; i < n && protocol.isBusy(); ++i) {
                 run.line->arrive(reply);
             }
@@ -312,13 +352,15 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     } else {
         check(run.status.text.isEmpty());
     }
+    // Whole-table comparisons by memcmp: a loop here would be fuzzed as well, and slowly.
+    const quint8* table = run.state.patternTable.data();
+    const quint8* before = tableBefore.data();
     if (exchange != KitProtocol::Exchange::ReadPattern) {
-        check(run.state.patternTable == tableBefore);
+        check(std::memcmp(table, before, patternTableSize) == 0);
     }
     // The spare slots are never the kit's.
-    for (std::size_t i = patternByteCount; i < run.state.patternTable.size(); ++i) {
-        check(run.state.patternTable[i] == tableBefore[i]);
-    }
+    check(std::memcmp(table + patternByteCount, before + patternByteCount,
+                      patternTableSize - patternByteCount) == 0);
 
     // What went out: the letter, and for a write the table's bytes (or 0xFF) in order, no more
     // than one byte beyond those acknowledged.
@@ -327,17 +369,17 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         const char letter = exchange == KitProtocol::Exchange::FirmwareQuery ? 'V'
                             : exchange == KitProtocol::Exchange::ReadPattern ? 'R'
                                                                              : 'W';
-        check(sent.at(0) == letter);
+        check(sent.front() == letter);
         if (letter != 'W') {
             check(sent.size() == 1);
         } else {
+            static const QByteArray resets(patternByteCount, '\xff');
+            const void* expected = exchange == KitProtocol::Exchange::WritePattern
+                                       ? static_cast<const void*>(before)
+                                       : resets.constData();
             check(sent.size() <= 1 + patternByteCount);
-            for (qsizetype i = 1; i < sent.size(); ++i) {
-                const quint8 expected = exchange == KitProtocol::Exchange::WritePattern
-                                            ? tableBefore[static_cast<std::size_t>(i - 1)]
-                                            : 0xFF;
-                check(static_cast<quint8>(sent.at(i)) == expected);
-            }
+            check(std::memcmp(sent.constData() + 1, expected,
+                              static_cast<std::size_t>(sent.size() - 1)) == 0);
             if (run.lastOk) {
                 check(sent.size() == 1 + patternByteCount);
             }
@@ -352,7 +394,7 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         run.line->arrive(someBytes(input, exchange));
         run.clock.advance(qint64(KitProtocol::dataLimitMs + 1) * 1000000);
         check(run.finished == finishedBefore + 1);
-        check(run.state.patternTable == tableAfter);
+        check(std::memcmp(run.state.patternTable.data(), tableAfter.data(), patternTableSize) == 0);
         check(run.status.writes == writes);
         check(run.line->sent.size() == sentAfter);
     }
@@ -370,35 +412,26 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static Run run;
     FuzzedDataProvider input(data, size);
-    Run run;
     for (int i = 0; i < patternByteCount; ++i) {
         run.state.patternTable[static_cast<std::size_t>(i)] = static_cast<quint8>(i * 7 + 1);
     }
     run.state.patternTable[patternByteCount] = 0x33;
-    auto line = std::make_unique<FuzzLine>();
-    run.line = line.get();
     run.line->failOpen = input.ConsumeIntegralInRange(0, 15) == 0;
-    run.com = std::make_unique<SerialLine>(std::move(line));
-    run.com->setLineSettings(QStringLiteral("19200,n,8,1"));
-    run.com->setInputMode(SerialLine::InputBinary);
-    run.com->setRtsEnabled(true);
+    run.line->failWriteAfter = -1;
     run.com->setOpen(true);
-    run.protocol = std::make_unique<KitProtocol>(*run.com, run.state, run.status);
-    run.protocol->setClock(&run.clock);
-    QObject::connect(run.protocol.get(), &KitProtocol::exchangeFinished,
-                     [&run](KitProtocol::Exchange, bool ok) {
-                         ++run.finished;
-                         run.lastOk = ok;
-                     });
 
     for (int n = 0; n < 4 && input.remaining_bytes() > 0; ++n) {
         oneExchange(run, input);
         // The port may be opened again between exchanges, as the port dialog does.
         if (!run.com->isOpen() && input.ConsumeBool()) {
+            run.line->failOpen = false;
             run.line->failWriteAfter = -1;
             run.com->setOpen(true);
         }
     }
+    check(!run.protocol->isBusy());
+    run.com->setOpen(false);
     return 0;
 }
