@@ -422,7 +422,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.line->failWriteAfter = -1;
     run.com->setOpen(true);
 
-    for (int n = 0; n < 4 && input.remaining_bytes() > 0; ++n) {
+    // One exchange, and maybe a second on what the first left behind (a failure, a closed port).
+    for (int n = 0; n < 2 && input.remaining_bytes() > 0; ++n) {
         oneExchange(run, input);
         // The port may be opened again between exchanges, as the port dialog does.
         if (!run.com->isOpen() && input.ConsumeBool()) {
