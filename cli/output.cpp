@@ -137,7 +137,13 @@ void Output::drawProgress()
     }
     QByteArray line = "\r";
     if (m_entries.size() == 1) {
-        line += m_entries.front().label.toUtf8() + "  " + bar(m_entries.front().fraction);
+        // Kept to one line of a narrow terminal, where a wrapped line could not be redrawn.
+        constexpr qsizetype longestLabel = 40;
+        QString label = m_entries.front().label;
+        if (label.size() > longestLabel) {
+            label = QStringLiteral("...") + label.right(longestLabel - 3);
+        }
+        line += label.toUtf8() + "  " + bar(m_entries.front().fraction);
     } else {
         double sum = 0;
         int finished = 0;
