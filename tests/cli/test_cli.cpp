@@ -514,18 +514,23 @@ void TestCli::threeKitsAtOnce()
     const QByteArray pattern = distinctPattern(6);
     QVERIFY(writeFile(path("pattern.eep"), eepFor(pattern)));
     std::vector<std::unique_ptr<KitSim>> kits;
-    QStringList arguments{"write", "pattern.eep"};
+    QStringList mapping;
     for (int i = 0; i < 3; ++i) {
         kits.push_back(startKit({}, distinctPattern(20 + i)));
         QVERIFY(kits.back());
-        arguments << "--port" << kits.back()->devicePath();
+        mapping << QStringLiteral("MIRELO_COM%1=%2").arg(i + 1).arg(kits.back()->devicePath());
     }
-    const Run run = cli(arguments);
+    const Run run = cli(
+        {"write", "pattern.eep", "--port", "COM1", "--port", "COM2", "--port", "COM3"}, mapping);
     QVERIFY2(run.status == 0, run.err.constData());
-    for (const auto& kit : kits) {
-        QVERIFY(run.out.contains(kit->devicePath().toUtf8() + ": written and verified\n"));
-        QVERIFY(kit->stop());
-        QCOMPARE(kit->eeprom(), pattern);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(run.out.contains(QStringLiteral("COM%1 (%2): written and verified\n")
+                                     .arg(i + 1)
+                                     .arg(kits[std::size_t(i)]->devicePath())
+                                     .toUtf8()));
+        QVERIFY(kits[std::size_t(i)]->stop());
+        QCOMPARE(kits[std::size_t(i)]->eeprom(), pattern);
+        QCOMPARE(kits[std::size_t(i)]->received(), "W" + pattern + "R");
     }
     QCOMPARE(run.out.count('\n'), 3);
 
