@@ -9,13 +9,35 @@
 #include "device/portdialog.h"
 #include "device/serialline.h"
 #include "editor/gridmodel.h"
+#include "editor/patternbyte.h"
 #include "editor/patterntable.h"
+#include "files/patterncompare.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QSettings>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace mirelo {
+
+namespace {
+
+const QString verifySettingKey = QStringLiteral("Settings/VERIFY_AFTER_WRITE");
+
+QSettings programSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mirelo"),
+                     QStringLiteral("Mirelo"));
+}
+
+QString modeAndTime(quint8 b)
+{
+    return QStringLiteral("モード %1、時間 %2").arg(patternMode(b)).arg(patternTime(b));
+}
+
+} // namespace
 
 DeviceCommands::DeviceCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
                                SerialLine& com, KitProtocol& protocol, QObject* parent)
@@ -32,6 +54,11 @@ DeviceCommands::DeviceCommands(MainWindow& main, AppState& state, GridModel& gri
     connect(m_main.restoreDefaultAction, &QAction::triggered, this,
             &DeviceCommands::restoreKitDefault);
     connect(m_main.portCheckAction, &QAction::triggered, this, &DeviceCommands::checkConnection);
+    // Anything but a stored "true" (nothing, or a value edited by hand) leaves it off.
+    m_main.verifyAfterWriteAction->setChecked(
+        programSettings().value(verifySettingKey).toString() == QLatin1String("true"));
+    connect(m_main.verifyAfterWriteAction, &QAction::toggled, this,
+            [](bool checked) { programSettings().setValue(verifySettingKey, checked); });
 
     // Every exchange shows its progress, the port dialog's firmware query included.
     connect(&m_protocol, &KitProtocol::exchangeStarted, this, &DeviceCommands::exchangeStarted);
@@ -96,10 +123,56 @@ void DeviceCommands::runCommand(const std::function<void()>& steps, const Outcom
         return;
     }
     m_state.failFlag = 0;
+    m_failureDetails.clear();
     steps();
     const Outcome& outcome = m_state.failFlag != 0 ? failure : success;
     m_main.setStatusText(messagePanel, outcome.status);
+    if (m_state.failFlag != 0 && !m_failureDetails.isEmpty()) {
+        showMessageBox(&m_main, QMessageBox::Information, QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"),
+                       outcome.message, QMessageBox::Ok, QMessageBox::NoButton, m_failureDetails);
+        return;
+    }
     showInfoMessage(&m_main, 0, outcome.message);
+}
+
+bool DeviceCommands::verifiesAfterWrite() const
+{
+    return m_main.verifyAfterWriteAction->isChecked();
+}
+
+void DeviceCommands::setVerifiesAfterWrite(bool verify)
+{
+    m_main.verifyAfterWriteAction->setChecked(verify);
+}
+
+void DeviceCommands::verifyWrite(const PatternTableBytes& expected)
+{
+    // The read-back lands in the table; what the editor holds must not change by it (a restore
+    // leaves the table alone, and a write keeps the table it sent).
+    const PatternTableBytes kept = m_state.patternTable;
+    // Taken before the read, which may overwrite what `expected` refers to.
+    PatternBytes written{};
+    std::copy_n(expected.begin(), patternByteCount, written.begin());
+    const bool read = m_protocol.readPattern();
+    PatternBytes found{};
+    std::copy_n(m_state.patternTable.begin(), patternByteCount, found.begin());
+    m_state.patternTable = kept;
+    if (!read) {
+        m_failureDetails = QStringLiteral("照合のための読出しに失敗しました。");
+        return;
+    }
+    const std::optional<PatternDifference> difference = firstDifference(written, found);
+    if (!difference) {
+        return;
+    }
+    m_state.failFlag = 1;
+    m_failureDetails =
+        QStringLiteral("照合: ステップ %1 の LED%2 が書き込んだ内容と違います。\n"
+                       "書き込んだ値: %3\nキットの値: %4\n違うバイトは全部で %5 個です。")
+            .arg(difference->step)
+            .arg(difference->led)
+            .arg(modeAndTime(difference->expected), modeAndTime(difference->actual))
+            .arg(difference->differingBytes);
 }
 
 void DeviceCommands::readFromKit()
@@ -119,7 +192,9 @@ void DeviceCommands::writeToKit()
     runCommand(
         [this] {
             gridToTable(m_grid, m_state.patternTable);
-            m_protocol.writePattern();
+            if (m_protocol.writePattern() && verifiesAfterWrite()) {
+                verifyWrite(m_state.patternTable);
+            }
         },
         {QStringLiteral("書込み完了"), QStringLiteral("データの書き込みが完了しました。")},
         {QStringLiteral("書込み失敗"), QStringLiteral("データの書込みに失敗しました。")});
@@ -127,9 +202,16 @@ void DeviceCommands::writeToKit()
 
 void DeviceCommands::restoreKitDefault()
 {
-    runCommand([this] { m_protocol.restoreDefaultPattern(); },
-               {QStringLiteral("書込み完了"), QStringLiteral("データの書き込みが完了しました。")},
-               {QStringLiteral("書込み失敗"), QStringLiteral("データの書込みに失敗しました。")});
+    runCommand(
+        [this] {
+            if (m_protocol.restoreDefaultPattern() && verifiesAfterWrite()) {
+                PatternTableBytes defaults{};
+                defaults.fill(0xFF);
+                verifyWrite(defaults);
+            }
+        },
+        {QStringLiteral("書込み完了"), QStringLiteral("データの書き込みが完了しました。")},
+        {QStringLiteral("書込み失敗"), QStringLiteral("データの書込みに失敗しました。")});
 }
 
 void DeviceCommands::checkConnection()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/appstate.h"
 #include "device/kitprotocol.h"
 #include "device/portdialog.h"
 
@@ -38,6 +39,11 @@ public:
     void writeToKit();
     // restoreDefaultAction: the kit back to its built-in pattern; table and grid untouched.
     void restoreKitDefault();
+    // With verifyAfterWriteAction checked, a write or restore that succeeded is followed by a
+    // read-back, and a kit that holds anything else fails the command. Off unless the user
+    // turned it on; remembered in the per-user settings.
+    bool verifiesAfterWrite() const;
+    void setVerifiesAfterWrite(bool verify);
     // portCheckAction: the port dialog, nothing else.
     void checkConnection();
 
@@ -54,6 +60,9 @@ private:
     };
     void runCommand(const std::function<void()>& steps, const Outcome& success,
                     const Outcome& failure);
+    // After a write that succeeded: reads the kit back and fails the command when it holds
+    // anything but `expected`. The table is left as it was.
+    void verifyWrite(const PatternTableBytes& expected);
     void exchangeStarted(KitProtocol::Exchange exchange, int total);
     void exchangeFinished();
 
@@ -65,6 +74,8 @@ private:
     KitProtocol& m_protocol;
     QPointer<PortDialog> m_dialog;
     bool m_busyCursor = false;
+    // The failure box's details, set by a command's steps.
+    QString m_failureDetails;
 };
 
 } // namespace mirelo

@@ -225,6 +225,9 @@ void MainWindow::buildMenus()
     toolsMenu->addSeparator();
     restoreDefaultAction = action(toolsMenu, "restoreDefaultAction",
                                   QStringLiteral("点滅データをデフォルトに戻す(&D)"));
+    verifyAfterWriteAction =
+        action(toolsMenu, "verifyAfterWriteAction", QStringLiteral("書込み後に照合(&V)"));
+    verifyAfterWriteAction->setCheckable(true);
     toolsMenu->addSeparator();
     portCheckAction = action(toolsMenu, "portCheckAction", QStringLiteral("通信確認(&O)..."));
 

@@ -67,6 +67,7 @@ public:
     QMenu* toolsMenu = nullptr;
     QAction* clearBufferAction = nullptr;
     QAction* restoreDefaultAction = nullptr;
+    QAction* verifyAfterWriteAction = nullptr;
     QAction* portCheckAction = nullptr;
     QMenu* helpMenu = nullptr;
     QAction* modeWindowAction = nullptr;

@@ -1,11 +1,10 @@
 #include "files/eepcodec.h"
 
 #include "common/statussink.h"
+#include "files/fileaccess.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -110,26 +109,32 @@ EepSaveResult saveFailure(const QString& name, bool oldFileKept, QString reason,
     return result;
 }
 
-// After QSaveFile refused to create its file: the most likely cause in the user's words.
-QString openFailureReason(const QString& name)
+// Why a save failed, in the user's words.
+QString saveProblemReason(SaveProblem problem)
 {
-    // A link is saved beside the file it names, so that file's folder is the one that matters.
-    QFileInfo target(name);
-    if (target.isDir()) {
+    switch (problem) {
+    case SaveProblem::None:
+        break;
+    case SaveProblem::NoName:
+        return QStringLiteral("保存するファイルの名前がありません。");
+    case SaveProblem::IsFolder:
         return QStringLiteral("同じ名前のフォルダーがあります。");
-    }
-    if (target.exists()) {
-        target.setFile(target.canonicalFilePath());
-    }
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir()) {
+    case SaveProblem::NotRegular:
+        return QStringLiteral("同じ名前の、ファイルではないもの（デバイスなど）があります。");
+    case SaveProblem::FolderMissing:
         return QStringLiteral("保存先のフォルダーが見つかりません。");
-    }
-    if (target.exists() && !target.isWritable()) {
+    case SaveProblem::FileReadOnly:
         return QStringLiteral("ファイルが書き込み禁止になっています。");
-    }
-    if (!folder.isWritable()) {
+    case SaveProblem::FolderReadOnly:
         return QStringLiteral("保存先のフォルダーに書き込めません。");
+    case SaveProblem::CannotCreate:
+        break;
+    case SaveProblem::DiskFull:
+        return QStringLiteral("ディスクの空き容量が足りません。");
+    case SaveProblem::WriteFailed:
+        return QStringLiteral("ファイルに書き込めません。");
+    case SaveProblem::ReplaceFailed:
+        return QStringLiteral("書き込んだ内容で元のファイルを置き換えられません。");
     }
     return QStringLiteral("ファイルを作成できません。");
 }
@@ -218,33 +223,11 @@ QString EepSaveResult::messageText() const
 EepSaveResult saveEepFile(const AppState& state)
 {
     const QString& name = state.saveFileName;
-    if (name.isEmpty()) {
-        return saveFailure(name, false, QStringLiteral("保存するファイルの名前がありません。"));
-    }
-    const bool existed = QFileInfo(name).isFile();
-    const QByteArray text = eepFileText(state.patternTable, state.wordCount);
-
-    // No direct-write fallback: where the new file cannot be made beside the old one, writing
-    // over the old one in place would lose it on a failure, so the save fails instead.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return saveFailure(name, existed, openFailureReason(name), file.errorString());
-    }
-    // Qt buffers the writes, and commit() reports success after a flush that hit a full disk,
-    // putting a short or empty file in place of the old one. So the flush is made and checked
-    // here, and any failure abandons the new file before commit() can install it.
-    if (file.write(text) != text.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.error() == QFileDevice::ResourceError
-                                   ? QStringLiteral("ディスクの空き容量が足りません。")
-                                   : QStringLiteral("ファイルに書き込めません。");
-        const QString systemError = file.errorString();
-        file.cancelWriting();
-        return saveFailure(name, existed, reason, systemError);
-    }
-    if (!file.commit()) {
-        return saveFailure(name, existed,
-                           QStringLiteral("書き込んだ内容で元のファイルを置き換えられません。"),
-                           file.errorString());
+    const FileSaveResult saved =
+        saveWholeFile(name, eepFileText(state.patternTable, state.wordCount));
+    if (!saved.ok()) {
+        return saveFailure(name, saved.oldFileKept, saveProblemReason(saved.problem),
+                           saved.systemError);
     }
     EepSaveResult result;
     result.saved = true;

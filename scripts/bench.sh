@@ -17,3 +17,9 @@ for b in "${benches[@]}"; do
     "$b"
     echo
 done
+# mirelo-cli: its own step, run by itself after the rest.
+if [ -x "$build/bench/cli/bench_cli" ]; then
+    echo "== bench_cli"
+    "$build/bench/cli/bench_cli"
+    echo
+fi

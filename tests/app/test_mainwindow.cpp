@@ -4,6 +4,7 @@
 #include "common/twips.h"
 #include "editor/patterngridview.h"
 #include "editor/timelegend.h"
+#include "paintcounter.h"
 #include "testmain.h"
 
 #include <QAccessible>
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -36,6 +38,7 @@ private slots:
     void timePanelDropsSeconds_data();
     void timePanelDropsSeconds();
     void statusTextsSurviveAHiddenBar();
+    void progressPaintsLaterWithTheLatestValue();
     void viewMenuTogglesTheBarAndControlsStay();
     void exitAndCloseBoxEndTheProgram();
     void closeWaitsForARunningExchange();
@@ -148,8 +151,8 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QVERIFY(!m_main->redoAction->isEnabled());
     QCOMPARE(texts(m_main->viewMenu), (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)", "-", "プレビュー(&P)"}));
     QCOMPARE(texts(m_main->toolsMenu),
-             (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)", "-",
-                          "通信確認(&O)..."}));
+             (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)",
+                          "書込み後に照合(&V)", "-", "通信確認(&O)..."}));
     QCOMPARE(texts(m_main->helpMenu),
              (QStringList{"LEDモードについて", "-", "ヘルプ(&H)", "バージョン情報(&A)"}));
     QCOMPARE(withShortcut, (QStringList{"元に戻す(&U)", "やり直し(&R)", "プレビュー(&P)"}));
@@ -208,6 +211,28 @@ void TestMainWindow::statusTextsSurviveAHiddenBar()
     QCOMPARE(m_main->statusText(2), QStringLiteral("/tmp/a.eep"));
     QCOMPARE(m_main->statusPanels->panel(1)->text(), QStringLiteral("読出し完了"));
     QCOMPARE(m_main->statusText(0), QString());
+}
+
+// An exchange reports every byte; the bar paints none of them there and then (that would stand
+// between an acknowledgement and the next byte), but follows with the latest value.
+void TestMainWindow::progressPaintsLaterWithTheLatestValue()
+{
+    StatusBar* bar = m_main->statusPanels;
+    QProgressBar* progress = bar->progressBar();
+    bar->showProgress(0, 256);
+    QVERIFY(progress->isVisible());
+    QVERIFY(!bar->panel(1)->isVisible());
+    QCOMPARE(progress->maximum(), 256);
+    test::PaintCounter paints(progress);
+    for (int done = 1; done <= 256; ++done) {
+        bar->showProgress(done, 256);
+    }
+    QCOMPARE(paints.count, 0);
+    QTRY_COMPARE(progress->value(), 256);
+    QTRY_VERIFY(paints.count > 0);
+    bar->hideProgress();
+    QVERIFY(!progress->isVisible());
+    QVERIFY(bar->panel(1)->isVisible());
 }
 
 void TestMainWindow::viewMenuTogglesTheBarAndControlsStay()

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -58,6 +59,9 @@ private slots:
     void outcomes_data();
     void outcomes();
     void writeSendsGridEditsNotYetInTheTable();
+    void verifyAfterWrite_data();
+    void verifyAfterWrite();
+    void verifyAfterWriteIsRemembered();
     void nothingElseStartsDuringAnExchange();
     void closingDuringAnExchangeWaitsForIt();
     void portCheckFromTheMenuClosesAnOpenPortFirst();
@@ -226,6 +230,89 @@ void TestDeviceCommands::writeSendsGridEditsNotYetInTheTable()
     QCOMPARE(f.kit.eeprom(), expected);
 }
 
+void TestDeviceCommands::verifyAfterWrite_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("details"); // empty: the command succeeds
+    const int step22Led2 = patternIndex(21, 1);
+    QTest::newRow("write, verified") << Command::Write << true << QStringList() << QString();
+    QTest::newRow("write, verified, the kit stores a byte wrong")
+        << Command::Write << true << QStringList{"--store-wrong", QString::number(step22Led2)}
+        << QStringLiteral("照合: ステップ 22 の LED2 が書き込んだ内容と違います。");
+    QTest::newRow("write, not verified: the same kit passes, as before")
+        << Command::Write << false << QStringList{"--store-wrong", QString::number(step22Led2)}
+        << QString();
+    QTest::newRow("write, verified, the read-back fails")
+        << Command::Write << true << QStringList{"--wrong-terminator"}
+        << QStringLiteral("照合のための読出しに失敗しました。");
+    QTest::newRow("restore, verified") << Command::Restore << true << QStringList() << QString();
+    QTest::newRow("restore, verified, the kit stores its first byte wrong")
+        << Command::Restore << true << QStringList{"--store-wrong", "0"}
+        << QStringLiteral("照合: ステップ 1 の LED1 が書き込んだ内容と違います。\n"
+                          "書き込んだ値: モード 7、時間 1\nキットの値: モード 7、時間 2\n"
+                          "違うバイトは全部で 1 個です。");
+}
+
+// The read-back follows a write that succeeded; a kit that holds something else fails the
+// command, and neither the table nor the grid changes by the read.
+void TestDeviceCommands::verifyAfterWrite()
+{
+    QFETCH(Command, command);
+    QFETCH(bool, verify);
+    QFETCH(QStringList, options);
+    QFETCH(QString, details);
+    DeviceFixture f;
+    QVERIFY(f.startKit(options, 1, distinctPattern(3)));
+    QVERIFY(f.connectPort());
+    f.commands->setVerifiesAfterWrite(verify);
+    QCOMPARE(f.main->verifyAfterWriteAction->isChecked(), verify);
+    const QByteArray inEditor = distinctPattern(11);
+    std::copy_n(inEditor.cbegin(), patternByteCount, f.state.patternTable.begin());
+    tableToGrid(f.state.patternTable, f.grid);
+    const QStringList gridBefore = f.gridTexts();
+    SeenBox box;
+    f.answerBox(&box);
+
+    run(f, command);
+
+    const bool ok = details.isEmpty();
+    QCOMPARE(f.state.failFlag, ok ? 0 : 1);
+    QCOMPARE(f.panel(), ok ? QStringLiteral("書込み完了") : QStringLiteral("書込み失敗"));
+    QCOMPARE(box.title, test::infoTitle);
+    QCOMPARE(box.text, ok ? writeDone : writeFailed);
+    QVERIFY2(box.details.startsWith(details), qPrintable(box.details));
+    QCOMPARE(box.details.isEmpty(), ok);
+    QCOMPARE(f.table(), inEditor);
+    QCOMPARE(f.gridTexts(), gridBefore);
+    QVERIFY(!f.gate.isBusy());
+    QVERIFY(f.kit.stop());
+    const QByteArray sent = command == Command::Write ? inEditor : QByteArray(256, '\xff');
+    QCOMPARE(f.kit.received(), "VW" + sent + (verify ? "R" : ""));
+}
+
+void TestDeviceCommands::verifyAfterWriteIsRemembered()
+{
+    {
+        DeviceFixture f;
+        f.commands->setVerifiesAfterWrite(false);
+    }
+    {
+        DeviceFixture f;
+        QVERIFY(!f.main->verifyAfterWriteAction->isChecked());
+        QVERIFY(f.main->verifyAfterWriteAction->isCheckable());
+        QCOMPARE(f.main->verifyAfterWriteAction->text(), QStringLiteral("書込み後に照合(&V)"));
+        QCOMPARE(f.main->verifyAfterWriteAction->parent(), f.main->toolsMenu);
+        // As the user does it: the menu item.
+        f.main->verifyAfterWriteAction->trigger();
+        QVERIFY(f.commands->verifiesAfterWrite());
+    }
+    DeviceFixture f;
+    QVERIFY(f.main->verifyAfterWriteAction->isChecked());
+    f.commands->setVerifiesAfterWrite(false);
+}
+
 // While a write waits for the kit, the window runs on and shows the progress, but no second
 // exchange, file command, fill or grid edit starts, and nothing else goes over the line.
 void TestDeviceCommands::nothingElseStartsDuringAnExchange()
@@ -263,8 +350,12 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
                    !f.main->patternGrid->isEnabled() && !f.main->timeFillButtons[0]->isEnabled() &&
                    !f.main->restoreDefaultAction->isEnabled() &&
                    !f.main->portCheckAction->isEnabled();
-        busyCursor = busyCursor && QApplication::overrideCursor() &&
-                     QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        // While the kit answers; the command still holds the gate for a moment after the
+        // exchange, until its message box is up, and the cursor is back by then.
+        if (f.protocol->isBusy()) {
+            busyCursor = busyCursor && QApplication::overrideCursor() &&
+                         QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        }
         // Every way in, the handlers themselves included.
         f.commands->readFromKit();
         f.commands->writeToKit();

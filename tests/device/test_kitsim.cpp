@@ -107,27 +107,14 @@ private slots:
         QVERIFY(help.waitForFinished(5000));
         QCOMPARE(help.exitCode(), 0);
         const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
-        for (const char* option : {"--link",
-                                   "--eeprom",
-                                   "--firmware",
-                                   "--received",
-                                   "--baud",
-                                   "--write-ms",
-                                   "--precise",
-                                   "--silent",
-                                   "--short-firmware",
-                                   "--long-firmware",
-                                   "--wrong-terminator",
-                                   "--short-read",
-                                   "--long-read",
-                                   "--wrong-ack",
-                                   "--double-ack",
-                                   "--silent-at",
-                                   "--hangup-at",
-                                   "--garbage",
-                                   "--exit-with-parent",
-                                   "--verbose",
-                                   "--help"}) {
+        for (const char* option : {"--link",           "--eeprom",        "--firmware",
+                                   "--received",       "--timing",        "--baud",
+                                   "--write-ms",       "--precise",       "--silent",
+                                   "--short-firmware", "--long-firmware", "--wrong-terminator",
+                                   "--short-read",     "--long-read",     "--wrong-ack",
+                                   "--double-ack",     "--silent-at",     "--hangup-at",
+                                   "--store-wrong",    "--garbage",       "--exit-with-parent",
+                                   "--verbose",        "--help"}) {
             QVERIFY2(text.contains(QLatin1String(option) + QLatin1Char(' ')), option);
         }
 
@@ -147,6 +134,62 @@ private slots:
         clock.start();
         QVERIFY(f.protocol.readFirmwareVersion());
         QVERIFY2(clock.elapsed() >= 108, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // --store-wrong: the write passes for a good one; only what is stored, and read back, differs.
+    void storeWrongKeepsAnotherByte()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--store-wrong"), QStringLiteral("200")}));
+        const QByteArray written = test::countingPattern(3);
+        test::fillTable(f.state, written);
+        QVERIFY(f.protocol.writePattern());
+        QCOMPARE(f.state.failFlag, 0);
+        QByteArray expected = written;
+        expected[200] = char(expected.at(200) ^ 0x01);
+        QVERIFY(f.protocol.readPattern());
+        QCOMPARE(test::tableBytes(f.state), expected);
+        QVERIFY(f.kit.stop());
+        QCOMPARE(f.kit.eeprom(), expected);
+    }
+
+    // --timing: a line per answered exchange, its letter and the kit-side time in microseconds.
+    void timingLogsEveryExchange()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("timing.txt"));
+        {
+            KitFixture f;
+            QVERIFY(f.open({QStringLiteral("--baud"), QStringLiteral("1200"),
+                            QStringLiteral("--timing"), log}));
+            QVERIFY(f.protocol.readFirmwareVersion());
+            QVERIFY(f.kit.stop());
+        }
+        {
+            KitFixture f;
+            QVERIFY(f.open({QStringLiteral("--timing"), log}));
+            QVERIFY(f.protocol.readPattern());
+            QVERIFY(f.protocol.writePattern());
+            QVERIFY(f.kit.stop());
+        }
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QString commands;
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> fields = line.split(' ');
+            QCOMPARE(fields.size(), 2);
+            bool ok = false;
+            const qint64 us = fields.at(1).toLongLong(&ok);
+            QVERIFY2(ok && us >= 0, line.constData());
+            commands += QLatin1Char(fields.at(0).at(0));
+            if (fields.at(0) == "V") {
+                // The paced reply: "V" in and 12 bytes out at 1200 baud, appended to the file.
+                QVERIFY2(us >= 108000, line.constData());
+            }
+        }
+        QCOMPARE(commands, QStringLiteral("VRW"));
     }
 };
 

@@ -396,8 +396,12 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
         sawBusy = f.gate.isBusy();
         sawDisabled = !dialog.okButton->isEnabled() && !dialog.cancelButton->isEnabled() &&
                       !dialog.portGroup->isEnabled();
-        sawCursor = QApplication::overrideCursor() &&
-                    QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        // While the kit answers: the check goes on for a moment after the exchange, and the
+        // cursor is back by then.
+        if (f.protocol->isBusy()) {
+            sawCursor = QApplication::overrideCursor() &&
+                        QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        }
         QProgressBar* bar = f.main->statusPanels->progressBar();
         if (bar->isVisible()) {
             progressMaximum = bar->maximum();

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "cli/kitport.h"
+#include "files/patternformats.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace mirelo::cli {
+
+enum class Command
+{
+    Ports,
+    Info,
+    Read,
+    Write,
+    Verify,
+    Restore,
+    Show,
+    Convert,
+};
+
+// A file named on the command line, with the format its extension stands for.
+struct PatternFileName
+{
+    QString name;
+    PatternFormat format = PatternFormat::Eep;
+};
+
+// One run of mirelo-cli, checked: every name and number in it is usable as it stands.
+struct Request
+{
+    Command command = Command::Ports;
+    // show, write, verify: the file; convert: the input and then the output.
+    QList<PatternFileName> files;
+    // The kit commands: the ports in the order given, each device once.
+    QList<KitPort> ports;
+    // read: one output file per port, in the order of `ports`; empty for standard output.
+    QList<PatternFileName> outputs;
+    bool verify = true;
+    bool quiet = false;
+    bool json = false;
+};
+
+struct ParsedCommandLine
+{
+    enum class Outcome
+    {
+        Run,
+        // `text` goes to standard output and the run ends with success: --help, --version.
+        Print,
+        // `text` says what is wrong; the run ends with the usage status.
+        UsageError,
+    };
+    Outcome outcome = Outcome::Run;
+    QString text;
+    Request request;
+};
+
+// The arguments as QCoreApplication::arguments() gives them, the program first. The command
+// comes first, then its options and files in any order.
+ParsedCommandLine parseCommandLine(const QStringList& arguments);
+
+QString commandName(Command command);
+
+} // namespace mirelo::cli

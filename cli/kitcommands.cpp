@@ -1,0 +1,282 @@
+#include "cli/kitcommands.h"
+
+#include "cli/exitstatus.h"
+#include "cli/filetexts.h"
+#include "cli/output.h"
+#include "cli/patterncommands.h"
+#include "editor/patternbyte.h"
+#include "files/patterncompare.h"
+
+#include <QJsonObject>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace mirelo::cli {
+
+namespace {
+
+constexpr int firmwareUnits = 12;
+constexpr int readUnits = patternByteCount + 1;
+constexpr int writeUnits = patternByteCount;
+constexpr quint8 defaultByte = 0xFF;
+
+QJsonObject byteObject(quint8 b)
+{
+    return {{QStringLiteral("mode"), patternMode(b)}, {QStringLiteral("time"), patternTime(b)}};
+}
+
+QString hexBytes(const PatternBytes& pattern)
+{
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(pattern.data()), patternByteCount).toHex());
+}
+
+} // namespace
+
+struct KitCommands::Job
+{
+    KitPort port;
+    std::unique_ptr<KitSession> session;
+    std::vector<Stage> stages;
+    std::size_t current = 0;
+    int unitsBefore = 0;
+    int totalUnits = 0;
+    int entry = 0;
+    QJsonObject result;
+};
+
+KitCommands::KitCommands(const Request& request, Output& out, KitSessionFactory factory,
+                         QObject* parent)
+    : QObject(parent)
+    , m_request(request)
+    , m_out(out)
+    , m_factory(std::move(factory))
+{}
+
+KitCommands::~KitCommands() = default;
+
+void KitCommands::start()
+{
+    const bool needsFile =
+        m_request.command == Command::Write || m_request.command == Command::Verify;
+    if (needsFile) {
+        const std::optional<PatternBytes> pattern =
+            readPatternOrReport(m_request.files.first(), m_out);
+        if (!pattern) {
+            QTimer::singleShot(0, this, [this] { emit finished(exitFileFailed); });
+            return;
+        }
+        m_expected = *pattern;
+    } else if (m_request.command == Command::Restore) {
+        m_expected.fill(defaultByte);
+    }
+
+    std::vector<Stage> stages;
+    switch (m_request.command) {
+    case Command::Info:
+        stages = {Stage::Firmware};
+        break;
+    case Command::Read:
+    case Command::Verify:
+        stages = {Stage::Read};
+        break;
+    case Command::Write:
+        stages = m_request.verify ? std::vector<Stage>{Stage::Write, Stage::Read}
+                                  : std::vector<Stage>{Stage::Write};
+        break;
+    case Command::Restore:
+        stages = {Stage::Write, Stage::Read};
+        break;
+    default:
+        break;
+    }
+    int totalUnits = 0;
+    for (const Stage stage : stages) {
+        totalUnits += stage == Stage::Firmware ? firmwareUnits
+                      : stage == Stage::Read   ? readUnits
+                                               : writeUnits;
+    }
+
+    for (int i = 0; i < m_request.ports.size(); ++i) {
+        auto job = std::make_unique<Job>();
+        job->port = m_request.ports.at(i);
+        job->session = m_factory(job->port);
+        job->stages = stages;
+        job->totalUnits = totalUnits;
+        job->entry = i;
+        job->result = {{QStringLiteral("port"), job->port.name},
+                       {QStringLiteral("device"), job->port.device},
+                       {QStringLiteral("command"), commandName(m_request.command)}};
+        if (!m_request.files.isEmpty()) {
+            job->result.insert(QStringLiteral("file"), m_request.files.first().name);
+        }
+        Job* raw = job.get();
+        connect(raw->session.get(), &KitSession::progress, this,
+                [this, raw](int done, int) { showProgress(*raw, done); });
+        connect(
+            raw->session.get(), &KitSession::finished, this,
+            [this, raw](bool ok, const QString& failText) { stageFinished(*raw, ok, failText); });
+        m_jobs.push_back(std::move(job));
+    }
+    m_running = static_cast<int>(m_jobs.size());
+    for (const auto& job : m_jobs) {
+        showProgress(*job, 0);
+        startStage(*job);
+    }
+}
+
+void KitCommands::showProgress(Job& job, int done)
+{
+    const double fraction =
+        job.totalUnits > 0 ? double(job.unitsBefore + done) / job.totalUnits : 0;
+    m_out.setProgress(job.entry, job.port.label(), fraction);
+}
+
+void KitCommands::startStage(Job& job)
+{
+    switch (job.stages[job.current]) {
+    case Stage::Firmware:
+        job.session->start(KitSession::Exchange::FirmwareText);
+        break;
+    case Stage::Read:
+        job.session->start(KitSession::Exchange::ReadPattern);
+        break;
+    case Stage::Write:
+        job.session->start(KitSession::Exchange::WritePattern, m_expected);
+        break;
+    }
+}
+
+void KitCommands::stageFinished(Job& job, bool ok, const QString& failText)
+{
+    const Stage stage = job.stages[job.current];
+    const bool verifying = stage == Stage::Read && m_request.command != Command::Read;
+    if (!ok) {
+        const QString panel = job.session->panelText();
+        if (!panel.isEmpty()) {
+            job.result.insert(QStringLiteral("panelText"), panel);
+        }
+        portFailed(job, failText, exitKitFailed,
+                   stage == Stage::Firmware ? QStringLiteral("info")
+                   : stage == Stage::Write  ? QStringLiteral("write")
+                   : verifying              ? QStringLiteral("verify")
+                                            : QStringLiteral("read"));
+        return;
+    }
+    job.unitsBefore += stage == Stage::Firmware ? firmwareUnits
+                       : stage == Stage::Read   ? readUnits
+                                                : writeUnits;
+    if (verifying) {
+        const std::optional<PatternDifference> difference =
+            firstDifference(m_expected, job.session->pattern());
+        if (difference) {
+            job.result.insert(
+                QStringLiteral("difference"),
+                QJsonObject{{QStringLiteral("step"), difference->step},
+                            {QStringLiteral("led"), difference->led},
+                            {QStringLiteral("expected"), byteObject(difference->expected)},
+                            {QStringLiteral("found"), byteObject(difference->actual)},
+                            {QStringLiteral("differingBytes"), difference->differingBytes}});
+            const QString what =
+                m_request.command == Command::Verify
+                    ? QStringLiteral("differs from %1").arg(m_request.files.first().name)
+                    : QStringLiteral("verification failed, the kit holds something "
+                                     "else");
+            portFailed(job, QStringLiteral("%1: %2").arg(what, difference->text()), exitKitFailed,
+                       QStringLiteral("verify"));
+            return;
+        }
+    }
+    if (++job.current < job.stages.size()) {
+        startStage(job);
+        return;
+    }
+    portSucceeded(job);
+}
+
+void KitCommands::portSucceeded(Job& job)
+{
+    const QString label = job.port.label();
+    QString text;
+    job.result.insert(QStringLiteral("ok"), true);
+    switch (m_request.command) {
+    case Command::Info:
+        job.result.insert(QStringLiteral("firmware"), job.session->firmwareText());
+        text = QStringLiteral("%1: %2").arg(label, job.session->firmwareText());
+        break;
+    case Command::Read: {
+        const PatternBytes pattern = job.session->pattern();
+        job.result.insert(QStringLiteral("bytes"), hexBytes(pattern));
+        if (m_request.outputs.isEmpty()) {
+            // The .eep text is the result itself; with --json it travels in the object.
+            const QByteArray eep = encodePattern(pattern, PatternFormat::Eep);
+            if (m_out.json()) {
+                job.result.insert(QStringLiteral("eep"), QString::fromLatin1(eep));
+            } else {
+                m_out.data(eep);
+            }
+            m_out.setProgress(job.entry, label, 1.0);
+            if (m_out.json()) {
+                m_out.result({}, job.result);
+            }
+            jobOver();
+            return;
+        }
+        const PatternFileName& file = m_request.outputs.at(job.entry);
+        job.result.insert(QStringLiteral("file"), file.name);
+        const FileSaveResult saved = savePatternFile(file.name, file.format, pattern);
+        if (!saved.ok()) {
+            portFailed(job, saveFailureText(file.name, saved), exitFileFailed,
+                       QStringLiteral("save"));
+            return;
+        }
+        text = QStringLiteral("%1: read into %2").arg(label, file.name);
+        break;
+    }
+    case Command::Write:
+        job.result.insert(QStringLiteral("verified"), m_request.verify);
+        text = m_request.verify ? QStringLiteral("%1: written and verified").arg(label)
+                                : QStringLiteral("%1: written, not verified").arg(label);
+        break;
+    case Command::Verify:
+        job.result.insert(QStringLiteral("verified"), true);
+        text = QStringLiteral("%1: same as %2").arg(label, m_request.files.first().name);
+        break;
+    case Command::Restore:
+        job.result.insert(QStringLiteral("verified"), true);
+        text = QStringLiteral("%1: default pattern restored and verified").arg(label);
+        break;
+    default:
+        break;
+    }
+    m_out.setProgress(job.entry, label, 1.0);
+    m_out.result(text, job.result);
+    jobOver();
+}
+
+void KitCommands::portFailed(Job& job, const QString& text, int status, const QString& stage)
+{
+    const QString line = QStringLiteral("%1: %2").arg(job.port.label(), text);
+    job.result.insert(QStringLiteral("ok"), false);
+    job.result.insert(QStringLiteral("stage"), stage);
+    job.result.insert(QStringLiteral("error"), line);
+    m_out.setProgress(job.entry, job.port.label(), 1.0);
+    m_out.failure(line, job.result);
+    // A kit that failed outweighs a file that could not be written: a script retries the kit.
+    if (status == exitKitFailed || m_status == exitSuccess) {
+        m_status = status;
+    }
+    jobOver();
+}
+
+void KitCommands::jobOver()
+{
+    if (--m_running == 0) {
+        m_out.endProgress();
+        // The sessions close their ports as the run ends.
+        QTimer::singleShot(0, this, [this] { emit finished(m_status); });
+    }
+}
+
+} // namespace mirelo::cli

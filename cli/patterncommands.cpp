@@ -1,0 +1,100 @@
+#include "cli/patterncommands.h"
+
+#include "cli/exitstatus.h"
+#include "cli/filetexts.h"
+#include "cli/output.h"
+#include "editor/patternbyte.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace mirelo::cli {
+
+namespace {
+
+constexpr int stepCount = patternByteCount / 4;
+
+QJsonObject fileObject(const QString& name, bool ok)
+{
+    return {{QStringLiteral("file"), name}, {QStringLiteral("ok"), ok}};
+}
+
+} // namespace
+
+std::optional<PatternBytes> readPatternOrReport(const PatternFileName& file, Output& out)
+{
+    const PatternFileRead read = readPatternFile(file.name, file.format);
+    if (!read.ok()) {
+        const QString text = readFailureText(file.name, file.format, read);
+        QJsonObject object = fileObject(file.name, false);
+        object.insert(QStringLiteral("error"), text);
+        out.failure(text, object);
+        return std::nullopt;
+    }
+    return read.pattern;
+}
+
+QByteArray patternTableText(const PatternBytes& pattern)
+{
+    QByteArray text = "      LED1       LED2       LED3       LED4\n"
+                      "step  mode time  mode time  mode time  mode time\n";
+    for (int step = 0; step < stepCount; ++step) {
+        text += QByteArray::number(step + 1).rightJustified(4, ' ');
+        for (int led = 0; led < 4; ++led) {
+            const quint8 b = pattern[static_cast<std::size_t>(patternIndex(step, led))];
+            text += QByteArray::number(patternMode(b)).rightJustified(6, ' ');
+            text += QByteArray::number(patternTime(b)).rightJustified(5, ' ');
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+int showPattern(const PatternFileName& file, Output& out)
+{
+    const std::optional<PatternBytes> pattern = readPatternOrReport(file, out);
+    if (!pattern) {
+        return exitFileFailed;
+    }
+    if (!out.json()) {
+        out.data(patternTableText(*pattern));
+        return exitSuccess;
+    }
+    // The rows of the .csv form: mode and time of LED1 to LED4 for each step.
+    QJsonArray steps;
+    for (int step = 0; step < stepCount; ++step) {
+        QJsonArray row;
+        for (int led = 0; led < 4; ++led) {
+            const quint8 b = (*pattern)[static_cast<std::size_t>(patternIndex(step, led))];
+            row.append(patternMode(b));
+            row.append(patternTime(b));
+        }
+        steps.append(row);
+    }
+    QJsonObject object = fileObject(file.name, true);
+    object.insert(QStringLiteral("steps"), steps);
+    out.result({}, object);
+    return exitSuccess;
+}
+
+int convertPattern(const PatternFileName& in, const PatternFileName& to, Output& out)
+{
+    const std::optional<PatternBytes> pattern = readPatternOrReport(in, out);
+    if (!pattern) {
+        return exitFileFailed;
+    }
+    QJsonObject object{{QStringLiteral("input"), in.name}, {QStringLiteral("output"), to.name}};
+    const FileSaveResult saved = savePatternFile(to.name, to.format, *pattern);
+    if (!saved.ok()) {
+        const QString text = saveFailureText(to.name, saved);
+        object.insert(QStringLiteral("ok"), false);
+        object.insert(QStringLiteral("error"), text);
+        out.failure(text, object);
+        return exitFileFailed;
+    }
+    object.insert(QStringLiteral("ok"), true);
+    out.result(QStringLiteral("%1: written from %2").arg(to.name, in.name), object);
+    return exitSuccess;
+}
+
+} // namespace mirelo::cli

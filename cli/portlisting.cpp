@@ -1,0 +1,120 @@
+#include "cli/portlisting.h"
+
+#include "cli/exitstatus.h"
+#include "cli/output.h"
+#include "device/serialline.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSerialPortInfo>
+
+namespace mirelo::cli {
+
+namespace {
+
+// The system's list never holds pseudo-terminals, so a device elsewhere is present when its file
+// is; Windows has no files for its ports.
+bool devicePresent(const QString& device, const QList<QSerialPortInfo>& listed)
+{
+#ifdef Q_OS_WIN
+    for (const QSerialPortInfo& info : listed) {
+        if (info.portName().compare(device, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+#else
+    Q_UNUSED(listed);
+    return QFileInfo::exists(device);
+#endif
+}
+
+QJsonValue textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+// What a USB device says about itself, made safe for a terminal: no control characters, and
+// short.
+QString printable(const QString& text)
+{
+    constexpr qsizetype longest = 80;
+    QString safe = text.left(longest);
+    for (QChar& c : safe) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
+            c = u'?';
+        }
+    }
+    return safe;
+}
+
+QString hex4(quint16 value)
+{
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+int listPorts(Output& out)
+{
+    const QList<QSerialPortInfo> listed = QSerialPortInfo::availablePorts();
+    QByteArray table;
+    for (int n = 1; n <= 4; ++n) {
+        const QString name = QStringLiteral("COM%1").arg(n);
+        const QString device = SerialLine::devicePathForPort(n);
+        const bool present = devicePresent(device, listed);
+        if (out.json()) {
+            out.result({}, {{QStringLiteral("port"), name},
+                            {QStringLiteral("device"), device},
+                            {QStringLiteral("present"), present}});
+        } else {
+            table += QStringLiteral("%1  %2  %3\n")
+                         .arg(name, device,
+                              present ? QStringLiteral("present") : QStringLiteral("not present"))
+                         .toUtf8();
+        }
+    }
+    if (!out.json()) {
+        table += listed.isEmpty() ? "\nSerial devices the system lists: none\n"
+                                  : "\nSerial devices the system lists:\n";
+    }
+    for (const QSerialPortInfo& info : listed) {
+        const bool usb = info.hasVendorIdentifier() && info.hasProductIdentifier();
+        if (out.json()) {
+            out.result({}, {{QStringLiteral("device"), info.systemLocation()},
+                            {QStringLiteral("description"), textOrNull(info.description())},
+                            {QStringLiteral("manufacturer"), textOrNull(info.manufacturer())},
+                            {QStringLiteral("serialNumber"), textOrNull(info.serialNumber())},
+                            {QStringLiteral("vendorId"),
+                             usb ? QJsonValue(hex4(info.vendorIdentifier())) : QJsonValue()},
+                            {QStringLiteral("productId"),
+                             usb ? QJsonValue(hex4(info.productIdentifier())) : QJsonValue()}});
+            continue;
+        }
+        QStringList details;
+        for (const QString& detail : {info.description(), info.manufacturer()}) {
+            if (!detail.isEmpty()) {
+                details.append(printable(detail));
+            }
+        }
+        if (!info.serialNumber().isEmpty()) {
+            details.append(QStringLiteral("serial number %1").arg(printable(info.serialNumber())));
+        }
+        if (usb) {
+            details.append(QStringLiteral("USB %1:%2")
+                               .arg(hex4(info.vendorIdentifier()), hex4(info.productIdentifier())));
+        }
+        table +=
+            QStringLiteral("  %1%2\n")
+                .arg(printable(info.systemLocation()),
+                     details.isEmpty() ? QString()
+                                       : QStringLiteral("  ") + details.join(QStringLiteral(", ")))
+                .toUtf8();
+    }
+    if (!out.json()) {
+        out.data(table);
+    }
+    return exitSuccess;
+}
+
+} // namespace mirelo::cli

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "files/patternformats.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace mirelo {
+
+// Where two patterns part: the first byte that differs, as the grid would show it.
+struct PatternDifference
+{
+    int step = 1; // 1 to 64
+    int led = 1;  // 1 to 4
+    quint8 expected = 0;
+    quint8 actual = 0;
+    // How many of the 256 bytes differ in all.
+    int differingBytes = 0;
+
+    // "step 12, LED 3: mode 4 time 20 expected, mode 0 time 1 found; 3 bytes differ"
+    QString text() const;
+};
+
+std::optional<PatternDifference> firstDifference(const PatternBytes& expected,
+                                                 const PatternBytes& actual);
+
+} // namespace mirelo

@@ -1,0 +1,401 @@
+#include "files/patternformats.h"
+
+#include "common/statussink.h"
+#include "editor/patternbyte.h"
+#include "editor/patterntable.h"
+#include "files/eepcodec.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QList>
+
+#include <algorithm>
+
+namespace mirelo {
+
+namespace {
+
+constexpr int stepCount = patternByteCount / 4;
+constexpr int csvColumns = 8;
+
+// The reader's and the clear's notes for the status bar have no reader here: the outcome says it.
+class NoStatus : public StatusSink
+{
+public:
+    void setStatusText(int, const QString&) override {}
+};
+
+PatternDecodeResult refusal(QString reason)
+{
+    PatternDecodeResult result;
+    result.reason = std::move(reason);
+    return result;
+}
+
+QByteArray binText(const PatternBytes& pattern)
+{
+    return QByteArray(reinterpret_cast<const char*>(pattern.data()),
+                      static_cast<qsizetype>(pattern.size()));
+}
+
+QByteArray eepText(const PatternBytes& pattern)
+{
+    PatternTableBytes table{};
+    std::copy(pattern.begin(), pattern.end(), table.begin());
+    return eepFileText(table, eepWordCount);
+}
+
+QByteArray csvText(const PatternBytes& pattern)
+{
+    QByteArray text(csvHeader);
+    text += '\n';
+    for (int step = 0; step < stepCount; ++step) {
+        for (int led = 0; led < 4; ++led) {
+            const quint8 b = pattern[static_cast<std::size_t>(patternIndex(step, led))];
+            if (led > 0) {
+                text += ',';
+            }
+            text += QByteArray::number(patternMode(b)) + ',' + QByteArray::number(patternTime(b));
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+PatternDecodeResult decodeBin(const QByteArray& bytes)
+{
+    if (bytes.size() != patternByteCount) {
+        return refusal(QStringLiteral("the file holds %1 bytes; a .bin pattern is exactly %2 bytes")
+                           .arg(bytes.size())
+                           .arg(patternByteCount));
+    }
+    PatternDecodeResult result;
+    result.ok = true;
+    std::copy(bytes.begin(), bytes.end(), result.pattern.begin());
+    return result;
+}
+
+EepLoadResult readEepOnto(const QByteArray& bytes, PatternTableBytes& table, qint16& badDigit)
+{
+    NoStatus noStatus;
+    QByteArray text = bytes;
+    QBuffer in(&text);
+    in.open(QIODevice::ReadOnly);
+    return readEepDevice(in, table, badDigit, noStatus);
+}
+
+PatternDecodeResult decodeEep(const QByteArray& bytes)
+{
+    // On a cleared table, as the editor's Open reads a file.
+    PatternTableBytes table{};
+    NoStatus noStatus;
+    clearPatternTable(table, noStatus);
+    qint16 badDigit = 0;
+    const EepLoadResult loaded = readEepOnto(bytes, table, badDigit);
+    switch (loaded.outcome) {
+    case EepLoadOutcome::Loaded:
+        break;
+    case EepLoadOutcome::StoppedAtBadLine:
+        return refusal(
+            QStringLiteral("a line does not begin with \":\"; it is no Intel-HEX record"));
+    case EepLoadOutcome::Failed:
+        return refusal(QStringLiteral("a record names slots beyond the end of the table (0000 to "
+                                      "%1)")
+                           .arg(QStringLiteral("%1")
+                                    .arg(patternTableSize - 1, 4, 16, QLatin1Char('0'))
+                                    .toUpper()));
+    }
+    if (badDigit != 0) {
+        return refusal(QStringLiteral(
+            "a record holds a character that is no upper-case hex digit (0-9, A-F)"));
+    }
+    // A file that names none of the pattern's slots (an empty one, or the end record alone)
+    // would pass for the cleared pattern; read onto a table of other values, it leaves all of
+    // them as they were.
+    PatternTableBytes other{};
+    qint16 unused = 0;
+    readEepOnto(bytes, other, unused);
+    bool named = false;
+    for (int i = 0; i < patternByteCount && !named; ++i) {
+        named = other[std::size_t(i)] == table[std::size_t(i)];
+    }
+    if (!named) {
+        return refusal(QStringLiteral("no data record for the pattern's slots (0000 to 00FF)"));
+    }
+    PatternDecodeResult result;
+    result.ok = true;
+    std::copy_n(table.begin(), patternByteCount, result.pattern.begin());
+    return result;
+}
+
+QString csvColumnName(int column)
+{
+    return QStringLiteral("LED%1 %2")
+        .arg((column - 1) / 2 + 1)
+        .arg(column % 2 == 1 ? QStringLiteral("mode") : QStringLiteral("time"));
+}
+
+// A field as it may be quoted in a message: printable ASCII only, so that nothing from the file
+// can steer a terminal, and short.
+QString quotedField(QByteArrayView field)
+{
+    constexpr qsizetype longest = 20;
+    QString text;
+    for (qsizetype i = 0; i < std::min(field.size(), longest); ++i) {
+        const char c = field[i];
+        text += (c >= 0x20 && c <= 0x7E) ? QChar::fromLatin1(c) : QChar(u'?');
+    }
+    if (field.size() > longest) {
+        text += QStringLiteral("...");
+    }
+    return u'"' + text + u'"';
+}
+
+QByteArrayView trimmedField(QByteArrayView field)
+{
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!field.isEmpty() && isBlank(field.front())) {
+        field = field.sliced(1);
+    }
+    while (!field.isEmpty() && isBlank(field.back())) {
+        field.chop(1);
+    }
+    return field;
+}
+
+QList<QByteArrayView> splitFields(QByteArrayView line)
+{
+    QList<QByteArrayView> fields;
+    for (;;) {
+        const qsizetype comma = line.indexOf(',');
+        if (comma < 0) {
+            fields.append(trimmedField(line));
+            return fields;
+        }
+        fields.append(trimmedField(line.first(comma)));
+        line = line.sliced(comma + 1);
+    }
+}
+
+class CsvReader
+{
+public:
+    explicit CsvReader(const QByteArray& bytes)
+    {
+        QByteArrayView text(bytes);
+        if (text.startsWith("\xEF\xBB\xBF")) {
+            text = text.sliced(3);
+        }
+        // A final line end ends the last line; it does not begin another one.
+        if (text.endsWith('\n')) {
+            text.chop(1);
+        }
+        if (text.isEmpty()) {
+            return;
+        }
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype end = text.indexOf('\n', start);
+            QByteArrayView line = text.sliced(start, (end < 0 ? text.size() : end) - start);
+            if (line.endsWith('\r')) {
+                line.chop(1);
+            }
+            m_lines.append(line);
+            if (end < 0) {
+                break;
+            }
+            start = end + 1;
+        }
+    }
+
+    PatternDecodeResult read()
+    {
+        if (m_lines.isEmpty()) {
+            return failAt(1, 1, QStringLiteral("the file is empty; the header line is missing"));
+        }
+        if (auto failure = checkHeader()) {
+            return *failure;
+        }
+        PatternDecodeResult result;
+        for (int step = 0; step < stepCount; ++step) {
+            const int lineNumber = step + 2;
+            if (lineNumber > m_lines.size()) {
+                return failAt(lineNumber, 1,
+                              QStringLiteral("the file ends after step %1; a pattern has %2 steps")
+                                  .arg(step)
+                                  .arg(stepCount));
+            }
+            const QList<QByteArrayView> fields = fieldsOf(lineNumber);
+            if (fields.size() > csvColumns) {
+                return failAt(lineNumber, csvColumns + 1,
+                              QStringLiteral("more than %1 numbers on the line").arg(csvColumns));
+            }
+            int mode = 0;
+            for (int column = 1; column <= csvColumns; ++column) {
+                if (column > fields.size()) {
+                    return failInColumn(
+                        lineNumber, column,
+                        QStringLiteral("missing; a step line has %1 numbers").arg(csvColumns));
+                }
+                const bool isMode = column % 2 == 1;
+                QString problem;
+                const std::optional<int> value =
+                    number(fields[column - 1], isMode ? 0 : 1, isMode ? 7 : 32,
+                           isMode ? QStringLiteral("a mode is 0 to 7")
+                                  : QStringLiteral("a time is 1 to 32"),
+                           problem);
+                if (!value) {
+                    return failInColumn(lineNumber, column, problem);
+                }
+                if (isMode) {
+                    mode = *value;
+                } else {
+                    result.pattern[static_cast<std::size_t>(patternIndex(step, column / 2 - 1))] =
+                        patternByte(mode, *value);
+                }
+            }
+        }
+        if (m_lines.size() > stepCount + 1) {
+            return failAt(stepCount + 2, 1,
+                          QStringLiteral("more lines than the header and %1 steps").arg(stepCount));
+        }
+        result.ok = true;
+        return result;
+    }
+
+private:
+    std::optional<PatternDecodeResult> checkHeader()
+    {
+        const QList<QByteArrayView> want = splitFields(csvHeader);
+        const QList<QByteArrayView> got = fieldsOf(1);
+        for (int column = 1; column <= std::max(got.size(), want.size()); ++column) {
+            const bool matches =
+                column <= got.size() && column <= want.size() &&
+                got[column - 1].compare(want[column - 1], Qt::CaseInsensitive) == 0;
+            if (!matches) {
+                const QString found =
+                    column <= got.size()
+                        ? QStringLiteral("found %1").arg(quotedField(got[column - 1]))
+                        : QStringLiteral("found nothing");
+                const QString expected =
+                    column <= want.size()
+                        ? QStringLiteral("expected the header \"%1\"")
+                              .arg(QString::fromLatin1(csvHeader))
+                        : QStringLiteral("the header has %1 fields").arg(csvColumns);
+                return failAt(1, column, QStringLiteral("%1, %2").arg(expected, found));
+            }
+        }
+        return std::nullopt;
+    }
+
+    QList<QByteArrayView> fieldsOf(int lineNumber) const
+    {
+        return splitFields(m_lines[lineNumber - 1]);
+    }
+
+    // The field's number from `lowest` to `highest`; otherwise why not, in `problem`.
+    static std::optional<int> number(QByteArrayView field, int lowest, int highest,
+                                     const QString& range, QString& problem)
+    {
+        if (field.isEmpty()) {
+            problem = QStringLiteral("empty; a number is expected");
+            return std::nullopt;
+        }
+        int value = 0;
+        for (const char c : field) {
+            if (c < '0' || c > '9') {
+                problem = QStringLiteral("%1 is not a whole number").arg(quotedField(field));
+                return std::nullopt;
+            }
+            // Capped, so that any run of digits stays out of range instead of overflowing.
+            value = std::min(value * 10 + (c - '0'), 1000);
+        }
+        if (value < lowest || value > highest) {
+            problem = QStringLiteral("%1 is out of range; %2").arg(quotedField(field), range);
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    static PatternDecodeResult failAt(int line, int column, const QString& what)
+    {
+        return refusal(QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(what));
+    }
+
+    static PatternDecodeResult failInColumn(int line, int column, const QString& what)
+    {
+        return refusal(QStringLiteral("line %1, column %2 (%3): %4")
+                           .arg(line)
+                           .arg(column)
+                           .arg(csvColumnName(column), what));
+    }
+
+    QList<QByteArrayView> m_lines;
+};
+
+} // namespace
+
+std::optional<PatternFormat> patternFormatForName(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("eep")) {
+        return PatternFormat::Eep;
+    }
+    if (suffix == QLatin1String("bin")) {
+        return PatternFormat::Bin;
+    }
+    if (suffix == QLatin1String("csv")) {
+        return PatternFormat::Csv;
+    }
+    return std::nullopt;
+}
+
+QByteArray encodePattern(const PatternBytes& pattern, PatternFormat format)
+{
+    switch (format) {
+    case PatternFormat::Eep:
+        return eepText(pattern);
+    case PatternFormat::Bin:
+        return binText(pattern);
+    case PatternFormat::Csv:
+        break;
+    }
+    return csvText(pattern);
+}
+
+PatternDecodeResult decodePattern(const QByteArray& bytes, PatternFormat format)
+{
+    switch (format) {
+    case PatternFormat::Eep:
+        return decodeEep(bytes);
+    case PatternFormat::Bin:
+        return decodeBin(bytes);
+    case PatternFormat::Csv:
+        break;
+    }
+    return CsvReader(bytes).read();
+}
+
+PatternFileRead readPatternFile(const QString& name, PatternFormat format)
+{
+    PatternFileRead read;
+    read.file = readWholeFile(name);
+    if (!read.file.ok()) {
+        return read;
+    }
+    const PatternDecodeResult decoded = decodePattern(read.file.bytes, format);
+    if (decoded.ok) {
+        read.pattern = decoded.pattern;
+    } else {
+        read.contentError = decoded.reason;
+    }
+    return read;
+}
+
+FileSaveResult savePatternFile(const QString& name, PatternFormat format,
+                               const PatternBytes& pattern)
+{
+    return saveWholeFile(name, encodePattern(pattern, format));
+}
+
+} // namespace mirelo

@@ -1,0 +1,643 @@
+// mirelo-cli as a script runs it: the real executable, its exit status and its two streams,
+// against virtual kits on pseudo-terminals.
+
+#include "common/appstate.h"
+#include "editor/patternbyte.h"
+#include "files/eepcodec.h"
+#include "kitsimprocess.h"
+#include "testmain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <memory>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using mirelo::test::KitSim;
+
+namespace {
+
+// The kit stores something other than what it acknowledged, at pattern byte N.
+const QString storeWrongFault = QStringLiteral("--store-wrong");
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run cli(const QStringList& arguments, const QStringList& environment = {})
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (int n = 1; n <= 4; ++n) {
+        env.remove(QStringLiteral("MIRELO_COM%1").arg(n));
+    }
+    for (const QString& entry : environment) {
+        const qsizetype eq = entry.indexOf(u'=');
+        env.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(MIRELO_CLI_PATH), arguments);
+    Run run;
+    // The longest case waits out the 5 s limit of a read.
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray distinctPattern(int offset)
+{
+    QByteArray bytes(mirelo::patternByteCount, '\0');
+    for (int i = 0; i < mirelo::patternByteCount; ++i) {
+        bytes[i] =
+            static_cast<char>(mirelo::patternByte((i + offset) % 8, 1 + (i * 7 + offset) % 32));
+    }
+    return bytes;
+}
+
+QByteArray eepFor(const QByteArray& bytes)
+{
+    mirelo::PatternTableBytes table{};
+    std::copy(bytes.begin(), bytes.end(), table.begin());
+    return mirelo::eepFileText(table, mirelo::patternByteCount / 2 - 1);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+std::unique_ptr<KitSim> startKit(const QStringList& options = {},
+                                 const QByteArray& eeprom = distinctPattern(5))
+{
+    auto kit = std::make_unique<KitSim>();
+    if (!kit->setEeprom(eeprom) || !kit->start(options)) {
+        qWarning("%s", qPrintable(kit->errorString()));
+        return nullptr;
+    }
+    return kit;
+}
+
+QList<QJsonObject> jsonLines(const QByteArray& out)
+{
+    QList<QJsonObject> objects;
+    for (const QByteArray& line : out.split('\n')) {
+        if (!line.isEmpty()) {
+            objects.append(QJsonDocument::fromJson(line).object());
+        }
+    }
+    return objects;
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void wrongUsage_data();
+    void wrongUsage();
+    void helpAndVersion();
+    void fileFailures_data();
+    void fileFailures();
+    void convertRoundTrips();
+    void convertedEepIsReadByHexTools();
+    void showPrintsTheGrid();
+    void info_data();
+    void info();
+    void readIntoEachFormat();
+    void readToStandardOutput();
+    void writeThenVerify();
+    void comPortsFollowTheEditorsMapping();
+    void restore();
+    void kitFailures_data();
+    void kitFailures();
+    void verificationCatchesAKitThatStoresSomethingElse();
+    void threeKitsAtOnce();
+    void oneFailingKitAmongOthers();
+    void jsonResultPerPort();
+    void progressOnATerminal_data();
+    void progressOnATerminal();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestCli::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QDir::setCurrent(m_dir->path());
+}
+
+void TestCli::wrongUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no command") << QStringList() << "no command";
+    QTest::newRow("unknown command") << QStringList{"flash"} << "unknown command";
+    QTest::newRow("option before the command")
+        << QStringList{"--port", "COM1", "read"} << "command comes first";
+    QTest::newRow("unknown option") << QStringList{"read", "--port", "COM1", "--fast"} << "fast";
+    QTest::newRow("write without a file") << QStringList{"write", "--port", "COM1"} << "one file";
+    QTest::newRow("write without a port") << QStringList{"write", "a.eep"} << "needs --port";
+    QTest::newRow("a port the editor has no name for")
+        << QStringList{"info", "--port", "COM9"} << "COM1 to COM4";
+    QTest::newRow("a file of no known kind") << QStringList{"show", "pattern.hex"} << ".eep, .bin";
+    QTest::newRow("show takes no port")
+        << QStringList{"show", "a.eep", "--port", "COM1"} << "no --port";
+    QTest::newRow("convert needs two files") << QStringList{"convert", "a.eep"} << "two files";
+    QTest::newRow("several ports read to standard output")
+        << QStringList{"read", "--port", "COM1", "--port", "COM2"} << "needs --output";
+    QTest::newRow("one device named twice")
+        << QStringList{"info", "--port", "/dev/null", "--port", "/dev/null"} << "named twice";
+    QTest::newRow("no-verify outside write")
+        << QStringList{"restore", "--port", "COM1", "--no-verify"} << "no --no-verify";
+}
+
+void TestCli::wrongUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, says);
+    const Run run = cli(arguments);
+    QCOMPARE(run.status, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.startsWith("mirelo-cli: "), run.err.constData());
+    QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
+}
+
+void TestCli::helpAndVersion()
+{
+    const Run help = cli({"--help"});
+    QCOMPARE(help.status, 0);
+    for (const char* command : {"ports", "info", "read", "write", "verify", "restore", "show",
+                                "convert", "Exit status"}) {
+        QVERIFY2(help.out.contains(command), command);
+    }
+    const Run one = cli({"write", "--help"});
+    QCOMPARE(one.status, 0);
+    QVERIFY(one.out.contains("--no-verify"));
+    const Run version = cli({"--version"});
+    QCOMPARE(version.status, 0);
+    QVERIFY(version.out.startsWith("mirelo-cli "));
+}
+
+// Exit status 3, nothing sent to the kit, and the name of the file in the message.
+void TestCli::fileFailures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("content"); // of "in.*" when not empty
+    QTest::addColumn<QString>("says");
+    QTest::newRow("show, no such file") << QStringList{"show", "missing.eep"} << QByteArray()
+                                        << "missing.eep: cannot read: no such file";
+    QTest::newRow("show, a folder")
+        << QStringList{"show", "folder.eep"} << QByteArray() << "folder";
+    QTest::newRow("show, a pipe: refused before anything reads it")
+        << QStringList{"show", "fifo.eep"} << QByteArray() << "not a regular file";
+    QTest::newRow(".bin of the wrong size")
+        << QStringList{"show", "in.bin"} << QByteArray(255, 'x') << "255 bytes";
+    QTest::newRow(".csv without its header")
+        << QStringList{"show", "in.csv"} << QByteArray("1,2,3,4,5,6,7,8\n") << "line 1";
+    QTest::newRow(".csv with a time of 33")
+        << QStringList{"show", "in.csv"}
+        << QByteArray("LED1 mode,LED1 time,LED2 mode,LED2 time,LED3 mode,LED3 time,LED4 mode,"
+                      "LED4 time\n0,33,0,1,0,1,0,1\n")
+        << "line 2, column 2 (LED1 time)";
+    QTest::newRow(".eep with a line that is no record")
+        << QStringList{"show", "in.eep"} << QByteArray("hello\r\n") << "not a .eep pattern";
+    QTest::newRow("convert into a missing folder")
+        << QStringList{"convert", "in.bin", "no/such/folder/out.eep"} << QByteArray(256, '\x11')
+        << "the folder does not exist";
+    QTest::newRow("convert onto a pipe: no plain file is put in its place")
+        << QStringList{"convert", "in.bin", "fifo.eep"} << QByteArray(256, '\x11')
+        << "something that is not a file";
+    QTest::newRow("write, no such file")
+        << QStringList{"write", "missing.eep", "--port", "KIT"} << QByteArray() << "missing.eep";
+    QTest::newRow("read into a missing folder")
+        << QStringList{"read", "--port", "KIT", "-o", "no/such/out.bin"} << QByteArray()
+        << "the folder does not exist";
+}
+
+void TestCli::fileFailures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, says);
+    QVERIFY(QDir(m_dir->path()).mkdir("folder.eep"));
+    QVERIFY(::mkfifo(QFile::encodeName(path("fifo.eep")).constData(), 0600) == 0);
+    for (const char* name : {"in.bin", "in.csv", "in.eep"}) {
+        if (!content.isEmpty()) {
+            QVERIFY(writeFile(path(name), content));
+        }
+    }
+    const auto kit = startKit();
+    QVERIFY(kit);
+    arguments.replaceInStrings(QStringLiteral("KIT"), kit->devicePath());
+    const Run run = cli(arguments);
+    QCOMPARE(run.status, 3);
+    QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
+    QVERIFY(kit->stop());
+    if (arguments.first() == QLatin1String("write")) {
+        QVERIFY(kit->received().isEmpty());
+    }
+    QVERIFY(QFileInfo(path("fifo.eep")).isFile() == false);
+}
+
+// Every byte value survives every conversion, and a .eep made by the CLI is the editor's file
+// byte for byte.
+void TestCli::convertRoundTrips()
+{
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i) {
+        all[i] = static_cast<char>(255 - i);
+    }
+    QVERIFY(writeFile(path("start.bin"), all));
+    const QStringList chain{"start.bin", "a.eep", "b.csv", "c.bin", "d.csv", "e.eep", "f.bin"};
+    for (int i = 0; i + 1 < chain.size(); ++i) {
+        const Run run = cli({"convert", chain[i], chain[i + 1], "--quiet"});
+        QVERIFY2(run.status == 0, run.err.constData());
+        QVERIFY(run.out.isEmpty());
+    }
+    QCOMPARE(fileBytes(path("f.bin")), all);
+    QCOMPARE(fileBytes(path("a.eep")), eepFor(all));
+    QCOMPARE(fileBytes(path("e.eep")), eepFor(all));
+    QCOMPARE(fileBytes(path("b.csv")), fileBytes(path("d.csv")));
+    const QList<QByteArray> lines = fileBytes(path("b.csv")).split('\n');
+    QCOMPARE(lines.size(), 66); // header, 64 steps, and the empty rest after the last line end
+    QCOMPARE(lines[0], QByteArray("LED1 mode,LED1 time,LED2 mode,LED2 time,LED3 mode,LED3 time,"
+                                  "LED4 mode,LED4 time"));
+    // Step 1: bytes 0xFF, 0xFE, 0xFD, 0xFC.
+    QCOMPARE(lines[1], QByteArray("7,1,7,2,7,3,7,4"));
+}
+
+void TestCli::convertedEepIsReadByHexTools()
+{
+    const QString srecCat = QStandardPaths::findExecutable("srec_cat");
+    if (srecCat.isEmpty()) {
+        QSKIP("srec_cat (package srecord) is needed for the independent check of .eep files");
+    }
+    const QByteArray pattern = distinctPattern(9);
+    QVERIFY(writeFile(path("in.bin"), pattern));
+    QVERIFY(cli({"convert", "in.bin", "out.eep"}).status == 0);
+    // The .eep holds each byte pair swapped; srec_cat swaps them back.
+    QProcess srec;
+    srec.start(srecCat,
+               {path("out.eep"), "-intel", "-byte-swap", "2", "-o", path("srec.bin"), "-binary"});
+    QVERIFY(srec.waitForFinished(30000));
+    QCOMPARE(srec.exitCode(), 0);
+    QVERIFY2(srec.readAllStandardError().isEmpty(), "srec_cat warned");
+    QCOMPARE(fileBytes(path("srec.bin")), pattern);
+}
+
+void TestCli::showPrintsTheGrid()
+{
+    QByteArray bytes(256, '\x1f');
+    bytes[mirelo::patternIndex(63, 3)] = static_cast<char>(mirelo::patternByte(5, 32));
+    QVERIFY(writeFile(path("p.bin"), bytes));
+    const Run run = cli({"show", "p.bin"});
+    QCOMPARE(run.status, 0);
+    const QList<QByteArray> lines = run.out.split('\n');
+    QCOMPARE(lines.size(), 2 + 64 + 1);
+    QCOMPARE(lines[2].simplified(), QByteArray("1 0 1 0 1 0 1 0 1"));
+    QCOMPARE(lines[65].simplified(), QByteArray("64 0 1 0 1 0 1 5 32"));
+
+    const Run json = cli({"show", "p.bin", "--json"});
+    QCOMPARE(json.status, 0);
+    const QJsonObject object = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(object.value("steps").toArray().size(), 64);
+    QCOMPARE(object.value("steps").toArray().at(63).toArray().at(6).toInt(), 5);
+}
+
+void TestCli::info_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("a kit") << QStringList();
+    // What it said before the port was opened is not taken for the reply.
+    QTest::newRow("a chatty kit") << QStringList{"--garbage"};
+}
+
+void TestCli::info()
+{
+    QFETCH(QStringList, options);
+    const auto kit = startKit(options + QStringList{"--firmware", "MIRELO  1.23"});
+    QVERIFY(kit);
+    const Run run = cli({"info", "--port", kit->devicePath()});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, kit->devicePath().toUtf8() + ": MIRELO  1.23\n");
+    // Not a terminal: nothing but results.
+    QVERIFY(run.err.isEmpty());
+}
+
+void TestCli::readIntoEachFormat()
+{
+    const QByteArray inKit = distinctPattern(2);
+    const auto kit = startKit({}, inKit);
+    QVERIFY(kit);
+    for (const char* name : {"kit.eep", "kit.bin", "kit.csv"}) {
+        const Run run = cli({"read", "--port", kit->devicePath(), "-o", name});
+        QVERIFY2(run.status == 0, run.err.constData());
+        QCOMPARE(run.out, kit->devicePath().toUtf8() + ": read into " + name + "\n");
+    }
+    QCOMPARE(fileBytes(path("kit.eep")), eepFor(inKit));
+    QCOMPARE(fileBytes(path("kit.bin")), inKit);
+    QVERIFY(cli({"convert", "kit.csv", "csv.bin"}).status == 0);
+    QCOMPARE(fileBytes(path("csv.bin")), inKit);
+    QVERIFY(kit->stop());
+    QCOMPARE(kit->received(), QByteArray("RRR"));
+}
+
+void TestCli::readToStandardOutput()
+{
+    const QByteArray inKit = distinctPattern(4);
+    const auto kit = startKit({}, inKit);
+    QVERIFY(kit);
+    const Run run = cli({"read", "--port", kit->devicePath()});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, eepFor(inKit));
+}
+
+void TestCli::writeThenVerify()
+{
+    const QByteArray pattern = distinctPattern(7);
+    QVERIFY(writeFile(path("p.eep"), eepFor(pattern)));
+    const auto kit = startKit();
+    QVERIFY(kit);
+    const Run write = cli({"write", "p.eep", "--port", kit->devicePath()});
+    QVERIFY2(write.status == 0, write.err.constData());
+    QCOMPARE(write.out, kit->devicePath().toUtf8() + ": written and verified\n");
+    const Run verify = cli({"verify", "p.eep", "--port", kit->devicePath(), "--quiet"});
+    QCOMPARE(verify.status, 0);
+    QVERIFY(verify.out.isEmpty());
+    const Run noVerify = cli({"write", "p.eep", "--port", kit->devicePath(), "--no-verify"});
+    QCOMPARE(noVerify.status, 0);
+    QVERIFY(kit->stop());
+    QCOMPARE(kit->eeprom(), pattern);
+    // A write and its read-back, a read, and a write alone.
+    QCOMPARE(kit->received(), "W" + pattern + "R" + "R" + "W" + pattern);
+
+    // Another file no longer matches: the first difference is named.
+    QByteArray other = pattern;
+    other[mirelo::patternIndex(11, 2)] = static_cast<char>(mirelo::patternByte(4, 20));
+    QVERIFY(writeFile(path("other.bin"), other));
+    const auto again = startKit({}, pattern);
+    QVERIFY(again);
+    const Run differs = cli({"verify", "other.bin", "--port", again->devicePath()});
+    QCOMPARE(differs.status, 1);
+    QVERIFY(differs.out.isEmpty());
+    QVERIFY2(differs.err.contains("differs from other.bin: step 12, LED 3: mode 4 time 20 "
+                                  "expected"),
+             differs.err.constData());
+}
+
+void TestCli::comPortsFollowTheEditorsMapping()
+{
+    const auto kit = startKit();
+    QVERIFY(kit);
+    const QString mapping = QStringLiteral("MIRELO_COM3=") + kit->devicePath();
+    const Run run = cli({"info", "--port", "com3"}, {mapping});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, "COM3 (" + kit->devicePath().toUtf8() + "): KITSIM V1.00\n");
+    const Run ports = cli({"ports"}, {mapping});
+    QCOMPARE(ports.status, 0);
+    QVERIFY2(ports.out.contains("COM3  " + kit->devicePath().toUtf8() + "  present"),
+             ports.out.constData());
+}
+
+void TestCli::restore()
+{
+    const auto kit = startKit();
+    QVERIFY(kit);
+    const Run run = cli({"restore", "--port", kit->devicePath()});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains("default pattern restored and verified"));
+    QVERIFY(kit->stop());
+    QCOMPARE(kit->eeprom(), QByteArray(256, '\xff'));
+    QCOMPARE(kit->received(), "W" + QByteArray(256, '\xff') + "R");
+}
+
+void TestCli::kitFailures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("kitOptions");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("info, a silent kit") << QStringList{"info"} << QStringList{"--silent"}
+                                        << "no firmware text: 0 of 12 bytes within 1 s";
+    QTest::newRow("read, wrong terminator")
+        << QStringList{"read", "-o", "k.bin"} << QStringList{"--wrong-terminator"}
+        << "did not end with \"@\"";
+    QTest::newRow("write, wrong acknowledgement of byte 10")
+        << QStringList{"write", "p.bin"} << QStringList{"--wrong-ack", "10"}
+        << "write, byte 11 of 256: acknowledged with something other than \"w\"";
+    QTest::newRow("write, the kit hangs up at byte 50")
+        << QStringList{"write", "p.bin"} << QStringList{"--hangup-at", "50"} << "write, byte 51";
+    QTest::newRow("restore, a short read-back")
+        << QStringList{"restore"} << QStringList{"--short-read"} << "256 of 257 bytes within 5 s";
+    QTest::newRow("no such device") << QStringList{"info"} << QStringList{} << "cannot open";
+}
+
+void TestCli::kitFailures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, kitOptions);
+    QFETCH(QString, says);
+    QVERIFY(writeFile(path("p.bin"), distinctPattern(1)));
+    const auto kit = startKit(kitOptions);
+    QVERIFY(kit);
+    const QString device = kitOptions.isEmpty() ? path("no-such-device") : kit->devicePath();
+    const Run run = cli(arguments + QStringList{"--port", device});
+    QCOMPARE(run.status, 1);
+    QVERIFY(run.out.isEmpty());
+    // One line: the program, the port, what went wrong.
+    QVERIFY2(run.err.startsWith("mirelo-cli: " + device.toUtf8() + ": "), run.err.constData());
+    QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(!QFile::exists(path("k.bin")));
+}
+
+void TestCli::verificationCatchesAKitThatStoresSomethingElse()
+{
+    const QByteArray pattern = distinctPattern(3);
+    QVERIFY(writeFile(path("p.csv"), QByteArray()));
+    QVERIFY(writeFile(path("p.bin"), pattern));
+    QVERIFY(cli({"convert", "p.bin", "p.csv"}).status == 0);
+    const int wrongAt = mirelo::patternIndex(20, 1);
+    const auto kit = startKit({storeWrongFault, QString::number(wrongAt)});
+    QVERIFY(kit);
+    const Run run = cli({"write", "p.csv", "--port", kit->devicePath(), "--json"});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains("verification failed"), run.err.constData());
+    QVERIFY2(run.err.contains("step 21, LED 2"), run.err.constData());
+    const QJsonObject result = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(result.value("ok").toBool(true), false);
+    QCOMPARE(result.value("stage").toString(), QStringLiteral("verify"));
+    QCOMPARE(result.value("difference").toObject().value("step").toInt(), 21);
+    QCOMPARE(result.value("difference").toObject().value("led").toInt(), 2);
+
+    // Without the read-back the same kit passes for written.
+    const Run unverified = cli({"write", "p.csv", "--port", kit->devicePath(), "--no-verify"});
+    QCOMPARE(unverified.status, 0);
+}
+
+void TestCli::threeKitsAtOnce()
+{
+    const QByteArray pattern = distinctPattern(6);
+    QVERIFY(writeFile(path("pattern.eep"), eepFor(pattern)));
+    std::vector<std::unique_ptr<KitSim>> kits;
+    QStringList mapping;
+    for (int i = 0; i < 3; ++i) {
+        kits.push_back(startKit({}, distinctPattern(20 + i)));
+        QVERIFY(kits.back());
+        mapping << QStringLiteral("MIRELO_COM%1=%2").arg(i + 1).arg(kits.back()->devicePath());
+    }
+    const Run run = cli(
+        {"write", "pattern.eep", "--port", "COM1", "--port", "COM2", "--port", "COM3"}, mapping);
+    QVERIFY2(run.status == 0, run.err.constData());
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(run.out.contains(QStringLiteral("COM%1 (%2): written and verified\n")
+                                     .arg(i + 1)
+                                     .arg(kits[std::size_t(i)]->devicePath())
+                                     .toUtf8()));
+        QVERIFY(kits[std::size_t(i)]->stop());
+        QCOMPARE(kits[std::size_t(i)]->eeprom(), pattern);
+        QCOMPARE(kits[std::size_t(i)]->received(), "W" + pattern + "R");
+    }
+    QCOMPARE(run.out.count('\n'), 3);
+
+    // Read from all three into one file each.
+    for (const auto& kit : kits) {
+        QVERIFY(kit->start());
+    }
+    const Run read = cli({"read", "--port", kits[0]->devicePath(), "--port", kits[1]->devicePath(),
+                          "--port", kits[2]->devicePath(), "-o", "kit.bin", "--quiet"});
+    QVERIFY2(read.status == 0, read.err.constData());
+    for (const auto& kit : kits) {
+        const QString name = "kit-" + QFileInfo(kit->devicePath()).fileName() + ".bin";
+        QCOMPARE(fileBytes(path(name)), pattern);
+    }
+}
+
+void TestCli::oneFailingKitAmongOthers()
+{
+    QVERIFY(writeFile(path("p.bin"), distinctPattern(8)));
+    const auto good = startKit();
+    const auto bad = startKit({"--wrong-ack", "0"});
+    QVERIFY(good && bad);
+    const Run run =
+        cli({"write", "p.bin", "--port", good->devicePath(), "--port", bad->devicePath()});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, good->devicePath().toUtf8() + ": written and verified\n");
+    QVERIFY(run.err.startsWith("mirelo-cli: " + bad->devicePath().toUtf8() + ": write, byte 1"));
+    QVERIFY(good->stop());
+    QCOMPARE(good->eeprom(), distinctPattern(8));
+}
+
+void TestCli::jsonResultPerPort()
+{
+    const auto a = startKit({}, distinctPattern(1));
+    const auto b = startKit({"--silent"});
+    QVERIFY(a && b);
+    const Run run = cli({"info", "--json", "--port", a->devicePath(), "--port", b->devicePath()});
+    QCOMPARE(run.status, 1);
+    const QList<QJsonObject> results = jsonLines(run.out);
+    QCOMPARE(results.size(), 2);
+    for (const QJsonObject& result : results) {
+        if (result.value("device").toString() == a->devicePath()) {
+            QCOMPARE(result.value("ok").toBool(), true);
+            QCOMPARE(result.value("firmware").toString(), QStringLiteral("KITSIM V1.00"));
+        } else {
+            QCOMPARE(result.value("device").toString(), b->devicePath());
+            QCOMPARE(result.value("ok").toBool(true), false);
+            QCOMPARE(result.value("stage").toString(), QStringLiteral("info"));
+            QCOMPARE(result.value("panelText").toString(), QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗"));
+        }
+        QCOMPARE(result.value("command").toString(), QStringLiteral("info"));
+    }
+}
+
+void TestCli::progressOnATerminal_data()
+{
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("a bar while the kit works") << false;
+    QTest::newRow("--quiet: nothing") << true;
+}
+
+// Standard error on a real terminal: the bar is drawn there, and cleared before the result.
+void TestCli::progressOnATerminal()
+{
+    QFETCH(bool, quiet);
+    QVERIFY(writeFile(path("p.bin"), distinctPattern(2)));
+    // Paced, so the write takes long enough to be seen.
+    const auto kit = startKit({"--baud", "19200", "--write-ms", "1"});
+    QVERIFY(kit);
+    int master = -1;
+    int slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    QByteArray terminal;
+    QSocketNotifier readable(master, QSocketNotifier::Read);
+    auto drain = [&] {
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;) {
+            terminal.append(chunk, n);
+        }
+    };
+    connect(&readable, &QSocketNotifier::activated, this, drain);
+    QProcess process;
+    process.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    QStringList arguments{"write", "p.bin", "--port", kit->devicePath()};
+    if (quiet) {
+        arguments << "--quiet";
+    }
+    QEventLoop loop;
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral(MIRELO_CLI_PATH), arguments);
+    loop.exec();
+    ::close(slave);
+    drain();
+    ::close(master);
+
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput().isEmpty(), quiet);
+    if (quiet) {
+        QVERIFY2(terminal.isEmpty(), terminal.constData());
+        return;
+    }
+    QVERIFY2(terminal.contains(kit->devicePath().toUtf8() + "  ["), terminal.constData());
+    QVERIFY2(terminal.contains("%"), terminal.constData());
+    QVERIFY2(terminal.endsWith("\r\x1b[K"), terminal.constData());
+}
+
+MIRELO_TEST_MAIN_WITH(QCoreApplication, TestCli)
+#include "test_cli.moc"

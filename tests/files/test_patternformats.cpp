@@ -1,0 +1,213 @@
+#include "editor/patternbyte.h"
+#include "files/eepcodec.h"
+#include "files/patterncompare.h"
+#include "files/patternformats.h"
+#include "testmain.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace mirelo;
+
+Q_DECLARE_METATYPE(mirelo::PatternFormat)
+
+namespace {
+
+const QByteArray header =
+    "LED1 mode,LED1 time,LED2 mode,LED2 time,LED3 mode,LED3 time,LED4 mode,LED4 time";
+
+// The header and 64 steps of "0,1" for every LED, with `line` (2 to 65) replaced when given.
+QByteArray csvWith(int line = 0, const QByteArray& replacement = {})
+{
+    QByteArray text = header + '\n';
+    for (int l = 2; l <= 65; ++l) {
+        text += (l == line ? replacement : QByteArray("0,1,0,1,0,1,0,1")) + '\n';
+    }
+    return text;
+}
+
+PatternBytes everyByteValue()
+{
+    PatternBytes pattern{};
+    for (int i = 0; i < patternByteCount; ++i) {
+        pattern[std::size_t(i)] = quint8(i * 73 + 5); // a permutation of 0 to 255
+    }
+    return pattern;
+}
+
+} // namespace
+
+class TestPatternFormats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyByteSurvivesEveryFormat_data();
+    void everyByteSurvivesEveryFormat();
+    void eepIsTheEditorsFile();
+    void formatByName_data();
+    void formatByName();
+    void csvAccepts_data();
+    void csvAccepts();
+    void refusals_data();
+    void refusals();
+    void firstDifference();
+};
+
+void TestPatternFormats::everyByteSurvivesEveryFormat_data()
+{
+    QTest::addColumn<PatternFormat>("format");
+    QTest::newRow(".eep") << PatternFormat::Eep;
+    QTest::newRow(".bin") << PatternFormat::Bin;
+    QTest::newRow(".csv") << PatternFormat::Csv;
+}
+
+void TestPatternFormats::everyByteSurvivesEveryFormat()
+{
+    QFETCH(PatternFormat, format);
+    const PatternBytes pattern = everyByteValue();
+    const PatternDecodeResult decoded = decodePattern(encodePattern(pattern, format), format);
+    QVERIFY2(decoded.ok, qPrintable(decoded.reason));
+    QVERIFY(decoded.pattern == pattern);
+}
+
+void TestPatternFormats::eepIsTheEditorsFile()
+{
+    const PatternBytes pattern = everyByteValue();
+    PatternTableBytes table{};
+    std::copy(pattern.begin(), pattern.end(), table.begin());
+    QCOMPARE(encodePattern(pattern, PatternFormat::Eep), eepFileText(table, 127));
+    QCOMPARE(encodePattern(pattern, PatternFormat::Bin),
+             QByteArray(reinterpret_cast<const char*>(pattern.data()), patternByteCount));
+    const QList<QByteArray> csv = encodePattern(pattern, PatternFormat::Csv).split('\n');
+    QCOMPARE(csv.first(), header);
+    // Step 1: 0x05 (mode 0, time 27), 0x4E (2, 18), 0x97 (4, 9), 0xE0 (7, 32).
+    QCOMPARE(csv.at(1), QByteArray("0,27,2,18,4,9,7,32"));
+}
+
+void TestPatternFormats::formatByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format"); // -1: none
+    QTest::newRow("eep") << "a/b.eep" << int(PatternFormat::Eep);
+    QTest::newRow("upper case") << "B.BIN" << int(PatternFormat::Bin);
+    QTest::newRow("csv") << "kit.csv" << int(PatternFormat::Csv);
+    QTest::newRow("hex") << "kit.hex" << -1;
+    QTest::newRow("no extension") << "kit" << -1;
+    QTest::newRow("extension of a folder only") << "a.eep/kit" << -1;
+}
+
+void TestPatternFormats::formatByName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    const std::optional<PatternFormat> found = patternFormatForName(name);
+    QCOMPARE(found ? int(*found) : -1, format);
+}
+
+void TestPatternFormats::csvAccepts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QByteArray crlf = csvWith(5, "1,2,3,4,5,6,7,8");
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("CR LF line ends") << crlf;
+    QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + csvWith(5, "1,2,3,4,5,6,7,8");
+    QByteArray noEnd = csvWith(5, "1,2,3,4,5,6,7,8");
+    noEnd.chop(1);
+    QTest::newRow("no last line end") << noEnd;
+    QTest::newRow("blanks around the numbers") << csvWith(5, " 1 ,\t2, 3,4 ,5,6,7,  8");
+    QTest::newRow("the header in another case")
+        << csvWith(5, "1,2,3,4,5,6,7,8").replace("LED1 mode", "led1 MODE");
+}
+
+// Step 4 (line 5) holds LED1 mode 1 time 2 ... LED4 mode 7 time 8; the rest is mode 0, time 1.
+void TestPatternFormats::csvAccepts()
+{
+    QFETCH(QByteArray, text);
+    const PatternDecodeResult decoded = decodePattern(text, PatternFormat::Csv);
+    QVERIFY2(decoded.ok, qPrintable(decoded.reason));
+    PatternBytes expected{};
+    expected.fill(patternByte(0, 1));
+    for (int led = 0; led < 4; ++led) {
+        expected[std::size_t(patternIndex(3, led))] = patternByte(2 * led + 1, 2 * led + 2);
+    }
+    QVERIFY(decoded.pattern == expected);
+}
+
+void TestPatternFormats::refusals_data()
+{
+    QTest::addColumn<PatternFormat>("format");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("reason");
+    const auto csv = PatternFormat::Csv;
+    QTest::newRow(".csv, empty") << csv << QByteArray() << "line 1, column 1: the file is empty";
+    QTest::newRow(".csv, no header")
+        << csv << csvWith().mid(header.size() + 1) << "line 1, column 1: expected the header";
+    QTest::newRow(".csv, 63 steps") << csv << csvWith().left(csvWith().size() - 16)
+                                    << "line 65, column 1: the file ends after step 63";
+    QTest::newRow(".csv, a 66th line") << csv << csvWith() + "0,1,0,1,0,1,0,1\n"
+                                       << "line 66, column 1: more lines";
+    QTest::newRow(".csv, mode 8") << csv << csvWith(2, "0,1,8,1,0,1,0,1")
+                                  << "line 2, column 3 (LED2 mode): \"8\" is out of range";
+    QTest::newRow(".csv, time 0") << csv << csvWith(3, "0,1,0,1,0,0,0,1")
+                                  << "line 3, column 6 (LED3 time): \"0\" is out of range";
+    QTest::newRow(".csv, time 33")
+        << csv << csvWith(65, "0,1,0,1,0,1,0,33") << "line 65, column 8 (LED4 time)";
+    QTest::newRow(".csv, a huge number")
+        << csv << csvWith(2, "0,9999999999999999999999999,0,1,0,1,0,1")
+        << "column 2 (LED1 time): \"99999999999999999999...\" is out of range";
+    QTest::newRow(".csv, a negative number")
+        << csv << csvWith(2, "-1,1,0,1,0,1,0,1") << "\"-1\" is not a whole number";
+    QTest::newRow(".csv, a control character is not echoed")
+        << csv << csvWith(2, "\x1b[31m,1,0,1,0,1,0,1") << "\"?[31m\" is not a whole number";
+    QTest::newRow(".csv, seven numbers")
+        << csv << csvWith(2, "0,1,0,1,0,1,0") << "column 8 (LED4 time): missing";
+    QTest::newRow(".csv, nine numbers")
+        << csv << csvWith(2, "0,1,0,1,0,1,0,1,0") << "column 9: more than 8 numbers";
+    QTest::newRow(".csv, an empty field")
+        << csv << csvWith(2, "0,,0,1,0,1,0,1") << "column 2 (LED1 time): empty";
+    const auto bin = PatternFormat::Bin;
+    QTest::newRow(".bin, empty") << bin << QByteArray() << "the file holds 0 bytes";
+    QTest::newRow(".bin, 257 bytes") << bin << QByteArray(257, '\0') << "the file holds 257 bytes";
+    const auto eep = PatternFormat::Eep;
+    QTest::newRow(".eep, empty") << eep << QByteArray() << "no data record";
+    QTest::newRow(".eep, the end record alone")
+        << eep << QByteArray(":00000001FF\r\n") << "no data record";
+    QTest::newRow(".eep, a line that is no record")
+        << eep << QByteArray(":0200000001020B\r\nhello\r\n") << "no Intel-HEX record";
+    QTest::newRow(".eep, lower-case digits")
+        << eep << QByteArray(":02000000ff02FD\r\n") << "no upper-case hex digit";
+    QTest::newRow(".eep, past the table") << eep << QByteArray(":040200000102030400\r\n")
+                                          << "beyond the end of the table (0000 to 0200)";
+}
+
+void TestPatternFormats::refusals()
+{
+    QFETCH(PatternFormat, format);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    const PatternDecodeResult decoded = decodePattern(text, format);
+    QVERIFY(!decoded.ok);
+    QVERIFY2(decoded.reason.contains(reason), qPrintable(decoded.reason));
+}
+
+void TestPatternFormats::firstDifference()
+{
+    PatternBytes a{};
+    PatternBytes b{};
+    QVERIFY(!mirelo::firstDifference(a, b));
+    b[std::size_t(patternIndex(11, 2))] = patternByte(4, 20);
+    b[255] = 1;
+    const std::optional<PatternDifference> difference = mirelo::firstDifference(a, b);
+    QVERIFY(difference);
+    QCOMPARE(difference->step, 12);
+    QCOMPARE(difference->led, 3);
+    QCOMPARE(difference->differingBytes, 2);
+    QCOMPARE(
+        difference->text(),
+        QStringLiteral("step 12, LED 3: mode 0 time 32 expected, mode 4 time 20 found; 2 bytes "
+                       "differ"));
+}
+
+MIRELO_TEST_MAIN_WITH(QCoreApplication, TestPatternFormats)
+#include "test_patternformats.moc"
