@@ -293,7 +293,10 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     check(started);
 
     // During the waits.
-    while (protocol.isBusy() && input.remaining_bytes() > 0) {
+    // A bounded number of events, each of which may be a burst: every state of an exchange is a
+    // few events away, and a long input costs no more than a short one.
+    for (int events = 0; events < 64 && protocol.isBusy() && input.remaining_bytes() > 0;
+         ++events) {
         switch (input.ConsumeIntegralInRange(0, 9)) {
         case 0:
         case 1:
