@@ -43,6 +43,13 @@ public:
     bool failOpen = false;
     int failWriteAfter = -1; // writes that still succeed; -1: all of them
     QByteArray sent;
+    // The replies as the program took them, for the outcome they call for.
+    int reads = 0;
+    int readsNotAcknowledging = 0;
+    QByteArray lastRead;
+    // When the last byte went out, by the protocol's clock.
+    const ReplyClock* clock = nullptr;
+    qint64 lastWriteNs = 0;
 
     bool open(const QString&, const LineParameters&) override
     {
@@ -66,7 +73,15 @@ public:
     qint64 read(char* data, qint64 maxSize) override
     {
         const qint64 n = qMin<qint64>(maxSize, m_input.size());
+        // Every read of a reply takes all that waits.
+        check(n == m_input.size());
         std::memcpy(data, m_input.constData(), static_cast<std::size_t>(n));
+        ++reads;
+        if (n == 0 || data[0] != 'w') {
+            ++readsNotAcknowledging;
+        }
+        lastRead.resize(static_cast<qsizetype>(n));
+        std::memcpy(lastRead.data(), data, static_cast<std::size_t>(n));
         if (n == m_input.size()) {
             m_input.resize(0);
         } else {
@@ -89,6 +104,7 @@ public:
             --failWriteAfter;
         }
         sent.append(data, size);
+        lastWriteNs = clock->nanoseconds();
         return true;
     }
     QSerialPort::SerialPortError error() const override { return m_error; }
@@ -178,6 +194,23 @@ const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(�
 const QString writeFailed = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗");
 const QString writeUnacknowledged = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
 
+// The text the status bar should show for firmware bytes, worked out here on its own.
+QString shownText(const QByteArray& bytes)
+{
+    QString text;
+    for (const char c : bytes) {
+        const auto b = static_cast<quint8>(c);
+        if (b >= 0x20 && b <= 0x7E) {
+            text += QLatin1Char(static_cast<char>(b));
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            text += QChar(char16_t(0xFF61 + (b - 0xA1)));
+        } else {
+            text += QChar(0xFFFD);
+        }
+    }
+    return text;
+}
+
 bool isFailureText(KitProtocol::Exchange exchange, const QString& text)
 {
     switch (exchange) {
@@ -253,6 +286,7 @@ struct Run
         com->setRtsEnabled(true);
         protocol = std::make_unique<KitProtocol>(*com, state, status);
         protocol->setClock(&clock);
+        line->clock = &clock;
         QObject::connect(protocol.get(), &KitProtocol::exchangeFinished,
                          [this](KitProtocol::Exchange, bool ok) {
                              ++finished;
@@ -269,6 +303,8 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     const int finishedBefore = run.finished;
     run.status.text.clear();
     run.line->sent.resize(0);
+    run.line->reads = 0;
+    run.line->readsNotAcknowledging = 0;
 
     // Before the start: whatever waits is no reply.
     if (input.ConsumeBool()) {
@@ -291,9 +327,18 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         break;
     }
     check(started);
+    const qint64 limitNs =
+        qint64(exchange == KitProtocol::Exchange::FirmwareQuery ? KitProtocol::firmwareLimitMs
+                                                                : KitProtocol::dataLimitMs) *
+        1000000;
+    // Whether something other than the kit's silence could have ended the exchange.
+    bool endedOtherwise = !run.com->isOpen() || run.line->failWriteAfter >= 0;
 
     // During the waits.
-    while (protocol.isBusy() && input.remaining_bytes() > 0) {
+    // A bounded number of events, each of which may be a burst: every state of an exchange is a
+    // few events away, and a long input costs no more than a short one.
+    for (int events = 0; events < 64 && protocol.isBusy() && input.remaining_bytes() > 0;
+         ++events) {
         switch (input.ConsumeIntegralInRange(0, 9)) {
         case 0:
         case 1:
@@ -313,8 +358,12 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         case 5:
         case 6:
             run.clock.advance(input.ConsumeIntegralInRange<qint64>(0, 6000000000));
+            // A wait never outlives its limit by more than the timer's millisecond.
+            check(!protocol.isBusy() ||
+                  run.clock.nanoseconds() - run.line->lastWriteNs <= limitNs + 1000000);
             break;
         case 7: {
+            endedOtherwise = true;
             static constexpr QSerialPort::SerialPortError errors[] = {
                 QSerialPort::ReadError, QSerialPort::ResourceError, QSerialPort::WriteError,
                 QSerialPort::TimeoutError, QSerialPort::NoError};
@@ -322,6 +371,7 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
             break;
         }
         case 8:
+            endedOtherwise = true;
             if (input.ConsumeBool()) {
                 run.com->setOpen(false);
             } else {
@@ -329,6 +379,7 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
             }
             break;
         case 9:
+            endedOtherwise = true;
             if (input.ConsumeIntegralInRange(0, 7) == 0) {
                 protocol.cancel();
             }
@@ -361,6 +412,55 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     // The spare slots are never the kit's.
     check(std::memcmp(table + patternByteCount, before + patternByteCount,
                       patternTableSize - patternByteCount) == 0);
+
+    // A time-out only once strictly more than the limit has passed since the last byte went out.
+    const bool timedOut = run.status.text == firmwareFailed || run.status.text == readFailed ||
+                          run.status.text == writeFailed;
+    if (timedOut && !endedOtherwise) {
+        check(run.clock.nanoseconds() - run.line->lastWriteNs > limitNs);
+    }
+
+    // The outcome the replies call for, worked out from what the program read.
+    const FuzzLine& line = *run.line;
+    const QByteArray& reply = line.lastRead;
+    switch (exchange) {
+    case KitProtocol::Exchange::FirmwareQuery:
+        check(line.reads <= 1);
+        check(run.lastOk == (line.reads == 1));
+        if (line.reads == 1) {
+            check(reply.size() >= 12);
+            check(run.status.text == QStringLiteral(u"ﾌｧｰﾑｳｴｱ:") + shownText(reply.left(12)));
+        }
+        break;
+    case KitProtocol::Exchange::ReadPattern:
+        check(line.reads <= 1);
+        if (line.reads == 1) {
+            check(reply.size() >= patternByteCount + 1);
+            check(std::memcmp(table, reply.constData(), patternByteCount) == 0);
+            const bool terminated = reply.at(patternByteCount) == '@';
+            check(run.lastOk == terminated);
+            check(terminated || run.status.text == readUnterminated);
+        } else {
+            check(!run.lastOk && run.status.text == readFailed);
+            check(std::memcmp(table, before, patternTableSize) == 0);
+        }
+        break;
+    case KitProtocol::Exchange::WritePattern:
+    case KitProtocol::Exchange::RestoreDefault:
+        // Each read is the answer to the byte before it; the first wrong one ends the write.
+        check(line.readsNotAcknowledging <= 1);
+        check(line.reads <= patternByteCount);
+        if (line.readsNotAcknowledging == 1) {
+            check(!run.lastOk && run.status.text == writeUnacknowledged);
+            check(line.lastRead.isEmpty() || line.lastRead.front() != 'w');
+            check(line.sent.size() == 1 + line.reads);
+        } else {
+            check(run.lastOk == (line.reads == patternByteCount));
+            check(run.lastOk || run.status.text == writeFailed);
+            check(line.sent.size() <= 2 + line.reads);
+        }
+        break;
+    }
 
     // What went out: the letter, and for a write the table's bytes (or 0xFF) in order, no more
     // than one byte beyond those acknowledged.
