@@ -1,7 +1,9 @@
 #include "files/eepcodec.h"
 
 #include "common/statussink.h"
+#include "files/fileaccess.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -221,7 +223,11 @@ EepSaveResult saveEepFile(const AppState& state)
     if (name.isEmpty()) {
         return saveFailure(name, false, QStringLiteral("保存するファイルの名前がありません。"));
     }
-    const bool existed = QFileInfo(name).isFile();
+    const FileLook look = lookAtFile(name);
+    if (QString refusal = replaceRefusal(look); !refusal.isEmpty()) {
+        return saveFailure(name, false, std::move(refusal));
+    }
+    const bool existed = look.regular;
     const QByteArray text = eepFileText(state.patternTable, state.wordCount);
 
     // No direct-write fallback: where the new file cannot be made beside the old one, writing
@@ -325,12 +331,32 @@ EepLoadResult loadEepFile(AppState& state, StatusSink& status)
     if (state.openFileName.isEmpty()) {
         return {};
     }
-    QFile file(state.openFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return loadFailure(QStringLiteral("ファイルを開けません。"), file.errorString());
+    QByteArray bytes;
+    {
+        QFile file;
+        const ReadOpening opening = openForReading(state.openFileName, file);
+        switch (opening.outcome) {
+        case ReadOpening::Outcome::Opened:
+            break;
+        case ReadOpening::Outcome::NotOpened:
+            return loadFailure(QStringLiteral("ファイルを開けません。"), opening.systemError);
+        case ReadOpening::Outcome::Refused:
+            return {EepLoadOutcome::Refused, opening.reason, {}};
+        }
+        // One byte more than the bound tells a file that grew past it after it was looked at;
+        // a file that reports no size (as many under /proc do) is bounded the same way.
+        bytes = file.read(largestReadableFileSize + 1);
+        if (file.error() != QFileDevice::NoError) {
+            return loadFailure(QStringLiteral("ファイルを読み込めません。"), file.errorString());
+        }
+        if (bytes.size() > largestReadableFileSize) {
+            return {EepLoadOutcome::Refused, sizeRefusal(-1), {}};
+        }
+        // The file closes here, before the caller sees the outcome.
     }
-    // The file closes when this returns, before the caller sees the outcome.
-    return readEepDevice(file, state.patternTable, state.failFlag, status);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readEepDevice(buffer, state.patternTable, state.failFlag, status);
 }
 
 } // namespace mirelo
