@@ -3,6 +3,7 @@
 #include "common/twips.h"
 #include "device/portaccess.h"
 #include "devicefixture.h"
+#include "duringexchange.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
@@ -383,20 +384,15 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QSignalSpy openChanges(&f.com, &SerialLine::portOpenChanged);
 
-    bool sawBusy = false;
-    bool sawDisabled = false;
-    bool sawCursor = false;
+    bool sawBusy = true;
+    bool sawDisabled = true;
+    bool sawCursor = true;
     int progressMaximum = -1;
-    QTimer clicks;
-    clicks.setInterval(50);
-    connect(&clicks, &QTimer::timeout, &dialog, [&] {
-        if (!dialog.isChecking()) {
-            return;
-        }
-        sawBusy = f.gate.isBusy();
-        sawDisabled = !dialog.okButton->isEnabled() && !dialog.cancelButton->isEnabled() &&
-                      !dialog.portGroup->isEnabled();
-        sawCursor = QApplication::overrideCursor() &&
+    test::DuringExchange during(f.com, *f.protocol, [&] {
+        sawBusy = sawBusy && f.gate.isBusy() && dialog.isChecking();
+        sawDisabled = sawDisabled && !dialog.okButton->isEnabled() &&
+                      !dialog.cancelButton->isEnabled() && !dialog.portGroup->isEnabled();
+        sawCursor = sawCursor && QApplication::overrideCursor() &&
                     QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         QProgressBar* bar = f.main->statusPanels->progressBar();
         if (bar->isVisible()) {
@@ -409,10 +405,9 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
         f.commands->readFromKit();
         f.commands->checkConnection();
     });
-    clicks.start();
     dialog.okButton->click();
-    clicks.stop();
 
+    QVERIFY2(during.runs() >= 1, qPrintable(QString::number(during.runs())));
     QVERIFY(sawBusy);
     QVERIFY(sawDisabled);
     QVERIFY(sawCursor);
