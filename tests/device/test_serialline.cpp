@@ -293,7 +293,8 @@ private slots:
     {
         KitFixture f;
         QVERIFY(f.open({QStringLiteral("--garbage")}));
-        QTest::qWait(50);
+        // Stale bytes would be there to read at once: one pass of the loop takes them in.
+        QCoreApplication::processEvents();
         QCOMPARE(f.com.bytesWaiting(), 0);
 
         // The reply comes first: nothing stale before it. The kit's garbage may follow it.
