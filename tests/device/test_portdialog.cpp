@@ -312,12 +312,12 @@ void TestPortDialog::permissionRefusalNamesTheGroup()
     }
     test::KitSim kit;
     QVERIFY2(kit.start(), qPrintable(kit.errorString()));
-    const QByteArray path = QFile::encodeName(kit.devicePath());
+    const QByteArray path = QFile::encodeName(kit.terminalPath());
     QVERIFY(::chown(path.constData(), 0, dialout->gr_gid) == 0);
     QVERIFY(::chmod(path.constData(), mode) == 0);
 
     const test::UnprivilegedRun run = test::runUnprivileged(
-        QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kit.devicePath()});
+        QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kit.terminalPath()});
     if (!run.ran) {
         QSKIP(qPrintable(run.whyNot));
     }
@@ -326,7 +326,7 @@ void TestPortDialog::permissionRefusalNamesTheGroup()
     }
     const QString details = QString::fromUtf8(run.output).trimmed();
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(details.startsWith(QStringLiteral("デバイス: ") + kit.devicePath()),
+    QVERIFY2(details.startsWith(QStringLiteral("デバイス: ") + kit.terminalPath()),
              qPrintable(details));
     QVERIFY2(details.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(details));
     QCOMPARE(details.contains(QStringLiteral("グループ「dialout」に参加")), advice);
