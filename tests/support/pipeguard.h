@@ -17,6 +17,7 @@ namespace mirelo::test {
 // at once because the guard's own open completes with it; the guard closes again straight
 // away, so the program then reads the end of the pipe instead of waiting forever. A test that
 // must never open the pipe checks readerOpens() == 0, and it can never hang on that pipe.
+// The pipe must still be there when the guard ends: the guard's last reader releases it.
 class PipeGuard
 {
 public:
