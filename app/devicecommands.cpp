@@ -80,6 +80,9 @@ void DeviceCommands::exchangeStarted(KitProtocol::Exchange exchange, int total)
     m_main.statusPanels->showProgress(0, total);
     if (!m_busyCursor) {
         // The window stays live while the kit answers, but nothing can be started meanwhile.
+        // The busy look lasts exactly as long as the line is busy: the result box that follows
+        // (the gate still held) waits for a click, and a busy cursor over it would say the
+        // opposite; being modal, it keeps everything else out of reach by itself.
         QApplication::setOverrideCursor(Qt::BusyCursor);
         m_busyCursor = true;
     }

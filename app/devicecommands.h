@@ -24,7 +24,8 @@ struct AppState;
 // One exchange at a time: each command holds the gate from its first step to its last message,
 // so the main window disables its commands and the grid meanwhile and puts off a close until the
 // command is over; a handler called while the gate is held does nothing. While the kit answers,
-// the status bar shows how far the exchange has got and the cursor says the program is busy.
+// the status bar shows how far the exchange has got and the cursor says the program is busy;
+// both end with the exchange, before its result box.
 class DeviceCommands : public QObject
 {
     Q_OBJECT

@@ -5,16 +5,16 @@
 #include "common/busygate.h"
 #include "common/messages.h"
 #include "common/statussink.h"
-#include "common/utilities.h"
 #include "editor/gridmodel.h"
 #include "editor/patterntable.h"
 #include "files/eepcodec.h"
+#include "files/fileaccess.h"
 #include "files/rememberedfiles.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QToolButton>
 
 namespace mirelo {
@@ -24,14 +24,6 @@ namespace {
 QString savedText()
 {
     return QStringLiteral("ファイルを保存しました．");
-}
-
-// Anything of that name that a save would replace. fileExists alone misses a file the user
-// may write but not read, which would then be replaced without the question.
-bool saveWouldReplace(const QString& name)
-{
-    const QFileInfo info(name);
-    return fileExists(name) || (info.exists() && !info.isDir());
 }
 
 } // namespace
@@ -95,7 +87,13 @@ void FileCommands::openFile()
     }
     m_state.openFileName = *chosen;
 
-    if (!fileExists(m_state.openFileName)) {
+    // Whether the file can be opened for reading, found the way the reader opens it: without
+    // waiting on a pipe, and without opening at all what it will not read.
+    const ReadOpening opening = [this] {
+        QFile probe;
+        return openForReading(m_state.openFileName, probe);
+    }();
+    if (opening.outcome == ReadOpening::Outcome::NotOpened) {
         // The name stays: a later Save creates that file.
         m_main.setStatusText(filePanel, QStringLiteral("EEP file Not found"));
         clearPatternTable(m_state.patternTable, m_main);
@@ -104,11 +102,13 @@ void FileCommands::openFile()
     }
     m_main.setStatusText(filePanel, m_state.openFileName);
     clearPatternTable(m_state.patternTable, m_main);
-    const EepLoadResult loaded = loadEepFile(m_state, m_main);
+    const EepLoadResult loaded = opening.outcome == ReadOpening::Outcome::Refused
+                                     ? EepLoadResult{EepLoadOutcome::Refused, opening.reason, {}}
+                                     : loadEepFile(m_state, m_main);
     // Whatever the reader managed, the grid shows the table as it now is: a grid still showing
     // the previous pattern under this file's name would be saved over this file by Save.
     tableToGrid(m_state.patternTable, m_grid);
-    if (loaded.outcome == EepLoadOutcome::Failed) {
+    if (loaded.outcome == EepLoadOutcome::Failed || loaded.outcome == EepLoadOutcome::Refused) {
         reportLoadFailure(loaded);
         return;
     }
@@ -127,7 +127,18 @@ void FileCommands::saveFileAs()
     }
     m_state.saveFileName = *chosen;
 
-    if (saveWouldReplace(m_state.saveFileName) &&
+    // Looked at, never opened: a pipe must not hold the window, and what is no file is not
+    // replaced, so there is nothing to ask about.
+    const FileLook look = lookAtFile(m_state.saveFileName);
+    if (const QString refusal = replaceRefusal(look); !refusal.isEmpty()) {
+        EepSaveResult refused;
+        refused.fileName = m_state.saveFileName;
+        refused.reason = refusal;
+        reportSaveFailure(refused);
+        return;
+    }
+    // Any file there is asked about, one this user may write but not read included.
+    if (look.exists &&
         showMessageBox(&m_main, QMessageBox::Warning, QString(),
                        QStringLiteral("ファイルが存在します。上書きしますか？"),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
@@ -172,12 +183,15 @@ void FileCommands::reportLoadFailure(const EepLoadResult& result)
 {
     // The panel has room for a short text only, like the reader's own one; the box says why.
     m_main.setStatusText(messagePanel, QStringLiteral("EEP  ファイルの読込みエラー"));
-    QString text = QStringLiteral("ファイル「%1」を最後まで読み込めませんでした。\n%2")
+    const bool refused = result.outcome == EepLoadOutcome::Refused;
+    QString text = (refused ? QStringLiteral("ファイル「%1」は読み込みませんでした。\n%2")
+                            : QStringLiteral("ファイル「%1」を最後まで読み込めませんでした。\n%2"))
                        .arg(m_state.openFileName, result.reason);
     if (!result.systemError.isEmpty()) {
         text += QStringLiteral("\n（%1）").arg(result.systemError);
     }
-    text += QStringLiteral("\n読み込めた所までを表示しています。");
+    text += refused ? QStringLiteral("\nファイルからは何も読み込んでいません。")
+                    : QStringLiteral("\n読み込めた所までを表示しています。");
     showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"), text);
 }
 

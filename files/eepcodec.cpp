@@ -3,6 +3,7 @@
 #include "common/statussink.h"
 #include "files/fileaccess.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
@@ -223,6 +224,13 @@ QString EepSaveResult::messageText() const
 EepSaveResult saveEepFile(const AppState& state)
 {
     const QString& name = state.saveFileName;
+    if (name.isEmpty()) {
+        return saveFailure(name, false, saveProblemReason(SaveProblem::NoName));
+    }
+    // What stands under the name, told in the box by what it is.
+    if (QString refusal = replaceRefusal(lookAtFile(name)); !refusal.isEmpty()) {
+        return saveFailure(name, false, std::move(refusal));
+    }
     const FileSaveResult saved =
         saveWholeFile(name, eepFileText(state.patternTable, state.wordCount));
     if (!saved.ok()) {
@@ -308,12 +316,32 @@ EepLoadResult loadEepFile(AppState& state, StatusSink& status)
     if (state.openFileName.isEmpty()) {
         return {};
     }
-    QFile file(state.openFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return loadFailure(QStringLiteral("ファイルを開けません。"), file.errorString());
+    QByteArray bytes;
+    {
+        QFile file;
+        const ReadOpening opening = openForReading(state.openFileName, file);
+        switch (opening.outcome) {
+        case ReadOpening::Outcome::Opened:
+            break;
+        case ReadOpening::Outcome::NotOpened:
+            return loadFailure(QStringLiteral("ファイルを開けません。"), opening.systemError);
+        case ReadOpening::Outcome::Refused:
+            return {EepLoadOutcome::Refused, opening.reason, {}};
+        }
+        // One byte more than the bound tells a file that grew past it after it was looked at;
+        // a file that reports no size (as many under /proc do) is bounded the same way.
+        bytes = file.read(largestReadableFileSize + 1);
+        if (file.error() != QFileDevice::NoError) {
+            return loadFailure(QStringLiteral("ファイルを読み込めません。"), file.errorString());
+        }
+        if (bytes.size() > largestReadableFileSize) {
+            return {EepLoadOutcome::Refused, sizeRefusal(-1), {}};
+        }
+        // The file closes here, before the caller sees the outcome.
     }
-    // The file closes when this returns, before the caller sees the outcome.
-    return readEepDevice(file, state.patternTable, state.failFlag, status);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readEepDevice(buffer, state.patternTable, state.failFlag, status);
 }
 
 } // namespace mirelo

@@ -53,7 +53,8 @@ struct EepSaveResult
 // Writes the file named by saveFileName from patternTable and wordCount. The file is written
 // beside its target and then put in its place, so a save that fails leaves the file that was
 // there byte for byte as it was. A symbolic link is followed and stays a link; an existing
-// file keeps its permissions.
+// file keeps its permissions. A name that stands for something other than a regular file (a
+// folder, a pipe, a device) is refused and left as it is.
 EepSaveResult saveEepFile(const AppState& state);
 
 enum class EepLoadOutcome
@@ -64,12 +65,14 @@ enum class EepLoadOutcome
     StoppedAtBadLine,
     // A record named a slot past the table's end, or the file could not be opened or read.
     Failed,
+    // Nothing was read: the name stands for no regular file, or for one far too large.
+    Refused,
 };
 
 struct EepLoadResult
 {
     EepLoadOutcome outcome = EepLoadOutcome::Loaded;
-    // For Failed: what went wrong, in the user's words.
+    // For Failed and Refused: what went wrong, in the user's words.
     QString reason;
     // For Failed: the system's own error text, when there is one.
     QString systemError;
@@ -77,7 +80,8 @@ struct EepLoadResult
 
 // Reads the file named by openFileName into patternTable, writing only the slots that data
 // records name, and sets failFlag on bad hex digits. The slots stored before a failure or a
-// bad line keep their new values.
+// bad line keep their new values. A pipe, a socket, a device, a folder and a file above
+// largestReadableFileSize are refused before anything is read, so nothing waits on them.
 EepLoadResult loadEepFile(AppState& state, StatusSink& status);
 
 // The reading itself, from any open device: loadEepFile's body, and the fuzzer's entry.

@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 
-#ifdef Q_OS_UNIX
+#ifndef Q_OS_WIN
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,35 @@
 namespace mirelo {
 
 namespace {
+
+const QString folderKind = QStringLiteral("フォルダー");
+
+#ifndef Q_OS_WIN
+FileLook lookFromStat(const struct stat& st)
+{
+    FileLook look;
+    look.exists = true;
+    look.regular = S_ISREG(st.st_mode);
+    look.size = static_cast<qint64>(st.st_size);
+    if (S_ISDIR(st.st_mode)) {
+        look.kind = folderKind;
+    } else if (S_ISFIFO(st.st_mode)) {
+        look.kind = QStringLiteral("名前付きパイプ");
+    } else if (S_ISSOCK(st.st_mode)) {
+        look.kind = QStringLiteral("ソケット");
+    } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        look.kind = QStringLiteral("デバイス");
+    } else if (!look.regular) {
+        look.kind = QStringLiteral("特別なファイル");
+    }
+    return look;
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+#endif
 
 FileReadResult readFailure(ReadProblem problem, QString systemError = {})
 {
@@ -52,65 +83,152 @@ SaveProblem openFailureProblem(const QString& name)
     return SaveProblem::CannotCreate;
 }
 
-// Opens the file for reading. The name may be swapped for a pipe between the look at it and
-// the open; opening without waiting and checking what was opened keeps that from blocking.
-bool openRegularFile(QFile& file, const QString& name, FileReadResult& failure)
+} // namespace
+
+FileLook lookAtFile(const QString& name)
 {
-#ifdef Q_OS_UNIX
+    if (name.isEmpty()) {
+        return {};
+    }
+#ifdef Q_OS_WIN
+    const QFileInfo info(name);
+    FileLook look;
+    look.exists = info.exists();
+    look.regular = info.isFile();
+    look.size = look.regular ? info.size() : 0;
+    if (info.isDir()) {
+        look.kind = folderKind;
+    } else if (look.exists && !look.regular) {
+        look.kind = QStringLiteral("特別なファイル");
+    }
+    return look;
+#else
+    struct stat st = {};
+    if (::stat(QFile::encodeName(name).constData(), &st) != 0) {
+        FileLook look;
+        look.systemError = systemText(errno);
+        return look;
+    }
+    return lookFromStat(st);
+#endif
+}
+
+QString readRefusal(const FileLook& look)
+{
+    if (!look.exists) {
+        return {};
+    }
+    if (!look.regular) {
+        return look.kind == folderKind
+                   ? QStringLiteral("フォルダーで、ファイルではありません。")
+                   : QStringLiteral("%1で、普通のファイルではありません。").arg(look.kind);
+    }
+    if (look.size > largestReadableFileSize) {
+        return sizeRefusal(look.size);
+    }
+    return {};
+}
+
+QString sizeRefusal(qint64 size)
+{
+    const QLocale numbers(QLocale::Japanese);
+    const QString bound = QStringLiteral("読み込める大きさ（%1 バイトまで）を超えています。")
+                              .arg(numbers.toString(largestReadableFileSize));
+    return size < 0
+               ? bound
+               : QStringLiteral("大きさが %1 バイトあり、%2").arg(numbers.toString(size), bound);
+}
+
+QString replaceRefusal(const FileLook& look)
+{
+    if (!look.exists || look.regular) {
+        return {};
+    }
+    if (look.kind == folderKind) {
+        return QStringLiteral("同じ名前のフォルダーがあります。");
+    }
+    return QStringLiteral("同じ名前の%1があります。ファイルではないので置き換えません。")
+        .arg(look.kind);
+}
+
+ReadOpening openForReading(const QString& name, QFile& file)
+{
+    ReadOpening opening;
+    const FileLook look = lookAtFile(name);
+    if (!look.exists) {
+        opening.systemError = look.systemError;
+        return opening;
+    }
+    if (QString reason = readRefusal(look); !reason.isEmpty()) {
+        opening.outcome = ReadOpening::Outcome::Refused;
+        opening.reason = std::move(reason);
+        return opening;
+    }
+#ifdef Q_OS_WIN
+    file.setFileName(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        opening.systemError = file.errorString();
+        return opening;
+    }
+#else
+    // The name may stand for something else by now: O_NONBLOCK keeps the open of a pipe from
+    // waiting for a writer, O_NOCTTY keeps a terminal from becoming ours, and what was opened
+    // is looked at again before anything reads from it.
     const int fd =
         ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        failure = readFailure(ReadProblem::CannotOpen, qt_error_string(errno));
-        return false;
+        opening.systemError = systemText(errno);
+        return opening;
     }
-    struct stat status
-    {
-    };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0) {
+        opening.systemError = systemText(errno);
         ::close(fd);
-        failure = readFailure(ReadProblem::NotRegular);
-        return false;
+        return opening;
     }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (QString reason = readRefusal(lookFromStat(st)); !reason.isEmpty()) {
         ::close(fd);
-        failure = readFailure(ReadProblem::CannotOpen, file.errorString());
-        return false;
+        opening.outcome = ReadOpening::Outcome::Refused;
+        opening.reason = std::move(reason);
+        return opening;
     }
-#else
     file.setFileName(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = readFailure(ReadProblem::CannotOpen, file.errorString());
-        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        opening.systemError = file.errorString();
+        ::close(fd);
+        return opening;
     }
 #endif
-    return true;
+    opening.outcome = ReadOpening::Outcome::Opened;
+    return opening;
 }
-
-} // namespace
 
 FileReadResult readWholeFile(const QString& name, qint64 limit)
 {
     if (name.isEmpty()) {
         return readFailure(ReadProblem::NoName);
     }
-    const QFileInfo info(name);
-    if (!info.exists()) {
-        return readFailure(ReadProblem::NotFound);
+    const FileLook look = lookAtFile(name);
+    if (!look.exists) {
+        return readFailure(ReadProblem::NotFound, look.systemError);
     }
-    if (info.isDir()) {
-        return readFailure(ReadProblem::IsFolder);
+    if (!look.regular) {
+        return readFailure(look.kind == folderKind ? ReadProblem::IsFolder
+                                                   : ReadProblem::NotRegular);
     }
-    if (!info.isFile()) {
-        return readFailure(ReadProblem::NotRegular);
-    }
-    if (info.size() > limit) {
+    if (look.size > limit) {
         return readFailure(ReadProblem::TooLarge);
     }
     QFile file;
-    FileReadResult result;
-    if (!openRegularFile(file, name, result)) {
-        return result;
+    const ReadOpening opening = openForReading(name, file);
+    if (opening.outcome == ReadOpening::Outcome::Refused) {
+        // It came to stand for something else after the look above.
+        return readFailure(ReadProblem::NotRegular);
     }
+    if (opening.outcome != ReadOpening::Outcome::Opened) {
+        return readFailure(ReadProblem::CannotOpen, opening.systemError);
+    }
+    FileReadResult result;
     // One byte past the limit tells a file that grew since the look above.
     char chunk[16384];
     while (result.bytes.size() <= limit) {
@@ -131,10 +249,10 @@ FileSaveResult saveWholeFile(const QString& name, const QByteArray& bytes)
     if (name.isEmpty()) {
         return saveFailure(SaveProblem::NoName, false);
     }
-    const QFileInfo existing(name);
-    const bool existed = existing.isFile();
+    const FileLook existing = lookAtFile(name);
+    const bool existed = existing.regular;
     // QSaveFile would rename its new file over a device or a pipe; a folder it refuses itself.
-    if (existing.exists() && !existing.isFile() && !existing.isDir()) {
+    if (existing.exists && !existing.regular && existing.kind != folderKind) {
         return saveFailure(SaveProblem::NotRegular, false);
     }
 

@@ -12,8 +12,8 @@ packages=(
     # tests: independent readers of the saved files, sanitizers and the fuzzer
     srecord binutils clang libclang-rt-dev
     # end-to-end runs: a virtual X server, a private D-Bus session and the accessibility bus
-    # through which the tests drive the program; also used for screenshots
-    xvfb xauth dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+    # through which the tests drive the program (gdbus waits for it); also used for screenshots
+    xvfb xauth dbus-daemon dbus-bin libglib2.0-bin at-spi2-core python3-pyatspi
 )
 
 missing=()

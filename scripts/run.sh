@@ -16,21 +16,22 @@ if [ -z "$runtime" ] || [ ! -w "$runtime" ]; then
 fi
 link="$runtime/mirelo-virtual-kit"
 
-"$kitsim" --link "$link" --eeprom "$data/eeprom.bin" --exit-with-parent >"$runtime/kitsim.out" 2>&1 &
+# The virtual kit prints its device once the link is in place: its first line is the event
+# to wait for, read from a pipe, and an end of the pipe without it means it did not start.
+fifo="$runtime/kitsim.out"
+rm -f "$fifo"
+mkfifo "$fifo"
+"$kitsim" --link "$link" --eeprom "$data/eeprom.bin" --exit-with-parent >"$fifo" 2>"$runtime/kitsim.err" &
 kit=$!
 trap 'kill "$kit" 2>/dev/null || true; wait "$kit" 2>/dev/null || true' EXIT
-
-# The virtual kit prints its device once the link is in place.
-for _ in $(seq 100); do
-    [ -L "$link" ] && break
-    if ! kill -0 "$kit" 2>/dev/null; then
-        echo "error: the virtual kit did not start:" >&2
-        cat "$runtime/kitsim.out" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
-echo "Virtual kit on $(head -n 1 "$runtime/kitsim.out") (COM1), its bytes kept in $data/eeprom.bin"
+exec 3<"$fifo"
+rm -f "$fifo"
+if ! IFS= read -r device <&3; then
+    echo "error: the virtual kit did not start:" >&2
+    cat "$runtime/kitsim.err" >&2
+    exit 1
+fi
+echo "Virtual kit on $device (COM1), its bytes kept in $data/eeprom.bin"
 
 export MIRELO_COM1="$link"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -538,12 +538,12 @@ void TestCli::threeKitsAtOnce()
     for (const auto& kit : kits) {
         QVERIFY(kit->start());
     }
-    const Run read = cli({"read", "--port", kits[0]->devicePath(), "--port", kits[1]->devicePath(),
-                          "--port", kits[2]->devicePath(), "-o", "kit.bin", "--quiet"});
+    const Run read = cli(
+        {"read", "--port", "COM1", "--port", "COM2", "--port", "COM3", "-o", "kit.bin", "--quiet"},
+        mapping);
     QVERIFY2(read.status == 0, read.err.constData());
-    for (const auto& kit : kits) {
-        const QString name = "kit-" + QFileInfo(kit->devicePath()).fileName() + ".bin";
-        QCOMPARE(fileBytes(path(name)), pattern);
+    for (int i = 1; i <= 3; ++i) {
+        QCOMPARE(fileBytes(path(QStringLiteral("kit-COM%1.bin").arg(i))), pattern);
     }
 }
 

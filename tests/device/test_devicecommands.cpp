@@ -1,5 +1,6 @@
 #include "app/statusbar.h"
 #include "devicefixture.h"
+#include "duringexchange.h"
 #include "editor/patterngridview.h"
 #include "testmain.h"
 
@@ -318,44 +319,58 @@ void TestDeviceCommands::verifyAfterWriteIsRemembered()
 void TestDeviceCommands::nothingElseStartsDuringAnExchange()
 {
     DeviceFixture f;
-    // Paced like the real kit: about a second and a half for the write, time enough for the
-    // clicks below even on a loaded machine.
+    // Paced like the real kit (about a second and a half for the write), so that the status bar
+    // has time to show the progress move.
     QVERIFY(f.startKit({QStringLiteral("--baud"), QStringLiteral("19200"),
                         QStringLiteral("--write-ms"), QStringLiteral("4")}));
     QVERIFY(f.connectPort());
     const QByteArray pattern = distinctPattern(5);
     std::copy_n(pattern.cbegin(), patternByteCount, f.state.patternTable.begin());
     tableToGrid(f.state.patternTable, f.grid);
-    f.answerBox();
 
-    int ticks = 0;
+    // The busy cursor lasts exactly as long as the line is busy: on as the exchange starts, off
+    // as it ends, and off over the result box, which waits for the user's click (the gate is
+    // still held then, but the box is modal, so nothing else can be reached anyway).
+    auto busyCursor = [] {
+        return QApplication::overrideCursor() &&
+               QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+    };
+    int starts = 0;
+    bool busyFromTheStart = false;
+    bool normalAtTheEnd = false;
+    bool normalOverTheBox = false;
+    // Connected after the handlers' own connections, so these see what the handlers did.
+    connect(f.protocol.get(), &KitProtocol::exchangeStarted, this, [&] {
+        ++starts;
+        busyFromTheStart = busyCursor();
+    });
+    connect(f.protocol.get(), &KitProtocol::exchangeFinished, this,
+            [&] { normalAtTheEnd = QApplication::overrideCursor() == nullptr; });
+    f.watcher.onNext([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        normalOverTheBox = QApplication::overrideCursor() == nullptr;
+        f.boxes.append({box->windowTitle(), box->property(messageTextProperty).toString(),
+                        box->detailedText(), box->icon(), box->standardButtons()});
+        box->button(QMessageBox::Ok)->click();
+    });
+
     QList<int> progress;
     bool disabled = true;
-    bool busyCursor = true;
-    QTimer clicks;
-    clicks.setInterval(40);
-    connect(&clicks, &QTimer::timeout, this, [&] {
-        if (!f.gate.isBusy() || !f.boxes.isEmpty()) {
-            return;
-        }
-        ++ticks;
+    bool busyMeanwhile = true;
+    test::DuringExchange during(f.com, *f.protocol, [&] {
         QProgressBar* bar = f.main->statusPanels->progressBar();
         // In the message panel's place.
         if (bar->isVisible() && bar->maximum() == 256 &&
             !f.main->statusPanels->panel(messagePanel)->isVisible()) {
             progress << bar->value();
         }
-        disabled = disabled && !f.main->readButton->isEnabled() &&
+        disabled = disabled && f.gate.isBusy() && !f.main->readButton->isEnabled() &&
                    !f.main->writeButton->isEnabled() && !f.main->openButton->isEnabled() &&
                    !f.main->patternGrid->isEnabled() && !f.main->timeFillButtons[0]->isEnabled() &&
                    !f.main->restoreDefaultAction->isEnabled() &&
                    !f.main->portCheckAction->isEnabled();
-        // While the kit answers; the command still holds the gate for a moment after the
-        // exchange, until its message box is up, and the cursor is back by then.
-        if (f.protocol->isBusy()) {
-            busyCursor = busyCursor && QApplication::overrideCursor() &&
-                         QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-        }
+        busyMeanwhile = busyMeanwhile && busyCursor();
         // Every way in, the handlers themselves included.
         f.commands->readFromKit();
         f.commands->writeToKit();
@@ -367,17 +382,21 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
         f.editor->copyLed(1, 2);
         QTest::keyClick(f.main->patternGrid, Qt::Key_5);
     });
-    clicks.start();
     run(f, Command::Write);
-    clicks.stop();
 
-    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    // One poke as the write starts and one for every acknowledgement but the last.
+    QVERIFY2(during.runs() >= patternByteCount, qPrintable(QString::number(during.runs())));
     QVERIFY(disabled);
-    QVERIFY(busyCursor);
+    QCOMPARE(starts, 1);
+    QVERIFY(busyFromTheStart);
+    QVERIFY(busyMeanwhile);
+    QVERIFY(normalAtTheEnd);
+    QVERIFY(normalOverTheBox);
     QVERIFY2(progress.size() >= 2 && progress.first() < progress.last(),
              qPrintable(QString::number(progress.size())));
     QCOMPARE(f.boxes.size(), 1);
     QCOMPARE(f.boxes.first().text, writeDone);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(f.state.failFlag, 0);
     QCOMPARE(f.table(), pattern);
     QCOMPARE(f.gridTexts(), DeviceFixture::gridTextsFor(pattern));

@@ -1,10 +1,10 @@
 #include "device/kitprotocol.h"
+#include "duringexchange.h"
 #include "kitfixture.h"
 #include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTimer>
 
 #include <functional>
 
@@ -159,8 +159,10 @@ private slots:
         fillTable(f.state, pattern);
         QVERIFY(f.protocol.writePattern());
         QCOMPARE(f.state.failFlag, 0);
-        QTest::qWait(20);
-        QCOMPARE(f.com.bytesWaiting(), 0);
+        // The kit answers in order, so a "w" left over would come before the firmware text.
+        QVERIFY(f.com.send("V"));
+        QTRY_VERIFY(f.com.bytesWaiting() >= 12);
+        QCOMPARE(f.com.takeInput(), QByteArray("KITSIM V1.00"));
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.eeprom(), pattern);
     }
@@ -176,9 +178,12 @@ private slots:
         QCOMPARE(f.state.failFlag, 1);
         QCOMPARE(f.panel(), writeUnacknowledged);
         QVERIFY(f.com.isOpen());
-        QTest::qWait(50);
+        // The kit takes bytes in order, so any byte sent after the failure reaches it before
+        // this "V", which it has answered once the reply is here.
+        QVERIFY(f.com.send("V"));
+        QTRY_VERIFY(f.com.bytesWaiting() >= 12);
         QVERIFY(f.kit.stop());
-        QCOMPARE(f.kit.received(), QByteArray("W") + pattern.left(11));
+        QCOMPARE(f.kit.received(), QByteArray("W") + pattern.left(11) + "V");
     }
 
     // The kit sends junk after every reply; each exchange's opening discards it.
@@ -274,24 +279,17 @@ private slots:
         QVERIFY(f.open({QStringLiteral("--write-ms"), QStringLiteral("1")}));
         const QByteArray pattern = countingPattern(7);
         fillTable(f.state, pattern);
-        // A timer stands in for the user's clicks: it fires inside the waits.
+        // Pokes from the event loop stand in for the user's clicks: they come inside the waits.
         int refused = 0;
-        int tried = 0;
-        QTimer clicks;
-        clicks.setInterval(15);
-        connect(&clicks, &QTimer::timeout, this, [&] {
-            if (f.protocol.isBusy()) {
-                ++tried;
-                refused += !f.protocol.readPattern();
-                refused += !f.protocol.restoreDefaultPattern();
-                refused += !f.protocol.readFirmwareVersion();
-            }
+        test::DuringExchange clicks(f.com, f.protocol, [&] {
+            refused += !f.protocol.readPattern();
+            refused += !f.protocol.restoreDefaultPattern();
+            refused += !f.protocol.readFirmwareVersion();
         });
-        clicks.start();
         QVERIFY(f.protocol.writePattern());
-        clicks.stop();
         QVERIFY(!f.protocol.isBusy());
-        QVERIFY(tried > 0);
+        const int tried = clicks.runs();
+        QVERIFY(tried >= patternByteCount);
         QCOMPARE(refused, 3 * tried);
         QCOMPARE(f.state.failFlag, 0);
         QVERIFY(f.status.history.isEmpty());

@@ -3,6 +3,7 @@
 #include "common/twips.h"
 #include "device/portaccess.h"
 #include "devicefixture.h"
+#include "duringexchange.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
@@ -311,12 +312,12 @@ void TestPortDialog::permissionRefusalNamesTheGroup()
     }
     test::KitSim kit;
     QVERIFY2(kit.start(), qPrintable(kit.errorString()));
-    const QByteArray path = QFile::encodeName(kit.devicePath());
+    const QByteArray path = QFile::encodeName(kit.terminalPath());
     QVERIFY(::chown(path.constData(), 0, dialout->gr_gid) == 0);
     QVERIFY(::chmod(path.constData(), mode) == 0);
 
     const test::UnprivilegedRun run = test::runUnprivileged(
-        QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kit.devicePath()});
+        QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kit.terminalPath()});
     if (!run.ran) {
         QSKIP(qPrintable(run.whyNot));
     }
@@ -325,7 +326,7 @@ void TestPortDialog::permissionRefusalNamesTheGroup()
     }
     const QString details = QString::fromUtf8(run.output).trimmed();
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(details.startsWith(QStringLiteral("デバイス: ") + kit.devicePath()),
+    QVERIFY2(details.startsWith(QStringLiteral("デバイス: ") + kit.terminalPath()),
              qPrintable(details));
     QVERIFY2(details.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(details));
     QCOMPARE(details.contains(QStringLiteral("グループ「dialout」に参加")), advice);
@@ -383,25 +384,16 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QSignalSpy openChanges(&f.com, &SerialLine::portOpenChanged);
 
-    bool sawBusy = false;
-    bool sawDisabled = false;
-    bool sawCursor = false;
+    bool sawBusy = true;
+    bool sawDisabled = true;
+    bool sawCursor = true;
     int progressMaximum = -1;
-    QTimer clicks;
-    clicks.setInterval(50);
-    connect(&clicks, &QTimer::timeout, &dialog, [&] {
-        if (!dialog.isChecking()) {
-            return;
-        }
-        sawBusy = f.gate.isBusy();
-        sawDisabled = !dialog.okButton->isEnabled() && !dialog.cancelButton->isEnabled() &&
-                      !dialog.portGroup->isEnabled();
-        // While the kit answers: the check goes on for a moment after the exchange, and the
-        // cursor is back by then.
-        if (f.protocol->isBusy()) {
-            sawCursor = QApplication::overrideCursor() &&
-                        QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-        }
+    test::DuringExchange during(f.com, *f.protocol, [&] {
+        sawBusy = sawBusy && f.gate.isBusy() && dialog.isChecking();
+        sawDisabled = sawDisabled && !dialog.okButton->isEnabled() &&
+                      !dialog.cancelButton->isEnabled() && !dialog.portGroup->isEnabled();
+        sawCursor = sawCursor && QApplication::overrideCursor() &&
+                    QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         QProgressBar* bar = f.main->statusPanels->progressBar();
         if (bar->isVisible()) {
             progressMaximum = bar->maximum();
@@ -413,10 +405,9 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
         f.commands->readFromKit();
         f.commands->checkConnection();
     });
-    clicks.start();
     dialog.okButton->click();
-    clicks.stop();
 
+    QVERIFY2(during.runs() >= 1, qPrintable(QString::number(during.runs())));
     QVERIFY(sawBusy);
     QVERIFY(sawDisabled);
     QVERIFY(sawCursor);

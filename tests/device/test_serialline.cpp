@@ -270,9 +270,10 @@ private slots:
         QVERIFY2(kit.start(), qPrintable(kit.errorString()));
         // As root the child runs as nobody, who may not use the root-owned device; as anyone
         // else the owner takes the rights away from himself.
-        QVERIFY(::chmod(QFile::encodeName(kit.devicePath()).constData(), 0) == 0);
-        const test::UnprivilegedRun run = test::runUnprivileged(
-            QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kit.devicePath()});
+        QVERIFY(::chmod(QFile::encodeName(kit.terminalPath()).constData(), 0) == 0);
+        const test::UnprivilegedRun run =
+            test::runUnprivileged(QCoreApplication::applicationFilePath(),
+                                  {QStringLiteral("--child"), kit.terminalPath()});
         if (!run.ran) {
             QSKIP(qPrintable(run.whyNot));
         }
@@ -281,7 +282,7 @@ private slots:
         }
         const QString output = QString::fromLocal8Bit(run.output).trimmed();
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(output.startsWith(kit.devicePath() + QStringLiteral(": ")), qPrintable(output));
+        QVERIFY2(output.startsWith(kit.terminalPath() + QStringLiteral(": ")), qPrintable(output));
         QVERIFY2(output.contains(QString::fromLocal8Bit(std::strerror(EACCES))),
                  qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("PermissionError")), qPrintable(output));
@@ -293,7 +294,8 @@ private slots:
     {
         KitFixture f;
         QVERIFY(f.open({QStringLiteral("--garbage")}));
-        QTest::qWait(50);
+        // Stale bytes would be there to read at once: one pass of the loop takes them in.
+        QCoreApplication::processEvents();
         QCOMPARE(f.com.bytesWaiting(), 0);
 
         // The reply comes first: nothing stale before it. The kit's garbage may follow it.

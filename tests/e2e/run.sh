@@ -8,7 +8,7 @@ set -euo pipefail
 script=$1 mirelo=$2 kitsim=$3
 
 missing=()
-for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+for tool in xvfb-run dbus-run-session gdbus /usr/libexec/at-spi-bus-launcher; do
     command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || missing+=("$tool")
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || missing+=("python3-pyatspi")
@@ -32,11 +32,11 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
     bash -c '/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
              launcher=$!
              trap "kill $launcher 2>/dev/null" EXIT
-             # A program started before the accessibility bus is up never joins it.
-             for _ in $(seq 200); do
-                 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus \
-                     org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-                 sleep 0.05
-             done
+             # A program started before the accessibility bus is up never joins it: wait for
+             # the launcher to own its name on the session bus (an event, not a time), then
+             # for the address it hands out.
+             gdbus wait --session --timeout 120 org.a11y.Bus
+             dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus \
+                 org.a11y.Bus.GetAddress >/dev/null
              PYTHONPATH="$1" /usr/bin/python3 -u "$2"' _ "$here" "$script" 2>&1 |
     grep -v -e 'dbus-daemon\[' -e 'SpiRegistry daemon'

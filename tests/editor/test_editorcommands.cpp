@@ -168,7 +168,7 @@ void TestEditorCommands::timeBoxFillsOnEnterAndOnItsButton()
 {
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.main));
-    QTest::qWait(50);
+    mirelo::test::deliverPendingPaints();
     PaintCounter paints(f.main.patternGrid->viewport());
     QLineEdit* box = f.main.timeBoxes[0];
 
@@ -182,7 +182,7 @@ void TestEditorCommands::timeBoxFillsOnEnterAndOnItsButton()
     QCOMPARE(f.main.statusText(mirelo::messagePanel), rangeText);
     QCOMPARE(f.grid.currentRow(), 64);
     QCOMPARE(f.grid.currentColumn(), 2);
-    QTest::qWait(50);
+    mirelo::test::deliverPendingPaints();
     QCOMPARE(paints.count, 1);
 
     QTest::keyClicks(box, QStringLiteral("-5"));

@@ -192,25 +192,23 @@ void TestPatternGridView::bulkOperationRepaintsOnce()
 {
     Fixture f;
     QVERIFY(f.ready());
-    QTest::qWait(50);
+    mirelo::test::deliverPendingPaints();
     PaintCounter cells(f.view.viewport());
     PaintCounter headings(f.view.verticalHeader()->viewport());
 
     f.table.fill(0x8C);
     mirelo::tableToGrid(f.table, f.grid);
-    QCoreApplication::processEvents();
-    QTest::qWait(50);
+    mirelo::test::deliverPendingPaints();
     QCOMPARE(cells.count, 1);
     QCOMPARE(headings.count, 0);
     QCOMPARE(f.view.model()->data(f.indexOf(30, 2)).toString(), QStringLiteral("20"));
 
     cells.count = 0;
     f.clickCell(3, 3);
-    QTest::qWait(50);
+    mirelo::test::deliverPendingPaints();
     cells.count = 0;
     mirelo::gridToTable(f.grid, f.table);
-    QCoreApplication::processEvents();
-    QTest::qWait(50);
+    mirelo::test::deliverPendingPaints();
     QCOMPARE(cells.count, 1);
     QVERIFY(f.viewFollows());
 }

@@ -574,8 +574,12 @@ void EepCodecTest::loadFailures_data()
     QTest::newRow("no file name reads nothing") << QString() << EepLoadOutcome::Loaded << QString();
     QTest::newRow("missing file") << fixture("no-such-file.eep") << EepLoadOutcome::Failed
                                   << QStringLiteral("ファイルを開けません。");
-    QTest::newRow("a folder") << QStringLiteral(EEP_FIXTURES_DIR) << EepLoadOutcome::Failed
-                              << QStringLiteral("ファイルを開けません。");
+    // Refused before anything reads them, so a pipe or a device cannot hold the caller.
+    QTest::newRow("a folder") << QStringLiteral(EEP_FIXTURES_DIR) << EepLoadOutcome::Refused
+                              << QStringLiteral("フォルダーで、ファイルではありません。");
+    QTest::newRow("a device that never ends")
+        << QStringLiteral("/dev/zero") << EepLoadOutcome::Refused
+        << QStringLiteral("デバイスで、普通のファイルではありません。");
     // Reading a process's memory from offset 0 fails with an I/O error: a stand-in for a
     // failing disk.
     if (QFileInfo::exists("/proc/self/mem")) {
@@ -595,7 +599,7 @@ void EepCodecTest::loadFailures()
     const mirelo::EepLoadResult result = mirelo::loadEepFile(state, status);
     QCOMPARE(result.outcome, outcome);
     QCOMPARE(result.reason, reason);
-    QCOMPARE(result.systemError.isEmpty(), reason.isEmpty());
+    QCOMPARE(result.systemError.isEmpty(), outcome != EepLoadOutcome::Failed);
     QVERIFY(tableDifference(state.patternTable, filledTable(sentinel)).isEmpty());
     QVERIFY(status.history.isEmpty());
 }

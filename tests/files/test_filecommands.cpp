@@ -7,8 +7,10 @@
 #include "editor/patternbyte.h"
 #include "editor/patterntable.h"
 #include "files/eepcodec.h"
+#include "files/fileaccess.h"
 #include "files/rememberedfiles.h"
 #include "modalwatcher.h"
+#include "pipeguard.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -30,6 +33,12 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using mirelo::PatternTableBytes;
@@ -87,11 +96,21 @@ struct SeenDialog
     QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
 };
 
+enum class DialogEnd
+{
+    // As the dialog's Open or Save button does.
+    Accept,
+    // Ends the dialog with the typed name whatever it names: Qt's own dialog enters a folder
+    // instead of returning it, another (a desktop's) may return it.
+    HandOver,
+};
+
 // Answers the next file dialog: types `name` into its name field (as a user would, a whole path
 // or a bare name) and accepts, or cancels when `name` is empty.
-void answerFileDialog(ModalWatcher& watcher, const QString& name, SeenDialog* seen = nullptr)
+void answerFileDialog(ModalWatcher& watcher, const QString& name, SeenDialog* seen = nullptr,
+                      DialogEnd end = DialogEnd::Accept)
 {
-    watcher.onNext([name, seen](QWidget* widget) {
+    watcher.onNext([name, seen, end](QWidget* widget) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
         if (!dialog) {
             QFAIL(qPrintable(QStringLiteral("expected a file dialog, got %1")
@@ -119,8 +138,11 @@ void answerFileDialog(ModalWatcher& watcher, const QString& name, SeenDialog* se
             return;
         }
         nameEdit->setText(name);
-        // As the dialog's Open or Save button does.
-        static_cast<QDialog*>(dialog)->accept();
+        if (end == DialogEnd::HandOver) {
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        } else {
+            static_cast<QDialog*>(dialog)->accept();
+        }
     });
 }
 
@@ -295,6 +317,126 @@ int runTool(const QString& program, const QStringList& arguments, QByteArray* er
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+// What may stand under a name that the user types into Open or Save As.
+enum class DiskThing
+{
+    Pipe,
+    Socket,
+    Device,
+    Folder,
+    FileAboveTheBound,
+    FileAtTheBound,
+    LinkToAFile,
+    LinkToAPipe,
+};
+
+// A pattern file padded to `size` bytes with the tail of an end record, which the reader passes
+// over: the same file is a pattern at the bound and too large one byte above it.
+QByteArray paddedPatternFile(const PatternTableBytes& table, qint64 size)
+{
+    QByteArray bytes = mirelo::eepFileText(table, 127) + ":00000001FF";
+    bytes += QByteArray(size - bytes.size(), 'F');
+    return bytes;
+}
+
+// Makes `thing` in `folder` and answers its name; `pipe` names the pipe behind it, if any.
+// A device that a save might replace (through a fault) is the test's own where it may make one,
+// never the system's: root could replace /dev/zero itself.
+std::optional<QString> makeDiskThing(DiskThing thing, const QString& folder, bool forSaving,
+                                     QString& pipe, int& socketFd)
+{
+    const QString path = folder + QStringLiteral("/thing");
+    auto makePipe = [&](const QString& name) {
+        pipe = name;
+        return ::mkfifo(QFile::encodeName(name).constData(), 0644) == 0;
+    };
+    switch (thing) {
+    case DiskThing::Pipe:
+        return makePipe(path) ? std::optional(path) : std::nullopt;
+    case DiskThing::Socket: {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (socketFd < 0 || name.size() >= qsizetype(sizeof address.sun_path)) {
+            return std::nullopt;
+        }
+        std::copy(name.cbegin(), name.cend(), address.sun_path);
+        if (::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            return std::nullopt;
+        }
+        return path;
+    }
+    case DiskThing::Device:
+        if (!forSaving) {
+            return QStringLiteral("/dev/zero");
+        }
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 5)) == 0) {
+            return path;
+        }
+        // Who may not make a device may not replace the system's either.
+        return ::geteuid() == 0 ? std::nullopt : std::optional(QStringLiteral("/dev/zero"));
+    case DiskThing::Folder:
+        return QDir(folder).mkdir("thing") && writeBytes(path + "/inside.eep", "x")
+                   ? std::optional(path)
+                   : std::nullopt;
+    case DiskThing::FileAboveTheBound:
+    case DiskThing::FileAtTheBound:
+        return writeBytes(path, paddedPatternFile(filledTable(0x42),
+                                                  mirelo::largestReadableFileSize +
+                                                      (thing == DiskThing::FileAboveTheBound)))
+                   ? std::optional(path)
+                   : std::nullopt;
+    case DiskThing::LinkToAFile:
+        return writeBytes(folder + "/target.eep", mirelo::eepFileText(filledTable(0x42), 127)) &&
+                       QFile::link(folder + "/target.eep", path)
+                   ? std::optional(path)
+                   : std::nullopt;
+    case DiskThing::LinkToAPipe:
+        return makePipe(folder + "/pipe") && QFile::link(folder + "/pipe", path)
+                   ? std::optional(path)
+                   : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// What stands at `path`, for a comparison before and after a command: the kind of thing, where
+// a link points, a device's number, a file's bytes, a folder's names.
+QString thingAt(const QString& path)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        return QStringLiteral("nothing");
+    }
+    QString what = QStringLiteral("mode %1").arg(st.st_mode, 0, 8);
+    if (S_ISLNK(st.st_mode)) {
+        what += " -> " + QFile::symLinkTarget(path);
+    } else if (S_ISCHR(st.st_mode)) {
+        what += QStringLiteral(" device %1").arg(st.st_rdev);
+    } else if (S_ISREG(st.st_mode)) {
+        what += " " +
+                QString::fromLatin1(
+                    QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex());
+    } else if (S_ISDIR(st.st_mode)) {
+        what +=
+            " [" + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(',') + "]";
+    }
+    return what;
+}
+
+// Everything in `folder` (a save that went wrong might leave a file of its own there), and the
+// thing at `path`, which may lie elsewhere.
+QStringList onDisk(const QString& folder, const QString& path)
+{
+    QStringList seen{path + ": " + thingAt(path)};
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        seen << name + ": " + thingAt(dir.filePath(name));
+    }
+    return seen;
+}
+
 } // namespace
 
 class TestFileCommands : public QObject
@@ -316,6 +458,8 @@ private slots:
     void openOfAMissingNameClearsAndSaveCreatesIt();
     void openOfAPartlyReadableFile_data();
     void openOfAPartlyReadableFile();
+    void openReadsRegularFilesOnly_data();
+    void openReadsRegularFilesOnly();
 
     void saveAsOntoANewNameDoesNotAsk_data();
     void saveAsOntoANewNameDoesNotAsk();
@@ -328,6 +472,8 @@ private slots:
     void fullDiskKeepsTheOldFile();
     void readOnlyFolderKeepsTheOldFile();
     void saveAsAsksAboutAFileItCannotRead();
+    void savesReplaceRegularFilesOnly_data();
+    void savesReplaceRegularFilesOnly();
 
     void pictureButtonsRunTheirMenuCommands();
     void commandsWaitForTheGate();
@@ -340,10 +486,13 @@ void TestFileCommands::init()
 {
     settings().clear();
     QVERIFY(m_dir.isValid());
+    // Pipes, sockets and devices are "system" entries to Qt.
     for (const QString& name :
-         QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+         QDir(m_dir.path())
+             .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString path = m_dir.filePath(name);
-        QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+        const QFileInfo info(path);
+        info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
     }
 }
 
@@ -618,6 +767,92 @@ void TestFileCommands::openOfAPartlyReadableFile()
     }
 }
 
+void TestFileCommands::openReadsRegularFilesOnly_data()
+{
+    QTest::addColumn<DiskThing>("thing");
+    QTest::addColumn<QString>("reason"); // empty: read as a pattern file
+    const QString notAFile = QStringLiteral("%1で、普通のファイルではありません。");
+    QTest::newRow("a named pipe") << DiskThing::Pipe << notAFile.arg("名前付きパイプ");
+    QTest::newRow("a socket") << DiskThing::Socket << notAFile.arg("ソケット");
+    QTest::newRow("/dev/zero, which never ends") << DiskThing::Device << notAFile.arg("デバイス");
+    QTest::newRow("a folder") << DiskThing::Folder
+                              << QStringLiteral("フォルダーで、ファイルではありません。");
+    QTest::newRow("a file one byte above 1 MiB")
+        << DiskThing::FileAboveTheBound
+        << QStringLiteral("大きさが 1,048,577 バイトあり、読み込める大きさ（1,048,576 バイトまで）"
+                          "を超えています。");
+    QTest::newRow("a link to a pipe") << DiskThing::LinkToAPipe << notAFile.arg("名前付きパイプ");
+    QTest::newRow("a file of exactly 1 MiB: read") << DiskThing::FileAtTheBound << QString();
+    QTest::newRow("a link to a file: read") << DiskThing::LinkToAFile << QString();
+}
+
+// Open reads regular files within the bound; anything else takes the read-failure path before
+// anything is read from it, and a pipe is not even opened, so nothing can hold the window.
+void TestFileCommands::openReadsRegularFilesOnly()
+{
+    QFETCH(DiskThing, thing);
+    QFETCH(QString, reason);
+    QString pipe;
+    int socketFd = -1;
+    const auto closeSocket = qScopeGuard([&] {
+        if (socketFd >= 0) {
+            ::close(socketFd);
+        }
+    });
+    const std::optional<QString> path = makeDiskThing(thing, m_dir.path(), false, pipe, socketFd);
+    QVERIFY(path);
+    // A command that opened the pipe would wait there for a writer: the guard is that writer,
+    // so such an open is counted instead of hanging the test.
+    std::unique_ptr<mirelo::test::PipeGuard> guard;
+    if (!pipe.isEmpty()) {
+        guard = std::make_unique<mirelo::test::PipeGuard>(pipe);
+    }
+    const QStringList before = onDisk(m_dir.path(), *path);
+
+    Fixture f;
+    // An earlier pattern in the grid, with an edit not yet in the table.
+    f.showTable(filledTable(0x00));
+    f.typeMode(1, 1, '3');
+    answerFileDialog(f.watcher, *path, nullptr,
+                     thing == DiskThing::Folder ? DialogEnd::HandOver : DialogEnd::Accept);
+    if (!reason.isEmpty()) {
+        f.watcher.answerMessageBox();
+    }
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+
+    if (guard) {
+        QCOMPARE(guard->readerOpens(), 0);
+    }
+    const QString name = QDir::toNativeSeparators(*path);
+    QCOMPARE(f.state.openFileName, name);
+    QCOMPARE(f.panel(2), name);
+    // Cleared before the read, as every Open of a name that is there clears it.
+    PatternTableBytes expected = filledTable(0x1F);
+    expected[512] = 0x00;
+    if (reason.isEmpty()) {
+        std::fill_n(expected.begin(), 256, quint8{0x42});
+    }
+    QVERIFY(f.state.patternTable == expected);
+    QVERIFY(f.gridShows(expected));
+    QCOMPARE(onDisk(m_dir.path(), *path), before);
+    if (reason.isEmpty()) {
+        QVERIFY(f.watcher.seen.isEmpty());
+        QCOMPARE(f.panel(1), clearedText);
+        QCOMPARE(setting(mirelo::openDirKey), name);
+        return;
+    }
+    QCOMPARE(f.watcher.seen.size(), 1);
+    const mirelo::test::SeenMessageBox box = f.watcher.seen.first();
+    QCOMPARE(box.title, QStringLiteral("ﾌｧｲﾙ読込み失敗"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.text, QStringLiteral("ファイル「%1」は読み込みませんでした。\n%2\n"
+                                      "ファイルからは何も読み込んでいません。")
+                           .arg(name, reason));
+    QCOMPARE(f.panel(1), QStringLiteral("EEP  ファイルの読込みエラー"));
+    QCOMPARE(setting(mirelo::openDirKey), QString());
+}
+
 void TestFileCommands::saveAsOntoANewNameDoesNotAsk_data()
 {
     QTest::addColumn<QString>("typed");
@@ -870,6 +1105,109 @@ void TestFileCommands::saveAsAsksAboutAFileItCannotRead()
     QCOMPARE(fileBytes(path), old);
 }
 
+void TestFileCommands::savesReplaceRegularFilesOnly_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<DiskThing>("thing");
+    QTest::addColumn<QString>("reason"); // empty: saved
+    const QString notReplaced =
+        QStringLiteral("同じ名前の%1があります。ファイルではないので置き換えません。");
+    for (const bool saveAs : {true, false}) {
+        const char* command = saveAs ? "save as" : "save";
+        QTest::addRow("%s: a named pipe", command)
+            << saveAs << DiskThing::Pipe << notReplaced.arg("名前付きパイプ");
+        QTest::addRow("%s: a socket", command)
+            << saveAs << DiskThing::Socket << notReplaced.arg("ソケット");
+        QTest::addRow("%s: a device", command)
+            << saveAs << DiskThing::Device << notReplaced.arg("デバイス");
+        QTest::addRow("%s: a folder", command)
+            << saveAs << DiskThing::Folder << QStringLiteral("同じ名前のフォルダーがあります。");
+        QTest::addRow("%s: a link to a pipe", command)
+            << saveAs << DiskThing::LinkToAPipe << notReplaced.arg("名前付きパイプ");
+        QTest::addRow("%s: a link to a file, saved through", command)
+            << saveAs << DiskThing::LinkToAFile << QString();
+        QTest::addRow("%s: a file above 1 MiB, replaced", command)
+            << saveAs << DiskThing::FileAboveTheBound << QString();
+    }
+}
+
+// Save and Save As put a file in the place of a regular file only (or of a link to one, which
+// stays a link); anything else takes the save-failure path and is left as it was, with no
+// question asked first and without being opened.
+void TestFileCommands::savesReplaceRegularFilesOnly()
+{
+    QFETCH(bool, saveAs);
+    QFETCH(DiskThing, thing);
+    QFETCH(QString, reason);
+    QString pipe;
+    int socketFd = -1;
+    const auto closeSocket = qScopeGuard([&] {
+        if (socketFd >= 0) {
+            ::close(socketFd);
+        }
+    });
+    const std::optional<QString> path = makeDiskThing(thing, m_dir.path(), true, pipe, socketFd);
+    if (!path && thing == DiskThing::Device) {
+        QSKIP("root that may not make a device node: the system's own is not put at risk");
+    }
+    QVERIFY(path);
+    std::unique_ptr<mirelo::test::PipeGuard> guard;
+    if (!pipe.isEmpty()) {
+        guard = std::make_unique<mirelo::test::PipeGuard>(pipe);
+    }
+    const QStringList before = onDisk(m_dir.path(), *path);
+    const QString name = QDir::toNativeSeparators(*path);
+
+    Fixture f;
+    f.main.setStatusText(mirelo::filePanel, QStringLiteral("earlier panel"));
+    f.typeMode(1, 1, '2');
+    if (saveAs) {
+        answerFileDialog(f.watcher, *path, nullptr,
+                         thing == DiskThing::Folder ? DialogEnd::HandOver : DialogEnd::Accept);
+        // The question before a file is replaced. Where nothing may be replaced the one box is
+        // the failure box, and a question in its place is answered Cancel, so that a fault
+        // cannot write.
+        f.watcher.answerMessageBox(reason.isEmpty() ? QMessageBox::Ok : QMessageBox::Cancel);
+    } else {
+        f.state.openFileName = name;
+        if (!reason.isEmpty()) {
+            f.watcher.answerMessageBox();
+        }
+    }
+    QVERIFY(f.run(saveAs ? &mirelo::FileCommands::saveFileAs : &mirelo::FileCommands::saveFile));
+
+    if (guard) {
+        QCOMPARE(guard->readerOpens(), 0);
+    }
+    QCOMPARE(f.state.saveFileName, name);
+    QCOMPARE(f.watcher.seen.size(), saveAs || !reason.isEmpty() ? 1 : 0);
+    if (reason.isEmpty()) {
+        PatternTableBytes expected = filledTable(0x1F);
+        expected[0] = mirelo::patternByte(2, 1);
+        QCOMPARE(fileBytes(*path), mirelo::eepFileText(expected, 127));
+        if (thing == DiskThing::LinkToAFile) {
+            QCOMPARE(QFile::symLinkTarget(*path), m_dir.filePath("target.eep"));
+        }
+        if (saveAs) {
+            QCOMPARE(f.watcher.seen.first().text, overwriteQuestion);
+        }
+        QCOMPARE(f.panel(1), savedText);
+        QCOMPARE(f.panel(2), saveAs ? name : QStringLiteral("earlier panel"));
+        QCOMPARE(setting(mirelo::saveDirKey), saveAs ? name : QString());
+        return;
+    }
+    QCOMPARE(onDisk(m_dir.path(), *path), before);
+    const mirelo::test::SeenMessageBox box = f.watcher.seen.first();
+    QCOMPARE(box.title, QStringLiteral("ﾌｧｲﾙ保存失敗"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.text,
+             QStringLiteral("ファイル「%1」を保存できませんでした。\n%2").arg(name, reason));
+    QCOMPARE(f.panel(1), notSavedText);
+    QCOMPARE(f.panel(2), QStringLiteral("earlier panel"));
+    QCOMPARE(setting(mirelo::saveDirKey), QString());
+}
+
 void TestFileCommands::pictureButtonsRunTheirMenuCommands()
 {
     Fixture f;
@@ -906,7 +1244,7 @@ void TestFileCommands::commandsWaitForTheGate()
     f.files.openFile();
     f.files.saveFileAs();
     f.files.saveFile();
-    QTest::qWait(50);
+    // A dialog would have run in its own loop inside the call, where the watcher answers it.
     QCOMPARE(f.watcher.pending(), 1);
     QVERIFY(f.watcher.seen.isEmpty());
     QCOMPARE(f.panel(1), clearedText);

@@ -35,6 +35,11 @@ QString KitSim::eepromPath() const
     return m_dir.filePath(QStringLiteral("eeprom.bin"));
 }
 
+QString KitSim::linkPath() const
+{
+    return m_dir.filePath(QStringLiteral("kit"));
+}
+
 QString KitSim::receivedPath() const
 {
     return m_dir.filePath(QStringLiteral("received.bin"));
@@ -68,16 +73,24 @@ bool KitSim::start(const QStringList& options)
         m_error = QStringLiteral("no temporary folder: %1").arg(m_dir.errorString());
         return false;
     }
-    const QStringList arguments = QStringList{QStringLiteral("--baud"),
-                                              QStringLiteral("0"),
-                                              QStringLiteral("--write-ms"),
-                                              QStringLiteral("0"),
-                                              QStringLiteral("--eeprom"),
-                                              eepromPath(),
-                                              QStringLiteral("--received"),
-                                              receivedPath(),
-                                              QStringLiteral("--exit-with-parent")} +
-                                  options;
+    // Pseudo-terminal numbers are shared by every process on the machine and come back as soon
+    // as they are free, and the serial port's lock file is named after the device it is given:
+    // under /dev/pts/N, another process that held N a moment ago (or still holds its stale
+    // name) can be in the lock's way. A name of the kit's own keeps its lock its own.
+    const bool ownLink = !options.contains(QStringLiteral("--link"));
+    QStringList arguments = QStringList{QStringLiteral("--baud"),
+                                        QStringLiteral("0"),
+                                        QStringLiteral("--write-ms"),
+                                        QStringLiteral("0"),
+                                        QStringLiteral("--eeprom"),
+                                        eepromPath(),
+                                        QStringLiteral("--received"),
+                                        receivedPath(),
+                                        QStringLiteral("--exit-with-parent")};
+    if (ownLink) {
+        arguments << QStringLiteral("--link") << linkPath();
+    }
+    arguments += options;
     m_process.start(program(), arguments);
     if (!m_process.waitForStarted(5000)) {
         m_error = QStringLiteral("%1 did not start: %2").arg(program(), m_process.errorString());
@@ -97,7 +110,9 @@ bool KitSim::start(const QStringList& options)
         stop();
         return false;
     }
-    m_devicePath = QString::fromLocal8Bit(line);
+    // The kit prints its device once the link is in place.
+    m_terminalPath = QString::fromLocal8Bit(line);
+    m_devicePath = ownLink ? linkPath() : m_terminalPath;
     return true;
 }
 

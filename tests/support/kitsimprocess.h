@@ -35,9 +35,15 @@ public:
     bool waitForExit(int timeoutMs = 5000);
     bool isRunning() const;
 
+    // The name to reach the kit by: a link to its pseudo-terminal in its own folder, unless the
+    // options name a link of their own (then the pseudo-terminal itself).
     QString devicePath() const { return m_devicePath; }
+    // The pseudo-terminal itself, for what must not go through the kit's folder (another user
+    // cannot enter it).
+    QString terminalPath() const { return m_terminalPath; }
     QString eepromPath() const;
     QString receivedPath() const;
+    QString linkPath() const;
     QByteArray eeprom() const;
     QByteArray received() const;
     QString errorString() const { return m_error; }
@@ -48,6 +54,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_devicePath;
+    QString m_terminalPath;
     QString m_error;
     QByteArray m_stderr;
 };
