@@ -48,25 +48,6 @@ QString withoutDevice(QString text, const QString& device)
     return text;
 }
 
-// The serial line's number for a port. A device named by its path has no number of the
-// editor's; it borrows one from the top of the range, whose mapping (MIRELO_COMn) this process
-// sets for itself, so that the line opens exactly the device named.
-int lineNumberFor(const KitPort& port)
-{
-    if (port.number > 0) {
-        return port.number;
-    }
-#ifdef Q_OS_WIN
-    return 0;
-#else
-    static int nextBorrowed = 255;
-    const int number = nextBorrowed--;
-    const QByteArray variable = "MIRELO_COM" + QByteArray::number(number);
-    qputenv(variable.constData(), QFile::encodeName(port.device));
-    return number;
-#endif
-}
-
 // The editor's serial line and kit protocol for one port. Each session has its own of both, so
 // the exchanges of several sessions run side by side on the one event loop.
 class ProtocolKitSession : public KitSession
@@ -134,8 +115,11 @@ private:
         if (m_line.isOpen()) {
             return true;
         }
-        const int number = lineNumberFor(m_port);
-        if (number <= 0 || !m_line.setPortNumber(number)) {
+        // A port named by its number goes through the editor's mapping; one named by its device
+        // opens exactly that device.
+        const bool named = m_port.number > 0 ? m_line.setPortNumber(m_port.number)
+                                             : m_line.setDevice(m_port.device);
+        if (!named) {
             failure = QStringLiteral("cannot open: no such port");
             return false;
         }

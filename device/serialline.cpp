@@ -180,6 +180,16 @@ bool SerialLine::setPortNumber(int port)
     return true;
 }
 
+bool SerialLine::setDevice(const QString& device)
+{
+    if (m_port->isOpen()) {
+        return fail(QSerialPort::UnknownError,
+                    QStringLiteral("the device cannot change while the port is open"));
+    }
+    m_namedDevice = device;
+    return true;
+}
+
 bool SerialLine::setLineSettings(const QString& settings)
 {
     LineSettings parsed;

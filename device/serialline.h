@@ -51,8 +51,15 @@ public:
     int portNumber() const { return m_portNumber; }
     // 1 to 255; only while the port is closed.
     bool setPortNumber(int port);
-    // The device that portNumber() stands for now.
-    QString devicePath() const { return devicePathForPort(m_portNumber); }
+    // The device the line opens: the one named by setDevice(), else the one portNumber() stands
+    // for now.
+    QString devicePath() const
+    {
+        return m_namedDevice.isEmpty() ? devicePathForPort(m_portNumber) : m_namedDevice;
+    }
+    // Names the device itself, in place of the port number's mapping (a command line naming
+    // /dev/ttyACM0, say); an empty name goes back to the mapping. Only while the port is closed.
+    bool setDevice(const QString& device);
 
     QString lineSettings() const { return m_settings; }
     // "baud,parity,data,stop": parity one of n, e, o, m, s; 5 to 8 data bits; 1, 1.5 or 2 stop
@@ -128,6 +135,7 @@ private:
 
     std::unique_ptr<LineBackend> m_port;
     int m_portNumber = 1;
+    QString m_namedDevice;
     QString m_settings = QStringLiteral("9600,n,8,1");
     qint32 m_baud = 9600;
     QSerialPort::Parity m_parity = QSerialPort::NoParity;

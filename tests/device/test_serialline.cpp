@@ -215,6 +215,24 @@ private slots:
         QCOMPARE(openChanges.count(), 2);
     }
 
+    void aNamedDeviceOpensInPlaceOfTheMapping()
+    {
+        KitSim kit;
+        QVERIFY2(kit.start(), qPrintable(kit.errorString()));
+        // COM1 stands for something else; the named device is what opens.
+        qputenv("MIRELO_COM1", "/nonexistent/tty");
+        SerialLine com;
+        QVERIFY(com.setDevice(kit.devicePath()));
+        QCOMPARE(com.devicePath(), kit.devicePath());
+        QVERIFY2(com.setOpen(true), qPrintable(com.lastError()));
+        QVERIFY(!com.setDevice(QString()));
+        QCOMPARE(com.devicePath(), kit.devicePath());
+        QVERIFY(com.setOpen(false));
+        // An empty name goes back to the port number's mapping.
+        QVERIFY(com.setDevice(QString()));
+        QCOMPARE(com.devicePath(), QStringLiteral("/nonexistent/tty"));
+    }
+
     void openFailures_data()
     {
         QTest::addColumn<QString>("kind");
