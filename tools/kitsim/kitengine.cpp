@@ -171,7 +171,9 @@ double KitEngine::run(double t)
     if (!m_in.empty() && !m_hangupQueued) {
         consider(std::max(m_in.front().due, m_busyUntil));
     }
-    if (m_writing) {
+    // The stall only counts once nothing else is left to do; waking for it earlier would find
+    // it not yet due, again and again, until the last reply byte is out.
+    if (m_writing && m_in.empty() && m_out.empty()) {
         consider(m_lastActivity + abandonSeconds + 0.001);
     }
     if (!m_garbageDue.empty()) {
@@ -183,31 +185,45 @@ double KitEngine::run(double t)
 std::size_t KitEngine::dueOutput(double t, unsigned char* out, std::size_t max) const
 {
     std::size_t n = 0;
-    for (const OutItem& item : m_out) {
-        if (item.due > t || item.hangup || n == max) {
+    for (const OutRun& run : m_out) {
+        if (run.hangup) {
             break;
         }
-        out[n++] = item.byte;
+        std::size_t k = 0;
+        while (k < run.bytes.size() && n < max && run.dueOf(k) <= t) {
+            out[n++] = (unsigned char)run.bytes[k++];
+        }
+        if (k < run.bytes.size()) {
+            break;
+        }
     }
     return n;
 }
 
 void KitEngine::outputWritten(std::size_t count, double at)
 {
-    count = std::min(count, m_out.size());
-    if (!m_timed.empty()) {
-        for (std::size_t k = 0; k < count; ++k) {
-            const long exchange = m_out[k].exchange;
+    count = std::min(count, m_outBytes);
+    m_outBytes -= count;
+    while (count > 0 && !m_out.front().hangup) {
+        OutRun& run = m_out.front();
+        const std::size_t taken = std::min(count, run.bytes.size());
+        if (run.exchange != 0) {
             for (TimedExchange& e : m_timed) {
-                if (exchange != 0 && e.id == exchange) {
+                if (e.id == run.exchange) {
                     e.lastSent = at;
-                    --e.unsent;
+                    e.unsent -= taken;
                     break;
                 }
             }
         }
+        count -= taken;
+        if (taken == run.bytes.size()) {
+            m_out.pop_front();
+        } else {
+            run.bytes.erase(0, taken);
+            run.due += double(taken) * run.byteTime;
+        }
     }
-    m_out.erase(m_out.begin(), m_out.begin() + std::ptrdiff_t(count));
     reportFinishedExchanges();
 }
 
@@ -345,7 +361,7 @@ void KitEngine::endWrite()
 void KitEngine::finishReply(double t)
 {
     if (m_faults.garbage) {
-        const double last = m_out.empty() ? t : m_out.back().due;
+        const double last = m_out.empty() ? t : m_out.back().lastDue();
         m_garbageDue.push_back(last + garbagePauseSeconds);
     }
 }
@@ -358,16 +374,17 @@ void KitEngine::queueReply(const std::string& bytes, double t)
         exchange = m_timed.back().id;
         m_timed.back().unsent += bytes.size();
     }
-    for (const char c : bytes) {
-        due += m_settings.byteTime;
-        m_out.push_back({due, (unsigned char)c, false, exchange});
+    if (bytes.empty()) {
+        return;
     }
-    m_txDone = due;
+    m_out.push_back({bytes, due + m_settings.byteTime, m_settings.byteTime, false, exchange});
+    m_outBytes += bytes.size();
+    m_txDone = due + double(bytes.size()) * m_settings.byteTime;
 }
 
 void KitEngine::queueHangup(double t)
 {
-    m_out.push_back({std::max(t, m_txDone), 0, true, 0});
+    m_out.push_back({{}, std::max(t, m_txDone), 0, true, 0});
     m_hangupQueued = true;
 }
 

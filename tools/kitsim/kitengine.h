@@ -91,24 +91,30 @@ public:
     // The first `count` of those bytes reached the line at `at`.
     void outputWritten(std::size_t count, double at);
     // When the next output byte (or the hang-up) is due; negative when there is none.
-    double nextOutputDue() const { return m_out.empty() ? -1.0 : m_out.front().due; }
+    double nextOutputDue() const { return m_out.empty() ? -1.0 : m_out.front().dueOf(0); }
     // The hang-up is next and due: the kit is gone.
     bool hangupDue(double t) const;
 
     bool isWriting() const { return m_writing; }
     std::size_t pendingInput() const { return m_in.size(); }
-    std::size_t pendingOutput() const { return m_out.size(); }
+    std::size_t pendingOutput() const { return m_outBytes; }
     const std::vector<unsigned char>& eeprom() const { return m_eeprom; }
     void saveIfChanged();
 
 private:
-    struct OutItem
+    // Bytes that follow each other on the line a byte time apart, or the hang-up.
+    struct OutRun
     {
+        std::string bytes;
+        // When the first byte not yet sent is due.
         double due = 0;
-        unsigned char byte = 0;
+        double byteTime = 0;
         bool hangup = false;
-        // The exchange the byte answers (0 for none, as garbage).
+        // The exchange the bytes answer (0 for none, as garbage).
         long exchange = 0;
+
+        double dueOf(std::size_t k) const { return due + double(k) * byteTime; }
+        double lastDue() const { return dueOf(bytes.empty() ? 0 : bytes.size() - 1); }
     };
     struct InItem
     {
@@ -142,7 +148,8 @@ private:
     Faults m_faults;
     std::vector<unsigned char> m_eeprom;
     std::deque<InItem> m_in;
-    std::deque<OutItem> m_out;
+    std::deque<OutRun> m_out;
+    std::size_t m_outBytes = 0;
     std::deque<double> m_garbageDue;
     std::deque<TimedExchange> m_timed;
     long m_lastExchange = 0;
