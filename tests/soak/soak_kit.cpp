@@ -4,8 +4,9 @@
 //
 //   soak_kit [COUNT [SEED]]      (default 1000 exchanges, a seed from the clock)
 //
-// The kit runs unpaced and takes each exchange's fault over its control input, so one kit
-// serves every exchange until a hang-up fault ends it; a new kit then comes up under the same
+// It starts with every exchange under every fault it can meet, once each in a random order,
+// then draws. The kit runs unpaced and takes each exchange's fault over its control input, so one
+// kit serves every exchange until a hang-up fault ends it; a new kit then comes up under the same
 // name (a link) with the same EEPROM file, and the port is opened again, as a user would after
 // plugging the kit back in. The faults that make the protocol wait out its limits (silence,
 // a short reply) are drawn rarely and mostly for the firmware query, whose limit is the 1 s
@@ -117,52 +118,61 @@ struct Plan
     QStringList options;
 };
 
-// Weights per fault, for the exchanges each applies to. Silence and a short reply wait out a
-// limit (1 s for the firmware query, 5 s for the others), so they come rarely.
-Plan draw(QRandomGenerator& random)
+struct Weighted
 {
-    Plan p;
-    // The waits are cheapest on the firmware query; the other three share the rest evenly.
-    p.exchange = Exchange(random.bounded(4));
-    struct Weighted
-    {
-        Fault fault;
-        int weight;
-    };
-    std::vector<Weighted> faults;
-    switch (p.exchange) {
+    Fault fault;
+    int weight;
+};
+
+// The faults each exchange can meet, with how often each is drawn. Silence and a short reply
+// wait out a limit (1 s for the firmware query, 5 s for the others), so they come rarely, and
+// the 5 s ones rarest.
+std::vector<Weighted> faultsFor(Exchange e)
+{
+    switch (e) {
     case Exchange::Firmware:
-        faults = {{Fault::None, 30},
-                  {Fault::LongReply, 25},
-                  {Fault::Hangup, 25},
-                  {Fault::Silence, 3},
-                  {Fault::ShortReply, 3}};
-        break;
+        return {{Fault::None, 30},
+                {Fault::LongReply, 25},
+                {Fault::Hangup, 25},
+                {Fault::Silence, 2},
+                {Fault::ShortReply, 2}};
     case Exchange::Read:
-        faults = {{Fault::None, 50},   {Fault::LongReply, 40}, {Fault::WrongTerminator, 40},
-                  {Fault::Hangup, 40}, {Fault::Silence, 1},    {Fault::ShortReply, 1}};
-        break;
+        return {{Fault::None, 100},  {Fault::LongReply, 80}, {Fault::WrongTerminator, 80},
+                {Fault::Hangup, 80}, {Fault::Silence, 1},    {Fault::ShortReply, 1}};
     case Exchange::Write:
     case Exchange::Restore:
-        faults = {{Fault::None, 50},
-                  {Fault::WrongAck, 40},
-                  {Fault::DoubleAck, 40},
-                  {Fault::Hangup, 40},
-                  {Fault::Silence, 1}};
         break;
     }
-    int total = 0;
-    for (const Weighted& w : faults) {
-        total += w.weight;
-    }
-    int pick = int(random.bounded(total));
-    for (const Weighted& w : faults) {
-        if (pick < w.weight) {
-            p.fault = w.fault;
-            break;
+    return {{Fault::None, 100},
+            {Fault::WrongAck, 80},
+            {Fault::DoubleAck, 80},
+            {Fault::Hangup, 80},
+            {Fault::Silence, 1}};
+}
+
+// Every exchange with every fault it can meet, once each, in a random order: the run starts
+// with these, so that even the rarest pair is in every run.
+std::vector<std::pair<Exchange, Fault>> everyPair(QRandomGenerator& random)
+{
+    std::vector<std::pair<Exchange, Fault>> pairs;
+    for (const Exchange e :
+         {Exchange::Firmware, Exchange::Read, Exchange::Write, Exchange::Restore}) {
+        for (const Weighted& w : faultsFor(e)) {
+            pairs.emplace_back(e, w.fault);
         }
-        pick -= w.weight;
     }
+    for (std::size_t i = pairs.size(); i > 1; --i) {
+        std::swap(pairs[i - 1], pairs[random.bounded(quint32(i))]);
+    }
+    return pairs;
+}
+
+// The kit's options for a fault, with the byte it strikes at drawn where it has one.
+Plan planFor(Exchange exchange, Fault fault, QRandomGenerator& random)
+{
+    Plan p;
+    p.exchange = exchange;
+    p.fault = fault;
     const bool writing = p.exchange == Exchange::Write || p.exchange == Exchange::Restore;
     const int replyLength = p.exchange == Exchange::Firmware ? 12 : 257;
     auto at = [&](int n) {
@@ -203,6 +213,25 @@ Plan draw(QRandomGenerator& random)
         break;
     }
     return p;
+}
+
+// An exchange drawn evenly, then its fault by weight.
+Plan draw(QRandomGenerator& random)
+{
+    const Exchange exchange = Exchange(random.bounded(4));
+    const std::vector<Weighted> faults = faultsFor(exchange);
+    int total = 0;
+    for (const Weighted& w : faults) {
+        total += w.weight;
+    }
+    int pick = int(random.bounded(total));
+    for (const Weighted& w : faults) {
+        if (pick < w.weight) {
+            return planFor(exchange, w.fault, random);
+        }
+        pick -= w.weight;
+    }
+    return planFor(exchange, Fault::None, random);
 }
 
 qint64 residentBytes()
@@ -291,6 +320,7 @@ public:
     {
         m_link = m_dir.filePath(QStringLiteral("ttyKIT"));
         m_eeprom = m_dir.filePath(QStringLiteral("kit.bin"));
+        m_firstPairs = everyPair(m_random);
     }
 
     int run()
@@ -320,7 +350,10 @@ public:
                 fdWarm = openDescriptors();
                 objectsWarm = countObjects();
             }
-            const Plan plan = draw(m_random);
+            const Plan plan = std::size_t(i) < m_firstPairs.size()
+                                  ? planFor(m_firstPairs[std::size_t(i)].first,
+                                            m_firstPairs[std::size_t(i)].second, m_random)
+                                  : draw(m_random);
             if (!runOne(i, plan)) {
                 std::printf("seed %u: exchange %d failed its check; rerun with the same seed\n",
                             m_seed, i);
@@ -362,7 +395,7 @@ public:
                     fdEnd, objectsWarm.objects, objectsEnd.objects, objectsWarm.timers,
                     objectsEnd.timers);
         bool ok = true;
-        if (grownWarm >= 2.0) {
+        if (grownStart >= 2.0) {
             std::printf("FAIL: resident memory grew by 2 MB or more\n");
             ok = false;
         }
@@ -577,6 +610,7 @@ private:
     QTemporaryDir m_dir;
     QString m_link;
     QString m_eeprom;
+    std::vector<std::pair<Exchange, Fault>> m_firstPairs;
     std::unique_ptr<test::KitSim> m_kit;
     AppState m_state;
     test::RecordingStatus m_status;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace kitsim {
@@ -214,7 +215,7 @@ std::size_t KitEngine::dueOutput(double t, unsigned char* out, std::size_t max) 
             }
         }
         const std::size_t k = std::min(due, max - n);
-        std::copy_n(run.bytes.data() + run.sent, k, out + n);
+        std::memcpy(out + n, run.bytes.data() + run.sent, k);
         n += k;
         if (k < run.left()) {
             break;
@@ -289,7 +290,7 @@ void KitEngine::take(unsigned char byte, double arrived, double t)
     }
     case 'R': {
         note("R: pattern");
-        std::string reply(m_eeprom.begin(), m_eeprom.end());
+        std::string reply(reinterpret_cast<const char*>(m_eeprom.data()), m_eeprom.size());
         if (!m_faults.shortRead) {
             reply += m_faults.wrongTerminator ? '#' : '@';
         }
