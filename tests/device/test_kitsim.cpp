@@ -157,6 +157,21 @@ private slots:
         QCOMPARE(f.kit.eeprom(), expected);
     }
 
+    // A write that stops in the middle is given up after a second without a byte; the bytes
+    // it took are kept and the kit takes commands again.
+    void aStalledWriteIsGivenUp()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--verbose")}));
+        const QByteArray before = f.kit.eeprom();
+        QCOMPARE(before.size(), 256);
+        QVERIFY(f.com.send(QByteArray("W") + test::countingPattern(9).left(40)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.kit.standardError().contains("write given up after 40 of 256 bytes"), 10000);
+        QVERIFY(f.protocol.readPattern());
+        QCOMPARE(test::tableBytes(f.state), test::countingPattern(9).left(40) + before.mid(40));
+    }
+
     // --control: faults change between exchanges without a new kit; a bad line is refused.
     void controlChangesFaultsBetweenExchanges()
     {

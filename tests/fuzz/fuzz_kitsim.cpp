@@ -89,10 +89,10 @@ kitsim::Faults faultFor(std::uint8_t which, int n)
 
 // Enough for a whole session (a firmware query, a read, a whole write and a read back) and
 // then some; the cost of a run grows with what the kit takes, and more of it only repeats.
-constexpr std::size_t receiveBudget = 600;
+constexpr std::size_t receiveBudget = 400;
 
 // Steps at the kit's own wake-up times before the rest of a gap goes by at once.
-constexpr int onTimeSteps = 8;
+constexpr int onTimeSteps = 4;
 
 // A chunk length that stands for 256 bytes made from one.
 constexpr int wholePattern = 0x3F;

@@ -666,9 +666,14 @@ int main(int argc, char** argv)
     while (!stopSignal && !hungUp) {
         const double t = now();
         double next = k.run(t);
+        const std::size_t queued = k.pendingOutput();
         if (!flushOutput(t)) {
             hungUp = true;
             break;
+        }
+        // With the line empty again a stalled write may be due to be given up; ask again.
+        if (queued > 0 && k.pendingOutput() == 0) {
+            next = k.run(t);
         }
         control.applyWhenIdle();
         // Blocked output waits for the line to take more, not for its time.
