@@ -118,6 +118,7 @@ public:
             ++m_timed;
         };
         m_sent = m_kit.startUpBytes().size();
+        m_received.reserve(receiveBudget + kitsim::patternSize);
     }
 
     bool hungUp() const { return m_hungUp; }

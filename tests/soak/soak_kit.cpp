@@ -22,6 +22,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -557,7 +558,7 @@ private:
             break;
         }
         if (ok != expectOk || m_state.failFlag != (expectOk ? 0 : 1) ||
-            m_status.text(messagePanel) != panel || table() != tableAfter) {
+            m_status.text(messagePanel) != panel || !otherPanelsEmpty() || table() != tableAfter) {
             return report(index, plan, "outcome, flag, panel or table differ", ok, expectOk, panel);
         }
 
@@ -585,6 +586,17 @@ private:
             }
             if (!startKit() || !openPort()) {
                 return report(index, plan, "no new kit under the same name");
+            }
+        }
+        return true;
+    }
+
+    // An exchange writes to the message panel only.
+    bool otherPanelsEmpty() const
+    {
+        for (int panel = 1; panel <= 4; ++panel) {
+            if (panel != messagePanel && !m_status.text(panel).isEmpty()) {
+                return false;
             }
         }
         return true;

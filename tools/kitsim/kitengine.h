@@ -84,7 +84,9 @@ public:
     // Bytes read from the line at `at`: each is complete a byte time after the previous one.
     void receive(const unsigned char* data, std::size_t size, double at);
     // Does everything due by `t`. Returns when the next thing is due apart from output (see
-    // nextOutputDue()), or a negative number when nothing waits.
+    // nextOutputDue()), or a negative number when nothing waits. A stalled write's deadline
+    // only counts once its acknowledgements are out, so after the line has taken the last of
+    // them, ask again.
     double run(double t);
 
     // Output due by `t`, up to `max` bytes, copied to `out` and still kept; a hang-up ends it.
