@@ -235,6 +235,12 @@ Plan draw(QRandomGenerator& random)
     return planFor(exchange, Fault::None, random);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
 qint64 residentBytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -396,7 +402,10 @@ public:
                     fdEnd, objectsWarm.objects, objectsEnd.objects, objectsWarm.timers,
                     objectsEnd.timers);
         bool ok = true;
-        if (grownStart >= 2.0) {
+        if (grownStart >= 2.0 && underAddressSanitizer) {
+            // Its quarantine keeps freed memory resident; LeakSanitizer checks at exit instead.
+            std::printf("resident memory not checked: AddressSanitizer holds freed blocks\n");
+        } else if (grownStart >= 2.0) {
             std::printf("FAIL: resident memory grew by 2 MB or more\n");
             ok = false;
         }
