@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kitsim {
@@ -83,7 +84,9 @@ public:
     // Bytes read from the line at `at`: each is complete a byte time after the previous one.
     void receive(const unsigned char* data, std::size_t size, double at);
     // Does everything due by `t`. Returns when the next thing is due apart from output (see
-    // nextOutputDue()), or a negative number when nothing waits.
+    // nextOutputDue()), or a negative number when nothing waits. A stalled write's deadline
+    // only counts once its acknowledgements are out, so after the line has taken the last of
+    // them, ask again.
     double run(double t);
 
     // Output due by `t`, up to `max` bytes, copied to `out` and still kept; a hang-up ends it.
@@ -91,30 +94,50 @@ public:
     // The first `count` of those bytes reached the line at `at`.
     void outputWritten(std::size_t count, double at);
     // When the next output byte (or the hang-up) is due; negative when there is none.
-    double nextOutputDue() const { return m_out.empty() ? -1.0 : m_out.front().due; }
+    double nextOutputDue() const { return m_out.empty() ? -1.0 : m_out.front().dueOf(0); }
     // The hang-up is next and due: the kit is gone.
     bool hangupDue(double t) const;
 
     bool isWriting() const { return m_writing; }
-    std::size_t pendingInput() const { return m_in.size(); }
-    std::size_t pendingOutput() const { return m_out.size(); }
+    std::size_t pendingInput() const { return m_inBytes; }
+    std::size_t pendingOutput() const { return m_outBytes; }
     const std::vector<unsigned char>& eeprom() const { return m_eeprom; }
     void saveIfChanged();
 
 private:
-    struct OutItem
+    // Bytes that follow each other on the line a byte time apart, or the hang-up.
+    struct OutRun
     {
+        std::string bytes;
+        // When the first byte is due.
         double due = 0;
-        unsigned char byte = 0;
+        double byteTime = 0;
         bool hangup = false;
-        // The exchange the byte answers (0 for none, as garbage).
+        // The exchange the bytes answer (0 for none, as garbage).
         long exchange = 0;
+        // Bytes already sent.
+        std::size_t sent = 0;
+
+        std::size_t left() const { return bytes.size() - sent; }
+        // When the k-th byte not yet sent is due.
+        double dueOf(std::size_t k) const { return due + double(sent + k) * byteTime; }
+        double lastDue() const
+        {
+            return due + double(bytes.empty() ? 0 : bytes.size() - 1) * byteTime;
+        }
     };
-    struct InItem
+    // Bytes read off the line together: each is complete a byte time after the one before.
+    struct InRun
     {
+        std::string bytes;
+        // When the first byte is complete.
         double due = 0;
-        unsigned char byte = 0;
+        double byteTime = 0;
+        // When they were read off the line.
         double arrived = 0;
+        std::size_t taken = 0;
+
+        double nextDue() const { return due + double(taken) * byteTime; }
     };
     struct TimedExchange
     {
@@ -127,12 +150,12 @@ private:
     };
 
     __attribute__((format(printf, 2, 3))) void note(const char* format, ...);
-    void take(const InItem& item, double t);
+    void take(unsigned char byte, double arrived, double t);
     void takePatternByte(unsigned char byte, double t);
     void sendReply(const std::string& reply, double t);
     void endWrite();
     void finishReply(double t);
-    void queueReply(const std::string& bytes, double t);
+    void queueReply(std::string_view bytes, double t);
     void queueHangup(double t);
     void beginExchange(char command, double arrived);
     void endExchange();
@@ -141,8 +164,10 @@ private:
     Settings m_settings;
     Faults m_faults;
     std::vector<unsigned char> m_eeprom;
-    std::deque<InItem> m_in;
-    std::deque<OutItem> m_out;
+    std::deque<InRun> m_in;
+    std::size_t m_inBytes = 0;
+    std::deque<OutRun> m_out;
+    std::size_t m_outBytes = 0;
     std::deque<double> m_garbageDue;
     std::deque<TimedExchange> m_timed;
     long m_lastExchange = 0;
