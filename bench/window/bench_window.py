@@ -1,0 +1,396 @@
+"""The real program's Write, Read and Restore commands, timed from the virtual kit's side, against
+a plain blocking termios client on the same kit.
+
+The program runs under a real X server with its main window, status bar and progress showing;
+buttons and menus are pressed with real mouse clicks and keys (XTest), the result box after each
+command is dismissed with Return. The program and the client take turns on one kit: while the
+client has the line, the program is stopped (SIGSTOP), so that it cannot take the client's bytes.
+Each kit configuration (unpaced; paced like the real line) runs with the accessibility bridge
+off and once more with it on. The button positions are learnt once through the accessibility
+tree, as tests/e2e finds them.
+
+Nothing here polls the program while an exchange runs: the kit writes its timing line, the X
+server reports the result box, and the harness only waits on those.
+
+Run through tests/e2e/run.sh, which sets up the X server, D-Bus and the accessibility bus and
+sets MIRELO, KITSIM and E2E_WORK; BENCH_PLAIN_CLIENT names the client;
+BENCH_TURNS=N overrides the number of turns of every row.
+"""
+import os
+import select
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import pyatspi  # noqa: E402
+
+import xinput  # noqa: E402
+from drive import Failure, Program, wait_for  # noqa: E402
+
+CAPTION = "MIRELO (ゆらき) Version 1.1.1"
+INFO = "ｲﾝﾌｫﾒｰｼｮﾝ"
+PORT_DIALOG = "COM Port Select"
+WORK = os.environ["E2E_WORK"]
+MIRELO = os.environ["MIRELO"]
+KITSIM = os.environ["KITSIM"]
+CLIENT = os.environ["BENCH_PLAIN_CLIENT"]
+
+PACED_BAUD = 19200
+PACED_WRITE_MS = 3.4
+KITS = {
+    "unpaced": ["--baud", "0", "--write-ms", "0"],
+    "paced": ["--baud", str(PACED_BAUD), "--write-ms", str(PACED_WRITE_MS), "--precise"],
+}
+# (row name, how the program is asked, the kit's letter for it, the client's command)
+COMMANDS = [("Write", "write", "W", "W"), ("Read", "read", "R", "R"),
+            ("Restore", "restore", "W", "D")]
+# Turns of each command, program and client each: enough for a steady median, few enough for
+# `make bench` to stay within a few minutes.
+TURNS = {("unpaced", False): 15, ("paced", False): 5, ("unpaced", True): 9, ("paced", True): 3}
+if os.environ.get("BENCH_TURNS"):
+    TURNS = {k: int(os.environ["BENCH_TURNS"]) for k in TURNS}
+
+GOALS = {("unpaced", "Write"): 1.25, ("paced", "Write"): 1.01, ("paced", "Read"): 1.01}
+CPU_GOAL_PERCENT = 5.0
+
+
+# --- processes ----------------------------------------------------------------------------------
+def cpu_of(pid):
+    """CPU time of every thread of pid so far: (clock ticks from /proc/PID/stat, seconds from the
+    scheduler's own nanosecond count)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])  # utime, stime
+    ns = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                ns += int(f.read().split()[0])
+        except OSError:  # a thread that ended meanwhile
+            pass
+    return ticks, ns * 1e-9
+
+
+def process_state(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+class Kit:
+    """One mirelo-kitsim with a timing log; its lines are read as they come."""
+
+    def __init__(self, tag, options):
+        self.link = os.path.join(WORK, "kit-" + tag)
+        self.timing = os.path.join(WORK, "timing-" + tag + ".txt")
+        self.process = subprocess.Popen(
+            [KITSIM, "--link", self.link, "--timing", self.timing] + options,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.device = self.process.stdout.readline().decode().strip()
+        wait_for("the kit's device link", lambda: os.path.islink(self.link))
+        self._offset = 0
+
+    def new_line(self):
+        """The next whole line of the timing log as (letter, microseconds), or None."""
+        try:
+            with open(self.timing, "rb") as f:
+                f.seek(self._offset)
+                data = f.readline()
+        except FileNotFoundError:
+            return None
+        if not data.endswith(b"\n"):
+            return None
+        self._offset += len(data)
+        letter, micros = data.decode().split()
+        return letter, int(micros)
+
+    def wait_line(self, timeout=30):
+        return wait_for("the kit's timing line", self.new_line, timeout, interval=0.002)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+
+
+class Client:
+    """The plain blocking client, holding the kit's line open between its turns."""
+
+    def __init__(self, kit):
+        self.process = subprocess.Popen([CLIENT, kit.link], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+
+    def run(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().split()
+        if not answer or answer[0] != "ok":
+            raise Failure("plain client: %s" % " ".join(answer))
+        return int(answer[1])
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait()
+
+
+# --- the program --------------------------------------------------------------------------------
+def program_environment(kit, accessible):
+    env = os.environ.copy()
+    env["MIRELO_COM1"] = kit.link
+    if accessible:
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    else:
+        env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+    return env
+
+
+def learn_layout():
+    """Where the buttons and the Tools menu are, relative to the main window, found through the
+    accessibility tree of one run of the program."""
+    kit = Kit("layout", KITS["unpaced"])
+    program = None
+    try:
+        program = Program(env=program_environment(kit, True))
+        main = program.window(CAPTION)
+        program.window(PORT_DIALOG)
+        wx, wy, _, _ = wait_for("the main window on the X server",
+                                lambda: xinput.viewable_window(CAPTION))
+
+        def centre(role_name, label):
+            node = program.find(main, role_name, label)
+            x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            return (x + w // 2 - wx, y + h // 2 - wy)
+
+        layout = {"write": centre("push button", "書込み"), "read": centre("push button", "読出し"),
+                  "tools": centre("menu item", "ツール(T)")}
+        bar = program.find(main, "status bar")
+        if not bar.getState().contains(pyatspi.STATE_SHOWING):
+            raise Failure("the status bar is not showing")
+        return layout
+    finally:
+        if program:
+            program.kill()
+        kit.stop()
+
+
+class Session:
+    """The program on one kit, connected through its port dialog, ready for commands."""
+
+    def __init__(self, kit, accessible, layout, display, watch):
+        self.kit, self.layout, self.display, self.watch = kit, layout, display, watch
+        env = program_environment(kit, accessible)
+        self.log = open(os.path.join(WORK, "mirelo.log"), "ab")
+        if accessible:
+            # Started the way the end-to-end runs start it, joined to the accessibility bus.
+            self.program = Program(env=env)
+            self.process = self.program.process
+        else:
+            self.program = None
+            self.process = subprocess.Popen([MIRELO], env=env, stdout=self.log,
+                                            stderr=subprocess.STDOUT)
+        self.pid = self.process.pid
+        wait_for("the port dialog", lambda: xinput.viewable_window(PORT_DIALOG))
+        self.main = wait_for("the main window", lambda: xinput.viewable_window(CAPTION))
+        if not accessible:
+            desktop = pyatspi.Registry.getDesktop(0)
+            for app in desktop:
+                if app is not None and app.get_process_id() == self.pid:
+                    raise Failure("the program joined the accessibility bus without being asked")
+        self.display.key("Return")  # COM1 is chosen; its OK is the default button
+        letter, _ = kit.wait_line()
+        if letter != "V":
+            raise Failure("the port dialog's exchange was %r, not the firmware query" % letter)
+        wait_for("the port dialog to close", lambda: not xinput.viewable_window(PORT_DIALOG))
+        self.watch.events()
+
+    def click(self, what):
+        dx, dy = self.layout[what]
+        self.display.click(self.main[0] + dx, self.main[1] + dy)
+
+    def press(self, how):
+        if how == "restore":
+            # Tools, then the item's access key in the menu that opens.
+            self.click("tools")
+            self.wait_window(lambda kind, name: kind == xinput.MAP_NOTIFY and name != INFO)
+            self.display.key("d")
+        else:
+            self.click(how)
+
+    def wait_window(self, wanted, timeout=30):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            select.select([self.watch.fd], [], [], 0.05)
+            for kind, window, name in self.watch.events():
+                if wanted(kind, name):
+                    return window
+        raise Failure("timed out waiting for a window")
+
+    def turn(self, how, letter):
+        """One command: returns (kit µs, press to result box in s, CPU s during the exchange)."""
+        self.watch.events()
+        cpu_before = cpu_of(self.pid)
+        pressed = time.monotonic()
+        self.press(how)
+        line = box = cpu_after = None
+        end = pressed + 60
+        while line is None or box is None:
+            select.select([self.watch.fd], [], [], 0.002)
+            for kind, window, name in self.watch.events():
+                if kind == xinput.MAP_NOTIFY and name == INFO and box is None:
+                    box = (window, time.monotonic())
+            if line is None:
+                line = self.kit.new_line()
+                if line is not None:
+                    cpu_after = cpu_of(self.pid)
+            if time.monotonic() > end:
+                raise Failure("the %s command did not end (kit line %r, box %r)" % (how, line, box))
+        if line[0] != letter:
+            raise Failure("the %s command's exchange was %r" % (how, line[0]))
+        window, shown = box
+        # Return goes to the window with the focus: wait until the box has it.
+        wait_for("the result box to take the focus", lambda: self.display.focus() == window,
+                 interval=0.001)
+        self.display.key("Return")
+        self.wait_window(lambda kind, name: kind in (xinput.UNMAP_NOTIFY, xinput.DESTROY_NOTIFY)
+                         and name == INFO)
+        cpu = (cpu_after[0] - cpu_before[0], cpu_after[1] - cpu_before[1])
+        return line[1], shown - pressed, cpu
+
+    def pause(self):
+        os.kill(self.pid, signal.SIGSTOP)
+        wait_for("the program to stop", lambda: process_state(self.pid) == "T", interval=0.001)
+
+    def resume(self):
+        os.kill(self.pid, signal.SIGCONT)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+# --- measuring ----------------------------------------------------------------------------------
+class Row:
+    def __init__(self):
+        self.program_kit, self.client_kit = [], []
+        self.program_whole, self.client_whole = [], []
+        self.program_cpu, self.client_cpu = [], []
+
+
+def measure(kit_name, accessible, layout, display, watch):
+    tag = "%s-%s" % (kit_name, "a11y" if accessible else "plain")
+    kit = Kit(tag, KITS[kit_name])
+    client = Client(kit)
+    session = None
+    rows = {}
+    try:
+        session = Session(kit, accessible, layout, display, watch)
+        for row_name, how, letter, client_command in COMMANDS:
+            row = rows[row_name] = Row()
+            for _ in range(TURNS[(kit_name, accessible)]):
+                micros, whole, cpu = session.turn(how, letter)
+                row.program_kit.append(micros)
+                row.program_whole.append(whole * 1e6)
+                row.program_cpu.append((cpu, micros))
+
+                session.pause()
+                try:
+                    before = cpu_of(client.process.pid)
+                    row.client_whole.append(client.run(client_command))
+                    after = cpu_of(client.process.pid)
+                    got, micros = kit.wait_line()
+                    if got != letter:
+                        raise Failure("the client's exchange was %r" % got)
+                    row.client_kit.append(micros)
+                    row.client_cpu.append(((after[0] - before[0], after[1] - before[1]), micros))
+                finally:
+                    session.resume()
+    finally:
+        if session:
+            session.stop()
+        client.stop()
+        kit.stop()
+    return rows
+
+
+def ms(micros):
+    return "%9.1f ms" % (micros / 1000.0) if micros < 100000 else "%9.0f ms" % (micros / 1000.0)
+
+
+def verdict(ratio, goal):
+    if goal is None:
+        return ""
+    return "<= %.2f  %s" % (goal, "met" if ratio <= goal else "NOT MET")
+
+
+def report(results):
+    tick = os.sysconf("SC_CLK_TCK")
+    print("The real program (build/bin/mirelo) under Xvfb, main window, status bar and progress")
+    print("showing, against a plain blocking termios client on the same virtual kit, taking turns.")
+    print("kit: the kit's own time from the command byte to its last reply byte or acknowledgement;")
+    print("whole: the program from the click to its result box showing, the client from its command")
+    print("byte to the last byte it read. Medians; turns per row in brackets. Paced: %d baud and"
+          % PACED_BAUD)
+    print("%.1f ms EEPROM write per byte." % PACED_WRITE_MS)
+    print()
+    print("%-40s %12s %12s %7s  %s" % ("command", "program", "plain client", "ratio", "goal"))
+    for accessible in (False, True):
+        for kit_name in ("unpaced", "paced"):
+            rows = results.get((kit_name, accessible))
+            if not rows:
+                continue
+            bridge = ", accessibility on" if accessible else ""
+            for row_name, row in rows.items():
+                turns = len(row.program_kit)
+                a = statistics.median(row.program_kit)
+                b = statistics.median(row.client_kit)
+                goal = None if accessible else GOALS.get((kit_name, row_name))
+                print("%-40s %12s %12s %7.3f  %s" % (
+                    "%s %s%s, kit [%d]" % (kit_name, row_name, bridge, turns), ms(a), ms(b),
+                    a / b, verdict(a / b, goal)))
+                a = statistics.median(row.program_whole)
+                b = statistics.median(row.client_whole)
+                print("%-40s %12s %12s %7.3f" % ("  whole command", ms(a), ms(b), a / b))
+    print()
+    for accessible in (False, True):
+        rows = results.get(("paced", accessible))
+        if not rows:
+            continue
+        row = rows["Write"]
+        for who, samples in (("the program", row.program_cpu), ("the plain client", row.client_cpu)):
+            seconds = sum(cpu[1] for cpu, _ in samples)
+            ticks = sum(cpu[0] for cpu, _ in samples)
+            span = sum(micros for _, micros in samples) * 1e-6
+            percent = 100.0 * seconds / span
+            goal = ""
+            if who == "the program" and not accessible:
+                goal = "  goal <= %.0f %%  %s" % (
+                    CPU_GOAL_PERCENT, "met" if percent <= CPU_GOAL_PERCENT else "NOT MET")
+            print("CPU of %s during a paced Write%s: %.1f ms per %.0f ms write = %.2f %% of one "
+                  "core (/proc/PID/stat: %.0f ms)%s" % (
+                      who, ", accessibility on" if accessible else "",
+                      1e3 * seconds / len(samples), 1e3 * span / len(samples), percent,
+                      1e3 * ticks / tick / len(samples), goal))
+
+
+def main():
+    display = xinput.Display()
+    watch = xinput.WindowWatch()
+    layout = learn_layout()
+    results = {}
+    for accessible in (False, True):
+        for kit_name in ("unpaced", "paced"):
+            results[(kit_name, accessible)] = measure(kit_name, accessible, layout, display, watch)
+    report(results)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as error:
+        print("bench_window: %s" % error)
+        sys.exit(1)
