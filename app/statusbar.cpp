@@ -57,6 +57,9 @@ StatusBar::StatusBar(QWidget* parent)
     // panel, and the message panel's text is of the last action, not of the one under way.
     insertWidget(1, m_progress, 1);
     m_progress->hide();
+    m_progressTimer.setSingleShot(true);
+    m_progressTimer.setInterval(progressIntervalMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &StatusBar::applyProgress);
 
     m_clock.setSingleShot(true);
     m_clock.setTimerType(Qt::CoarseTimer);
@@ -90,20 +93,36 @@ QLabel* StatusBar::panel(int panel) const
 
 void StatusBar::showProgress(int done, int total)
 {
-    if (total > 0) {
-        m_progress->setRange(0, total);
-        m_progress->setValue(qBound(0, done, total));
+    m_progressDone = done;
+    m_progressTotal = total;
+    if (m_progress->isHidden()) {
+        applyProgress();
+        m_panels[0]->hide();
+        m_progress->show();
+    } else if (!m_progressTimer.isActive()) {
+        m_progressTimer.start();
+    }
+}
+
+void StatusBar::applyProgress()
+{
+    // QProgressBar::setValue repaints the bar there and then whenever the value it shows
+    // changes. With updates off meanwhile, switching them on again asks for a paint instead.
+    m_progress->setUpdatesEnabled(false);
+    if (m_progressTotal > 0) {
+        if (m_progress->maximum() != m_progressTotal || m_progress->minimum() != 0) {
+            m_progress->setRange(0, m_progressTotal);
+        }
+        m_progress->setValue(qBound(0, m_progressDone, m_progressTotal));
     } else {
         m_progress->setRange(0, 0);
     }
-    if (m_progress->isHidden()) {
-        m_panels[0]->hide();
-        m_progress->show();
-    }
+    m_progress->setUpdatesEnabled(true);
 }
 
 void StatusBar::hideProgress()
 {
+    m_progressTimer.stop();
     m_progress->hide();
     m_progress->reset();
     m_panels[0]->show();

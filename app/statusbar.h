@@ -33,15 +33,24 @@ public:
     // panel's place: shown with the first call, and the panel is back with hideProgress(). The
     // panel's text is kept and may change meanwhile. A total of 0 or less shows a bar that only
     // says that something is going on.
+    //
+    // Cheap enough to call for every byte: after the first call the bar takes the latest value
+    // at most progressIntervalMs later, about 30 times a second, and is then painted with the
+    // next paint of the window rather than at once.
     void showProgress(int done, int total);
+    static constexpr int progressIntervalMs = 33;
     void hideProgress();
     QProgressBar* progressBar() const { return m_progress; }
 
 private:
     void refreshClock();
+    void applyProgress();
 
     std::array<QLabel*, 4> m_panels{};
     QProgressBar* m_progress = nullptr;
+    QTimer m_progressTimer;
+    int m_progressDone = 0;
+    int m_progressTotal = 0;
     QTimer m_clock;
 };
 

@@ -122,17 +122,22 @@ QString openFailureText(const QString& device, QSerialPort::SerialPortError code
 } // namespace
 
 SerialLine::SerialLine(QObject* parent)
+    : SerialLine(std::make_unique<SerialPortBackend>(), parent)
+{}
+
+SerialLine::SerialLine(std::unique_ptr<LineBackend> backend, QObject* parent)
     : QObject(parent)
+    , m_port(std::move(backend))
 {
-    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLine::handleError);
-    connect(&m_port, &QSerialPort::readyRead, this, &SerialLine::handleReadyRead);
+    connect(m_port.get(), &LineBackend::errorOccurred, this, &SerialLine::handleError);
+    connect(m_port.get(), &LineBackend::readyRead, this, &SerialLine::handleReadyRead);
 }
 
 SerialLine::~SerialLine()
 {
     // Silently: nobody listens any more.
-    m_port.disconnect(this);
-    m_port.close();
+    m_port->disconnect(this);
+    m_port->close();
 }
 
 QString SerialLine::devicePathForPort(int n)
@@ -167,7 +172,7 @@ bool SerialLine::setPortNumber(int port)
     if (port < 1 || port > 255) {
         return fail(QSerialPort::UnknownError, QStringLiteral("invalid port number %1").arg(port));
     }
-    if (m_port.isOpen()) {
+    if (m_port->isOpen()) {
         return fail(QSerialPort::UnknownError,
                     QStringLiteral("the port number cannot change while the port is open"));
     }
@@ -187,7 +192,7 @@ bool SerialLine::setLineSettings(const QString& settings)
     m_parity = parsed.parity;
     m_dataBits = parsed.dataBits;
     m_stopBits = parsed.stopBits;
-    return m_port.isOpen() ? applySettings() : true;
+    return m_port->isOpen() ? applySettings() : true;
 }
 
 bool SerialLine::setInputMode(int mode)
@@ -206,7 +211,7 @@ bool SerialLine::setHandshaking(int handshaking)
                     QStringLiteral("unsupported handshaking %1").arg(handshaking));
     }
     m_handshaking = handshaking;
-    return m_port.isOpen() ? applySettings() : true;
+    return m_port->isOpen() ? applySettings() : true;
 }
 
 bool SerialLine::setInputLength(int length)
@@ -222,11 +227,8 @@ bool SerialLine::setInputLength(int length)
 void SerialLine::setRtsEnabled(bool enable)
 {
     m_rtsEnabled = enable;
-    if (m_port.isOpen() && m_handshaking != RtsHandshake) {
-        // A pseudo-terminal has no modem lines and says so ("Inappropriate ioctl for device");
-        // the line works all the same, so the refusal is not passed on.
-        m_port.setRequestToSend(enable);
-        m_port.clearError();
+    if (m_port->isOpen() && m_handshaking != RtsHandshake) {
+        m_port->setRequestToSend(enable);
     }
 }
 
@@ -252,15 +254,18 @@ QSerialPort::FlowControl SerialLine::flowControl() const
     }
 }
 
+LineParameters SerialLine::parameters() const
+{
+    return {m_baud, m_parity, m_dataBits, m_stopBits, flowControl()};
+}
+
 bool SerialLine::applySettings()
 {
-    if (!m_port.setBaudRate(m_baud) || !m_port.setParity(m_parity) ||
-        !m_port.setDataBits(m_dataBits) || !m_port.setStopBits(m_stopBits) ||
-        !m_port.setFlowControl(flowControl())) {
-        const QSerialPort::SerialPortError code = m_port.error();
+    if (!m_port->apply(parameters())) {
+        const QSerialPort::SerialPortError code = m_port->error();
         const QString text = QStringLiteral("%1: cannot apply the line settings \"%2\": %3")
-                                 .arg(m_device, m_settings, m_port.errorString());
-        m_port.clearError();
+                                 .arg(m_device, m_settings, m_port->errorString());
+        m_port->clearError();
         return fail(code, text);
     }
     return true;
@@ -268,12 +273,12 @@ bool SerialLine::applySettings()
 
 bool SerialLine::isOpen() const
 {
-    return m_port.isOpen();
+    return m_port->isOpen();
 }
 
 bool SerialLine::setOpen(bool open)
 {
-    if (open == m_port.isOpen()) {
+    if (open == m_port->isOpen()) {
         return true;
     }
     if (!open) {
@@ -282,31 +287,23 @@ bool SerialLine::setOpen(bool open)
     }
 
     const QString device = devicePath();
-    m_port.setPortName(device);
     // Errors reported while opening are the open's result, not a failure of an open port.
     m_opening = true;
-    m_port.setBaudRate(m_baud);
-    m_port.setParity(m_parity);
-    m_port.setDataBits(m_dataBits);
-    m_port.setStopBits(m_stopBits);
-    m_port.setFlowControl(flowControl());
-    // 0 is no limit: every reply fits.
-    m_port.setReadBufferSize(0);
-    const bool opened = m_port.open(QIODevice::ReadWrite);
+    const bool opened = m_port->open(device, parameters());
     if (!opened) {
         m_opening = false;
-        const QSerialPort::SerialPortError code = m_port.error();
-        const QString text = openFailureText(device, code, m_port.errorString());
-        m_port.clearError();
+        const QSerialPort::SerialPortError code = m_port->error();
+        const QString text = openFailureText(device, code, m_port->errorString());
+        m_port->clearError();
         return fail(code, text);
     }
     if (m_handshaking != RtsHandshake) {
-        m_port.setRequestToSend(m_rtsEnabled);
+        m_port->setRequestToSend(m_rtsEnabled);
     }
     // Bytes the system buffered before the open (from an earlier session or a chatty device)
     // survive it; they belong to nobody.
-    m_port.clear(QSerialPort::Input);
-    m_port.clearError();
+    m_port->clearInput();
+    m_port->clearError();
     m_opening = false;
     m_device = device;
     m_lastError.clear();
@@ -317,81 +314,72 @@ bool SerialLine::setOpen(bool open)
 
 void SerialLine::closePort()
 {
-    if (!m_port.isOpen()) {
+    if (!m_port->isOpen()) {
         return;
     }
-    m_port.close();
-    m_port.clearError();
+    m_port->close();
+    m_port->clearError();
     emit portOpenChanged(false);
 }
 
 int SerialLine::bytesWaiting() const
 {
-    return m_port.isOpen() ? static_cast<int>(m_port.bytesAvailable()) : 0;
+    return m_port->isOpen() ? static_cast<int>(m_port->bytesAvailable()) : 0;
 }
 
 bool SerialLine::discardInput()
 {
-    if (m_port.isOpen()) {
-        m_port.clear(QSerialPort::Input);
+    if (m_port->isOpen()) {
+        m_port->clearInput();
     }
     return true;
 }
 
 bool SerialLine::send(const QByteArray& bytes)
 {
-    if (!m_port.isOpen()) {
+    return send(bytes.constData(), bytes.size());
+}
+
+bool SerialLine::send(const char* bytes, qsizetype size)
+{
+    if (!m_port->isOpen()) {
         return fail(QSerialPort::NotOpenError, QStringLiteral("the port is not open"));
     }
-    qsizetype sent = 0;
-#ifdef Q_OS_UNIX
-    // Straight to the device when nothing waits before these bytes. Going through the port's
-    // own buffer switches a write notifier on and off again for every byte, two extra turns of
-    // the event loop per byte of a write exchange that show on a paced line. What the device
-    // does not take at once goes the buffered way below, behind what was sent.
-    if (m_port.bytesToWrite() == 0) {
-        while (sent < bytes.size()) {
-            const ssize_t n = ::write(static_cast<int>(m_port.handle()), bytes.constData() + sent,
-                                      static_cast<size_t>(bytes.size() - sent));
-            if (n > 0) {
-                sent += n;
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-                return fail(
-                    QSerialPort::WriteError,
-                    QStringLiteral("%1: %2 (WriteError)").arg(m_device, qt_error_string(errno)));
-            } else {
-                break;
-            }
-        }
-    }
-#endif
-    if (sent < bytes.size()) {
-        const QByteArray rest = bytes.mid(sent);
-        if (m_port.write(rest) != rest.size()) {
-            return fail(m_port.error(),
-                        QStringLiteral("%1: %2").arg(m_device, m_port.errorString()));
-        }
-        // Hand the bytes to the system now rather than on the next turn of the event loop, so
-        // that a reply's wait starts when the byte has really left.
-        m_port.flush();
+    if (!m_port->write(bytes, size)) {
+        const QSerialPort::SerialPortError code = m_port->error();
+        const QString text = QStringLiteral("%1: %2").arg(m_device, m_port->errorString());
+        return fail(code, text);
     }
     return true;
 }
 
 QByteArray SerialLine::takeInput()
 {
-    if (!m_port.isOpen()) {
-        return {};
+    QByteArray bytes;
+    takeInput(bytes);
+    return bytes;
+}
+
+qsizetype SerialLine::takeInput(QByteArray& into)
+{
+    if (!m_port->isOpen()) {
+        into.resize(0);
+        return 0;
     }
-    return m_inputLength > 0 ? m_port.read(m_inputLength) : m_port.readAll();
+    qint64 wanted = m_port->bytesAvailable();
+    if (m_inputLength > 0) {
+        wanted = qMin<qint64>(wanted, m_inputLength);
+    }
+    into.resize(static_cast<qsizetype>(wanted));
+    const qint64 n = wanted > 0 ? m_port->read(into.data(), wanted) : 0;
+    into.resize(static_cast<qsizetype>(qMax<qint64>(n, 0)));
+    return into.size();
 }
 
 void SerialLine::handleReadyRead()
 {
     emit dataArrived();
-    if (m_receiveThreshold > 0 && m_port.bytesAvailable() >= m_receiveThreshold) {
+    if (m_receiveThreshold > 0 && m_port->bytesAvailable() >= m_receiveThreshold) {
         emit thresholdReached();
     }
 }
@@ -400,7 +388,7 @@ void SerialLine::handleError(QSerialPort::SerialPortError error)
 {
     // NoError follows every successful setter; the others are either the result of an open in
     // progress or refusals (RTS on a pseudo-terminal) that leave the line working.
-    if (error == QSerialPort::NoError || m_opening || !m_port.isOpen()) {
+    if (error == QSerialPort::NoError || m_opening || !m_port->isOpen()) {
         return;
     }
     if (!isFatal(error) && error != QSerialPort::WriteError) {
@@ -409,7 +397,7 @@ void SerialLine::handleError(QSerialPort::SerialPortError error)
     // Qt's own text for these repeats whatever errno held last, which is seldom the cause.
     const QString text =
         error == QSerialPort::WriteError
-            ? QStringLiteral("%1: %2 (%3)").arg(m_device, m_port.errorString(), errorName(error))
+            ? QStringLiteral("%1: %2 (%3)").arg(m_device, m_port->errorString(), errorName(error))
             : QStringLiteral("%1: the device went away or stopped working (%2)")
                   .arg(m_device, errorName(error));
     m_lastErrorCode = error;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "device/linebackend.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+
+#include <memory>
 
 namespace mirelo {
 
@@ -12,8 +16,10 @@ namespace mirelo {
 // while the port is closed and is applied when it opens. Setters that can fail return false and
 // leave the reason in lastError(); they never throw.
 //
-// While the port is open, bytes keep arriving into the receive buffer (unbounded, so well over
-// the 257 bytes of the longest reply) whether or not anyone is waiting for them.
+// While the port is open, bytes arrive into the receive buffer whether or not anyone is waiting
+// for them, up to LineBackend::inputLimit (well over the 257 bytes of the longest reply); beyond
+// that the line is held back until the input is taken or discarded, so a device that talks
+// without being asked costs neither memory nor time.
 class SerialLine : public QObject
 {
     Q_OBJECT
@@ -31,7 +37,10 @@ public:
         RtsXonXoffHandshake = 3,
     };
 
+    // Over the real serial port.
     explicit SerialLine(QObject* parent = nullptr);
+    // Over another line (a test's or a fuzz target's), which the line then owns.
+    explicit SerialLine(std::unique_ptr<LineBackend> backend, QObject* parent = nullptr);
     ~SerialLine() override;
 
     // The device behind port number n. On Windows "COMn". Elsewhere the environment variable
@@ -87,9 +96,14 @@ public:
 
     // Sends the bytes unchanged, nothing added. False when the port is closed or the write fails.
     bool send(const QByteArray& bytes);
+    bool send(char byte) { return send(&byte, 1); }
+    bool send(const char* bytes, qsizetype size);
     // Every byte waiting (at most inputLength() when it is set), in arrival order; they leave the
     // receive buffer.
     QByteArray takeInput();
+    // The same into `into`, which is resized to what was taken and keeps its capacity, so that
+    // taking a reply allocates nothing once `into` has room for it.
+    qsizetype takeInput(QByteArray& into);
 
     // The last failure of a setter, an open or the open port, in words for a details pane.
     QString lastError() const { return m_lastError; }
@@ -107,11 +121,12 @@ private:
     void handleError(QSerialPort::SerialPortError error);
     void handleReadyRead();
     bool applySettings();
+    LineParameters parameters() const;
     QSerialPort::FlowControl flowControl() const;
     bool fail(QSerialPort::SerialPortError code, const QString& text);
     void closePort();
 
-    QSerialPort m_port;
+    std::unique_ptr<LineBackend> m_port;
     int m_portNumber = 1;
     QString m_settings = QStringLiteral("9600,n,8,1");
     qint32 m_baud = 9600;

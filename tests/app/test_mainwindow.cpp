@@ -4,6 +4,7 @@
 #include "common/twips.h"
 #include "editor/patterngridview.h"
 #include "editor/timelegend.h"
+#include "paintcounter.h"
 #include "testmain.h"
 
 #include <QAccessible>
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -36,6 +38,7 @@ private slots:
     void timePanelDropsSeconds_data();
     void timePanelDropsSeconds();
     void statusTextsSurviveAHiddenBar();
+    void progressPaintsLaterWithTheLatestValue();
     void viewMenuTogglesTheBarAndControlsStay();
     void exitAndCloseBoxEndTheProgram();
     void closeWaitsForARunningExchange();
@@ -199,6 +202,28 @@ void TestMainWindow::statusTextsSurviveAHiddenBar()
     QCOMPARE(m_main->statusText(2), QStringLiteral("/tmp/a.eep"));
     QCOMPARE(m_main->statusPanels->panel(1)->text(), QStringLiteral("読出し完了"));
     QCOMPARE(m_main->statusText(0), QString());
+}
+
+// An exchange reports every byte; the bar paints none of them there and then (that would stand
+// between an acknowledgement and the next byte), but follows with the latest value.
+void TestMainWindow::progressPaintsLaterWithTheLatestValue()
+{
+    StatusBar* bar = m_main->statusPanels;
+    QProgressBar* progress = bar->progressBar();
+    bar->showProgress(0, 256);
+    QVERIFY(progress->isVisible());
+    QVERIFY(!bar->panel(1)->isVisible());
+    QCOMPARE(progress->maximum(), 256);
+    test::PaintCounter paints(progress);
+    for (int done = 1; done <= 256; ++done) {
+        bar->showProgress(done, 256);
+    }
+    QCOMPARE(paints.count, 0);
+    QTRY_COMPARE(progress->value(), 256);
+    QTRY_VERIFY(paints.count > 0);
+    bar->hideProgress();
+    QVERIFY(!progress->isVisible());
+    QVERIFY(bar->panel(1)->isVisible());
 }
 
 void TestMainWindow::viewMenuTogglesTheBarAndControlsStay()

@@ -299,6 +299,75 @@ private slots:
         QCOMPARE(f.kit.received(), QByteArray("W") + pattern);
         QCOMPARE(f.kit.eeprom(), pattern);
     }
+
+    // Two kits on two ports, each with its own protocol, line, table and status, run their
+    // exchanges at the same time on the one event loop; a slot of exchangeFinished starts the
+    // next exchange on its port.
+    void twoKitsAtOnce()
+    {
+        KitFixture writer;
+        KitFixture reader;
+        const QByteArray pattern = countingPattern(8);
+        const QByteArray kitPattern = countingPattern(9);
+        QVERIFY(reader.kit.setEeprom(kitPattern));
+        QVERIFY(writer.open());
+        QVERIFY(reader.open());
+        fillTable(writer.state, pattern);
+        reader.state.patternTable.fill(0x1F);
+
+        QSignalSpy writerDone(&writer.protocol, &KitProtocol::exchangeFinished);
+        QSignalSpy readerDone(&reader.protocol, &KitProtocol::exchangeFinished);
+        connect(&reader.protocol, &KitProtocol::exchangeFinished, this,
+                [&](KitProtocol::Exchange exchange, bool ok) {
+                    if (exchange == KitProtocol::Exchange::ReadPattern && ok) {
+                        QVERIFY(reader.protocol.startFirmwareQuery());
+                    }
+                });
+        QVERIFY(writer.protocol.startWrite());
+        QVERIFY(reader.protocol.startRead());
+        QVERIFY(writer.protocol.isBusy() && reader.protocol.isBusy());
+        // A second start on a busy port is refused and changes nothing.
+        QVERIFY(!writer.protocol.startRead());
+
+        // A real event loop for the waits: QTRY's polling would sleep between the bytes.
+        while (readerDone.count() < 2) {
+            QVERIFY(readerDone.wait(10000));
+        }
+        while (writerDone.count() < 1) {
+            QVERIFY(writerDone.wait(10000));
+        }
+        QCOMPARE(readerDone.count(), 2);
+        QCOMPARE(writerDone.at(0).at(1).toBool(), true);
+        QCOMPARE(readerDone.at(0).at(1).toBool(), true);
+        QCOMPARE(readerDone.at(1).at(1).toBool(), true);
+        QCOMPARE(writer.state.failFlag, 0);
+        QCOMPARE(reader.state.failFlag, 0);
+        QCOMPARE(tableBytes(reader.state), kitPattern);
+        QCOMPARE(tableBytes(writer.state), pattern);
+        QCOMPARE(reader.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
+        QCOMPARE(reader.protocol.firmwareVersion(), QStringLiteral("KITSIM V1.00"));
+        QVERIFY(writer.status.history.isEmpty());
+        QVERIFY(writer.kit.stop());
+        QVERIFY(reader.kit.stop());
+        QCOMPARE(writer.kit.received(), QByteArray("W") + pattern);
+        QCOMPARE(writer.kit.eeprom(), pattern);
+        QCOMPARE(reader.kit.received(), QByteArray("RV"));
+    }
+
+    // A start on a closed port fails before it returns; connecting first is enough to see it.
+    void startOnAClosedPortEndsBeforeItReturns()
+    {
+        test::RecordingStatus status;
+        AppState state;
+        SerialLine com;
+        KitProtocol protocol(com, state, status);
+        QSignalSpy finished(&protocol, &KitProtocol::exchangeFinished);
+        QVERIFY(protocol.startWrite());
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!protocol.isBusy());
+        QCOMPARE(protocol.lastFailureText(), writeFailed);
+        QCOMPARE(state.failFlag, 1);
+    }
 };
 
 MIRELO_TEST_MAIN_CORE(TestKitProtocol)
