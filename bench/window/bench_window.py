@@ -14,7 +14,8 @@ server reports the result box, and the harness only waits on those.
 
 Run through tests/e2e/run.sh, which sets up the X server, D-Bus and the accessibility bus and
 sets MIRELO, KITSIM and E2E_WORK; BENCH_PLAIN_CLIENT names the client;
-BENCH_TURNS=N overrides the number of turns of every row.
+BENCH_TURNS=N overrides the number of turns of every row; BENCH_SYSCALLS=1 adds one paced Write
+under strace -c (not timed) and prints the program's system calls per pattern byte.
 """
 import os
 import select
@@ -50,7 +51,7 @@ COMMANDS = [("Write", "write", "W", "W"), ("Read", "read", "R", "R"),
             ("Restore", "restore", "W", "D")]
 # Turns of each command, program and client each: enough for a steady median, few enough for
 # `make bench` to stay within a few minutes.
-TURNS = {("unpaced", False): 15, ("paced", False): 5, ("unpaced", True): 9, ("paced", True): 3}
+TURNS = {("unpaced", False): 15, ("paced", False): 7, ("unpaced", True): 9, ("paced", True): 3}
 if os.environ.get("BENCH_TURNS"):
     TURNS = {k: int(os.environ["BENCH_TURNS"]) for k in TURNS}
 
@@ -73,6 +74,23 @@ def cpu_of(pid):
         except OSError:  # a thread that ended meanwhile
             pass
     return ticks, ns * 1e-9
+
+
+def switches_of(pid):
+    """Context switches of every thread of pid so far, voluntary and not: each voluntary one is
+    a wait that ended, a wake-up."""
+    total = [0, 0]
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        total[0] += int(line.split()[1])
+                    elif line.startswith("nonvoluntary_ctxt_switches:"):
+                        total[1] += int(line.split()[1])
+        except OSError:
+            pass
+    return total
 
 
 def process_state(pid):
@@ -231,6 +249,7 @@ class Session:
     def turn(self, how, letter):
         """One command: returns (kit µs, press to result box in s, CPU s during the exchange)."""
         self.watch.events()
+        switches_before = switches_of(self.pid)
         cpu_before = cpu_of(self.pid)
         pressed = time.monotonic()
         self.press(how)
@@ -245,6 +264,7 @@ class Session:
                 line = self.kit.new_line()
                 if line is not None:
                     cpu_after = cpu_of(self.pid)
+                    switches_after = switches_of(self.pid)
             if time.monotonic() > end:
                 raise Failure("the %s command did not end (kit line %r, box %r)" % (how, line, box))
         if line[0] != letter:
@@ -256,7 +276,8 @@ class Session:
         self.display.key("Return")
         self.wait_window(lambda kind, name: kind in (xinput.UNMAP_NOTIFY, xinput.DESTROY_NOTIFY)
                          and name == INFO)
-        cpu = (cpu_after[0] - cpu_before[0], cpu_after[1] - cpu_before[1])
+        cpu = (cpu_after[0] - cpu_before[0], cpu_after[1] - cpu_before[1],
+               switches_after[0] - switches_before[0], switches_after[1] - switches_before[1])
         return line[1], shown - pressed, cpu
 
     def pause(self):
@@ -299,16 +320,19 @@ def measure(kit_name, accessible, layout, display, watch):
 
                 session.pause()
                 try:
-                    before = cpu_of(client.process.pid)
+                    pid = client.process.pid
+                    before = cpu_of(pid) + tuple(switches_of(pid))
                     row.client_whole.append(client.run(client_command))
-                    after = cpu_of(client.process.pid)
+                    after = cpu_of(pid) + tuple(switches_of(pid))
                     got, micros = kit.wait_line()
                     if got != letter:
                         raise Failure("the client's exchange was %r" % got)
                     row.client_kit.append(micros)
-                    row.client_cpu.append(((after[0] - before[0], after[1] - before[1]), micros))
+                    row.client_cpu.append((tuple(a - b for a, b in zip(after, before)), micros))
                 finally:
                     session.resume()
+        if os.environ.get("BENCH_SYSCALLS") and kit_name == "paced" and not accessible:
+            trace_syscalls(session)
     finally:
         if session:
             session.stop()
@@ -317,8 +341,33 @@ def measure(kit_name, accessible, layout, display, watch):
     return rows
 
 
+TRACES = []
+
+
+def trace_syscalls(session):
+    """One more paced Write with strace counting the program's system calls, all threads."""
+    out = os.path.join(WORK, "strace.txt")
+    tracer = subprocess.Popen(["strace", "-f", "-c", "-o", out, "-p", str(session.pid)],
+                              stderr=subprocess.PIPE, text=True)
+    # strace says so on standard error once it holds every thread.
+    tracer.stderr.readline()
+    time.sleep(0.5)  # the remaining threads' attach messages; nothing is timed here
+    session.turn("write", "W")
+    tracer.send_signal(signal.SIGINT)
+    tracer.wait()
+    lines = ["System calls of the program during one more paced Write, under strace (all threads),",
+             "per pattern byte:"]
+    with open(out) as f:
+        for text in f:
+            # % time, seconds, usecs/call, calls, [errors,] syscall; "total" closes the table.
+            fields = text.split()
+            if len(fields) >= 5 and fields[3].isdigit():
+                lines.append("  %-16s %6.2f" % (fields[-1], int(fields[3]) / 256.0))
+    TRACES.extend(lines)
+
+
 def ms(micros):
-    return "%9.1f ms" % (micros / 1000.0) if micros < 100000 else "%9.0f ms" % (micros / 1000.0)
+    return "%.1f ms" % (micros / 1000.0) if micros < 100000 else "%.0f ms" % (micros / 1000.0)
 
 
 def verdict(ratio, goal):
@@ -327,54 +376,77 @@ def verdict(ratio, goal):
     return "<= %.2f  %s" % (goal, "met" if ratio <= goal else "NOT MET")
 
 
-def report(results):
-    tick = os.sysconf("SC_CLK_TCK")
-    print("The real program (build/bin/mirelo) under Xvfb, main window, status bar and progress")
-    print("showing, against a plain blocking termios client on the same virtual kit, taking turns.")
-    print("kit: the kit's own time from the command byte to its last reply byte or acknowledgement;")
-    print("whole: the program from the click to its result box showing, the client from its command")
-    print("byte to the last byte it read. Medians; turns per row in brackets. Paced: %d baud and"
-          % PACED_BAUD)
-    print("%.1f ms EEPROM write per byte." % PACED_WRITE_MS)
-    print()
-    print("%-40s %12s %12s %7s  %s" % ("command", "program", "plain client", "ratio", "goal"))
+def sections(results):
     for accessible in (False, True):
         for kit_name in ("unpaced", "paced"):
             rows = results.get((kit_name, accessible))
-            if not rows:
-                continue
-            bridge = ", accessibility on" if accessible else ""
-            for row_name, row in rows.items():
-                turns = len(row.program_kit)
-                a = statistics.median(row.program_kit)
-                b = statistics.median(row.client_kit)
-                goal = None if accessible else GOALS.get((kit_name, row_name))
-                print("%-40s %12s %12s %7.3f  %s" % (
-                    "%s %s%s, kit [%d]" % (kit_name, row_name, bridge, turns), ms(a), ms(b),
-                    a / b, verdict(a / b, goal)))
-                a = statistics.median(row.program_whole)
-                b = statistics.median(row.client_whole)
-                print("%-40s %12s %12s %7.3f" % ("  whole command", ms(a), ms(b), a / b))
+            if rows:
+                title = "%s kit%s" % (kit_name, ", accessibility bridge on" if accessible else "")
+                yield kit_name, accessible, title, rows
+
+
+def report(results):
+    tick = os.sysconf("SC_CLK_TCK")
+    print("The real program (build/bin/mirelo) under Xvfb, its main window, status bar and")
+    print("progress showing, against a plain blocking termios client on the same virtual kit,")
+    print("taking turns. Medians of [n] turns each. Paced: %d baud, %.1f ms EEPROM write per byte."
+          % (PACED_BAUD, PACED_WRITE_MS))
     print()
-    for accessible in (False, True):
-        rows = results.get(("paced", accessible))
-        if not rows:
+    print("Kit-side time, from the command byte to the last reply byte or acknowledgement:")
+    line = "  %-28s %10s %13s %8s  %s"
+    print(line % ("", "program", "plain client", "ratio", "goal"))
+    for kit_name, accessible, title, rows in sections(results):
+        print(title)
+        for row_name, row in rows.items():
+            a = statistics.median(row.program_kit)
+            b = statistics.median(row.client_kit)
+            goal = None if accessible else GOALS.get((kit_name, row_name))
+            label = "%s [%d]" % (row_name, len(row.program_kit))
+            if b < 1000:
+                # The whole reply fits the pseudo-terminal's buffer and goes at once.
+                print(line % (label, ms(a), ms(b), "-", "(the kit hands its reply over at once)"))
+            else:
+                print(line % (label, ms(a), ms(b), "%.3f" % (a / b), verdict(a / b, goal)))
+    print("(A read's kit-side time is the kit's own sending, whoever reads; the whole command")
+    print("below shows what the program adds to it.)")
+    print()
+    print("Whole command: the program from the click to its result box showing, the client from")
+    print("its command byte to the last byte it read:")
+    print(line % ("", "program", "plain client", "ratio", "program's extra"))
+    for kit_name, accessible, title, rows in sections(results):
+        print(title)
+        for row_name, row in rows.items():
+            a = statistics.median(row.program_whole)
+            b = statistics.median(row.client_whole)
+            ratio = "%.3f" % (a / b) if b >= 1000 else "-"
+            extra = ("+" if a >= b else "-") + ms(abs(a - b))
+            print(line % ("%s [%d]" % (row_name, len(row.program_whole)), ms(a), ms(b), ratio,
+                          extra))
+    print()
+    print("A paced Write: CPU (all threads, the scheduler's count; /proc/PID/stat ticks in")
+    print("brackets) and wake-ups (voluntary context switches) per pattern byte:")
+    for kit_name, accessible, title, rows in sections(results):
+        if kit_name != "paced":
             continue
+        print(title)
         row = rows["Write"]
-        for who, samples in (("the program", row.program_cpu), ("the plain client", row.client_cpu)):
-            seconds = sum(cpu[1] for cpu, _ in samples)
-            ticks = sum(cpu[0] for cpu, _ in samples)
-            span = sum(micros for _, micros in samples) * 1e-6
+        for who, samples in (("program", row.program_cpu), ("plain client", row.client_cpu)):
+            n = len(samples)
+            seconds = sum(cpu[1] for cpu, _ in samples) / n
+            ticks = sum(cpu[0] for cpu, _ in samples) / n
+            voluntary = sum(cpu[2] for cpu, _ in samples) / n
+            span = sum(micros for _, micros in samples) * 1e-6 / n
             percent = 100.0 * seconds / span
             goal = ""
-            if who == "the program" and not accessible:
+            if who == "program" and not accessible:
                 goal = "  goal <= %.0f %%  %s" % (
                     CPU_GOAL_PERCENT, "met" if percent <= CPU_GOAL_PERCENT else "NOT MET")
-            print("CPU of %s during a paced Write%s: %.1f ms per %.0f ms write = %.2f %% of one "
-                  "core (/proc/PID/stat: %.0f ms)%s" % (
-                      who, ", accessibility on" if accessible else "",
-                      1e3 * seconds / len(samples), 1e3 * span / len(samples), percent,
-                      1e3 * ticks / tick / len(samples), goal))
+            print("  %-13s %5.1f ms (%3.0f ms) in %4.0f ms = %5.2f %% of one core, %.1f wake-ups a "
+                  "byte%s" % (who + ":", seconds * 1e3, ticks * 1e3 / tick, span * 1e3, percent,
+                              voluntary / 256, goal))
+    if TRACES:
+        print()
+        print("\n".join(TRACES))
 
 
 def main():
