@@ -246,7 +246,7 @@ class Session:
                     return window
         raise Failure("timed out waiting for a window")
 
-    def turn(self, how, letter):
+    def turn(self, how, letter, during=None):
         """One command: returns (kit µs, press to result box in s, CPU s during the exchange)."""
         self.watch.events()
         switches_before = switches_of(self.pid)
@@ -257,6 +257,8 @@ class Session:
         end = pressed + 60
         while line is None or box is None:
             select.select([self.watch.fd], [], [], 0.002)
+            if during and line is None:
+                during()
             for kind, window, name in self.watch.events():
                 if kind == xinput.MAP_NOTIFY and name == INFO and box is None:
                     box = (window, time.monotonic())
@@ -331,6 +333,8 @@ def measure(kit_name, accessible, layout, display, watch):
                     row.client_cpu.append((tuple(a - b for a, b in zip(after, before)), micros))
                 finally:
                     session.resume()
+        if kit_name == "paced" and not accessible:
+            PROGRESS.append(watch_progress(session))
         if os.environ.get("BENCH_SYSCALLS") and kit_name == "paced" and not accessible:
             trace_syscalls(session)
     finally:
@@ -342,6 +346,24 @@ def measure(kit_name, accessible, layout, display, watch):
 
 
 TRACES = []
+PROGRESS = []
+
+
+def watch_progress(session):
+    """One more paced Write, not timed, with the bottom of the window (the status bar, where the
+    progress shows) looked at every 100 ms: (looks, different pictures among them)."""
+    x, y, w, h = session.main
+    strip = (x, y + h - 24, w, 24)
+    frames = []
+    last = [0.0]
+
+    def look():
+        if time.monotonic() - last[0] >= 0.1:
+            last[0] = time.monotonic()
+            frames.append(hash(session.display.snapshot(*strip)))
+
+    session.turn("write", "W", during=look)
+    return len(frames), len(set(frames))
 
 
 def trace_syscalls(session):
@@ -444,6 +466,11 @@ def report(results):
             print("  %-13s %5.1f ms (%3.0f ms) in %4.0f ms = %5.2f %% of one core, %.1f wake-ups a "
                   "byte%s" % (who + ":", seconds * 1e3, ticks * 1e3 / tick, span * 1e3, percent,
                               voluntary / 256, goal))
+    for looks, different in PROGRESS:
+        print("The status bar during one more paced Write, looked at every 100 ms (not timed): "
+              "%d different pictures in %d looks (%s)" % (
+                  different, looks, "the progress moves" if different > looks // 2
+                  else "NOT MOVING"))
     if TRACES:
         print()
         print("\n".join(TRACES))

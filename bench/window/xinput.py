@@ -29,6 +29,22 @@ _XTST.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
 _X.XSetErrorHandler(_ERROR_HANDLER)
 
+class _Image(ctypes.Structure):
+    # The leading members of XImage.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+_X.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                         ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+_X.XGetImage.restype = ctypes.c_void_p
+_X.XDestroyImage.argtypes = [ctypes.c_void_p]
+_X.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_X.XDefaultRootWindow.restype = ctypes.c_ulong
+
 KEYS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Alt_L": 0xFFE9}
 
 _WINDOW_LINE = re.compile(r'^\s*(0x[0-9a-f]+) "(.*)": .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+)\s*$')
@@ -57,6 +73,17 @@ class Display:
         window, revert = ctypes.c_ulong(), ctypes.c_int()
         _X.XGetInputFocus(self._display, ctypes.byref(window), ctypes.byref(revert))
         return window.value
+
+    def snapshot(self, x, y, w, h):
+        """The pixels of a rectangle of the screen, as bytes."""
+        d = self._display
+        image = _X.XGetImage(d, _X.XDefaultRootWindow(d), x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            return b""
+        fields = ctypes.cast(image, ctypes.POINTER(_Image)).contents
+        data = ctypes.string_at(fields.data, fields.bytes_per_line * fields.height)
+        _X.XDestroyImage(image)
+        return data
 
     def key(self, *names):
         """Presses the keys together (a chord such as Alt+T), then lets them go."""
