@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace mirelo::test {
@@ -88,6 +90,22 @@ void ChattyLine::startStreaming()
     setMode(Mode::Streaming);
 }
 
+void ChattyLine::pause()
+{
+    setMode(Mode::Idle);
+}
+
+double ChattyLine::deviceCpuSeconds() const
+{
+    clockid_t clock{};
+    timespec t{};
+    if (pthread_getcpuclockid(const_cast<std::thread&>(m_thread).native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &t) != 0) {
+        return 0;
+    }
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 bool ChattyLine::relayTo(const QString& kitDevice)
 {
     const int kit =
@@ -99,6 +117,8 @@ bool ChattyLine::relayTo(const QString& kitDevice)
     ::tcgetattr(kit, &t);
     ::cfmakeraw(&t);
     ::tcsetattr(kit, TCSANOW, &t);
+    // What the program sent to the chatty device is not for the kit.
+    ::tcflush(m_master, TCIFLUSH);
     // The thread takes the descriptor with the mode change.
     m_kit = kit;
     setMode(Mode::Relaying);

@@ -25,6 +25,10 @@ public:
     QString devicePath() const { return m_path; }
 
     void startStreaming();
+    // Stops the stream; the line stays as it is.
+    void pause();
+    // CPU time the device's own thread has used, in seconds.
+    double deviceCpuSeconds() const;
     // Stops the stream and from then on passes bytes both ways between the line and the device
     // `kitDevice` (a virtual kit's).
     bool relayTo(const QString& kitDevice);
