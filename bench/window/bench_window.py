@@ -260,6 +260,9 @@ class Session:
             if during and line is None:
                 during()
             for kind, window, name in self.watch.events():
+                if os.environ.get("BENCH_DEBUG"):
+                    print("event %d %x %r at %.1f ms" % (kind, window, name,
+                          1e3 * (time.monotonic() - pressed)), file=sys.stderr)
                 if kind == xinput.MAP_NOTIFY and name == INFO and box is None:
                     box = (window, time.monotonic())
             if line is None:
@@ -417,6 +420,7 @@ def report(results):
     print("Kit-side time, from the command byte to the last reply byte or acknowledgement:")
     line = "  %-28s %10s %13s %8s  %s"
     print(line % ("", "program", "plain client", "ratio", "goal"))
+    spreads = []
     for kit_name, accessible, title, rows in sections(results):
         print(title)
         for row_name, row in rows.items():
@@ -429,8 +433,14 @@ def report(results):
                 print(line % (label, ms(a), ms(b), "-", "(the kit hands its reply over at once)"))
             else:
                 print(line % (label, ms(a), ms(b), "%.3f" % (a / b), verdict(a / b, goal)))
+            spreads.append("  %-46s %9s .. %-9s %9s .. %s" % (
+                "%s, %s" % (title, row_name), ms(min(row.program_kit)), ms(max(row.program_kit)),
+                ms(min(row.client_kit)), ms(max(row.client_kit))))
     print("(A read's kit-side time is the kit's own sending, whoever reads; the whole command")
     print("below shows what the program adds to it.)")
+    print()
+    print("Spread of the kit-side times, fastest .. slowest turn: program, plain client")
+    print("\n".join(spreads))
     print()
     print("Whole command: the program from the click to its result box showing, the client from")
     print("its command byte to the last byte it read:")
