@@ -14,8 +14,8 @@ server reports the result box, and the harness only waits on those.
 
 Run through tests/e2e/run.sh, which sets up the X server, D-Bus and the accessibility bus and
 sets MIRELO, KITSIM and E2E_WORK; BENCH_PLAIN_CLIENT names the client;
-BENCH_TURNS=N overrides the number of turns of every row; BENCH_SYSCALLS=1 adds one paced Write
-under strace -c (not timed) and prints the program's system calls per pattern byte.
+BENCH_TURNS=N overrides the number of turns of every row; BENCH_SYSCALLS=1 adds one Write to each kit
+under strace (not timed) and prints the program's system calls per pattern byte, by thread.
 """
 import os
 import select
@@ -338,8 +338,8 @@ def measure(kit_name, accessible, layout, display, watch):
                     session.resume()
         if kit_name == "paced" and not accessible:
             PROGRESS.append(watch_progress(session))
-        if os.environ.get("BENCH_SYSCALLS") and kit_name == "paced" and not accessible:
-            trace_syscalls(session)
+        if os.environ.get("BENCH_SYSCALLS") and not accessible:
+            trace_syscalls(session, kit_name)
     finally:
         if session:
             session.stop()
@@ -369,26 +369,36 @@ def watch_progress(session):
     return len(frames), len(set(frames))
 
 
-def trace_syscalls(session):
-    """One more paced Write with strace counting the program's system calls, all threads."""
-    out = os.path.join(WORK, "strace.txt")
-    tracer = subprocess.Popen(["strace", "-f", "-c", "-o", out, "-p", str(session.pid)],
+def trace_syscalls(session, kit_name):
+    """One more Write with strace following the program's system calls, thread by thread."""
+    out = os.path.join(WORK, "strace-%s.txt" % kit_name)
+    names = {}
+    for task in os.listdir("/proc/%d/task" % session.pid):
+        with open("/proc/%d/task/%s/comm" % (session.pid, task)) as f:
+            names[task] = f.read().strip()
+    tracer = subprocess.Popen(["strace", "-f", "-o", out, "-p", str(session.pid)],
                               stderr=subprocess.PIPE, text=True)
-    # strace says so on standard error once it holds every thread.
+    # strace says so on standard error once it holds the threads; nothing is timed here.
     tracer.stderr.readline()
-    time.sleep(0.5)  # the remaining threads' attach messages; nothing is timed here
+    time.sleep(0.5)
     session.turn("write", "W")
     tracer.send_signal(signal.SIGINT)
     tracer.wait()
-    lines = ["System calls of the program during one more paced Write, under strace (all threads),",
-             "per pattern byte:"]
+    counts = {}
     with open(out) as f:
         for text in f:
-            # % time, seconds, usecs/call, calls, [errors,] syscall; "total" closes the table.
-            fields = text.split()
-            if len(fields) >= 5 and fields[3].isdigit():
-                lines.append("  %-16s %6.2f" % (fields[-1], int(fields[3]) / 256.0))
-    TRACES.extend(lines)
+            fields = text.split(None, 1)
+            if len(fields) < 2 or fields[1].startswith(("<...", "---", "+++")):
+                continue
+            call = fields[1].split("(", 1)[0]
+            thread = names.get(fields[0], fields[0])
+            counts[(thread, call)] = counts.get((thread, call), 0) + 1
+    TRACES.append("System calls of the program during one more Write to the %s kit, under strace, "
+                  "per pattern byte (from the click to the dismissed box):" % kit_name)
+    for (thread, call), n in sorted(counts.items(), key=lambda item: -item[1]):
+        if n >= 26:
+            TRACES.append("  %-16s %-16s %6.2f" % (thread, call, n / 256.0))
+    TRACES.append("  %-33s %6.2f" % ("all", sum(counts.values()) / 256.0))
 
 
 def ms(micros):
