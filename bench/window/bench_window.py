@@ -376,7 +376,7 @@ def trace_syscalls(session, kit_name):
     for task in os.listdir("/proc/%d/task" % session.pid):
         with open("/proc/%d/task/%s/comm" % (session.pid, task)) as f:
             names[task] = f.read().strip()
-    tracer = subprocess.Popen(["strace", "-f", "-o", out, "-p", str(session.pid)],
+    tracer = subprocess.Popen(["strace", "-f", "-ttt", "-o", out, "-p", str(session.pid)],
                               stderr=subprocess.PIPE, text=True)
     # strace says so on standard error once it holds the threads; nothing is timed here.
     tracer.stderr.readline()
@@ -385,20 +385,54 @@ def trace_syscalls(session, kit_name):
     tracer.send_signal(signal.SIGINT)
     tracer.wait()
     counts = {}
+    calls = []  # (thread, time, the call's text) in the order strace saw them
     with open(out) as f:
         for text in f:
-            fields = text.split(None, 1)
-            if len(fields) < 2 or fields[1].startswith(("<...", "---", "+++")):
+            fields = text.split(None, 2)
+            if len(fields) < 3 or fields[2].startswith(("<...", "---", "+++")):
                 continue
-            call = fields[1].split("(", 1)[0]
+            call = fields[2].split("(", 1)[0]
             thread = names.get(fields[0], fields[0])
             counts[(thread, call)] = counts.get((thread, call), 0) + 1
+            calls.append((fields[0], float(fields[1]), fields[2]))
+    pauses = longest_pauses(calls, str(session.pid), names)
     TRACES.append("System calls of the program during one more Write to the %s kit, under strace, "
                   "per pattern byte (from the click to the dismissed box):" % kit_name)
     for (thread, call), n in sorted(counts.items(), key=lambda item: -item[1]):
         if n >= 26:
             TRACES.append("  %-16s %-16s %6.2f" % (thread, call, n / 256.0))
     TRACES.append("  %-33s %6.2f" % ("all", sum(counts.values()) / 256.0))
+    TRACES.extend(pauses)
+
+
+def longest_pauses(calls, main_thread, names):
+    """Where the write waits longest between two bytes sent to the kit, and what the program's
+    threads do meanwhile."""
+    line_fd = None
+    sent = []  # (index into calls, time) of every byte written to the kit's line
+    for i, (thread, at, text) in enumerate(calls):
+        if thread != main_thread or not text.startswith("write("):
+            continue
+        fd = text[6:].split(",", 1)[0]
+        if line_fd is None and text.startswith('write(%s, "W", 1)' % fd):
+            line_fd = fd
+            sent = [(i, at)]
+        elif fd == line_fd and len(sent) <= 256:
+            sent.append((i, at))
+    if len(sent) < 257:
+        return ["  (the write's bytes were not all found in the trace)"]
+    gaps = sorted(((sent[k + 1][1] - sent[k][1], k) for k in range(256)), reverse=True)
+    whole = sent[256][1] - sent[0][1]
+    lines = ["  under strace: \"W\" to the last byte %.1f ms, the median pause between two bytes "
+             "%.3f ms; the longest:" % (whole * 1e3, statistics.median(g for g, _ in gaps) * 1e3)]
+    for gap, k in gaps[:3]:
+        doing = {}
+        for thread, _, text in calls[sent[k][0] + 1:sent[k + 1][0]]:
+            key = "%s %s" % (names.get(thread, thread), text.split("(", 1)[0])
+            doing[key] = doing.get(key, 0) + 1
+        what = ", ".join("%s %d" % item for item in sorted(doing.items(), key=lambda i: -i[1])[:6])
+        lines.append("    %.2f ms before pattern byte %d, meanwhile: %s" % (gap * 1e3, k + 1, what))
+    return lines
 
 
 def ms(micros):
