@@ -6,19 +6,23 @@ buttons and menus are pressed with real mouse clicks and keys (XTest), the resul
 command is dismissed with Return. The program and the client take turns on one kit: while the
 client has the line, the program is stopped (SIGSTOP), so that it cannot take the client's bytes.
 Each kit configuration (unpaced; paced like the real line) runs with the accessibility bridge
-off and once more with it on. The button positions are learnt once through the accessibility
-tree, as tests/e2e finds them.
+off and once more with it on and, like a screen reader, a listener for its events. The button
+positions are learnt once through the accessibility tree, as tests/e2e finds them.
 
-Nothing here polls the program while an exchange runs: the kit writes its timing line, the X
-server reports the result box, and the harness only waits on those.
+Nothing here asks the program anything while an exchange runs: the kit writes its timing line,
+the X server reports the result box, and the harness only waits on those.
 
 Run through tests/e2e/run.sh, which sets up the X server, D-Bus and the accessibility bus and
-sets MIRELO, KITSIM and E2E_WORK; BENCH_PLAIN_CLIENT names the client;
-BENCH_TURNS=N overrides the number of turns of every row; BENCH_SYSCALLS=1 adds one Write to each kit
-under strace (not timed) and prints the program's system calls per pattern byte, by thread.
+sets MIRELO, KITSIM and E2E_WORK; BENCH_PLAIN_CLIENT names the client. Also:
+  BENCH_TURNS=N     the number of turns of every row
+  BENCH_SYSCALLS=1  one more Write to each kit under strace (not timed): the program's system
+                    calls per pattern byte, thread by thread, and its longest pauses
+  BENCH_DEBUG=1     the turns and the windows seen; the program's threads (gdb) when a command
+                    does not end
 """
 import os
 import select
+import shutil
 import signal
 import statistics
 import subprocess
@@ -28,6 +32,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import pyatspi  # noqa: E402
+from gi.repository import GLib  # noqa: E402
 
 import xinput  # noqa: E402
 from drive import Failure, Program, wait_for  # noqa: E402
@@ -91,6 +96,14 @@ def switches_of(pid):
         except OSError:
             pass
     return total
+
+
+def take_accessibility_events():
+    """Lets the listener take the accessibility events that came, as a screen reader does; left
+    waiting, they would pile up until the bus holds the program back."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
 
 
 def process_state(pid):
@@ -240,7 +253,8 @@ class Session:
     def wait_window(self, wanted, timeout=30):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            select.select([self.watch.fd], [], [], 0.05)
+            select.select([self.watch.fd], [], [], 0.01)
+            take_accessibility_events()
             for kind, window, name in self.watch.events():
                 if wanted(kind, name):
                     return window
@@ -254,15 +268,13 @@ class Session:
         pressed = time.monotonic()
         self.press(how)
         line = box = cpu_after = None
-        end = pressed + 60
+        end = pressed + (15 if os.environ.get("BENCH_DEBUG") else 60)
         while line is None or box is None:
             select.select([self.watch.fd], [], [], 0.002)
+            take_accessibility_events()
             if during and line is None:
                 during()
             for kind, window, name in self.watch.events():
-                if os.environ.get("BENCH_DEBUG"):
-                    print("event %d %x %r at %.1f ms" % (kind, window, name,
-                          1e3 * (time.monotonic() - pressed)), file=sys.stderr)
                 if kind == xinput.MAP_NOTIFY and name == INFO and box is None:
                     box = (window, time.monotonic())
             if line is None:
@@ -271,6 +283,9 @@ class Session:
                     cpu_after = cpu_of(self.pid)
                     switches_after = switches_of(self.pid)
             if time.monotonic() > end:
+                if os.environ.get("BENCH_DEBUG") and shutil.which("gdb"):
+                    subprocess.run(["gdb", "-batch", "-p", str(self.pid), "-ex",
+                                    "thread apply all bt 25"], stderr=subprocess.DEVNULL)
                 raise Failure("the %s command did not end (kit line %r, box %r)" % (how, line, box))
         if line[0] != letter:
             raise Failure("the %s command's exchange was %r" % (how, line[0]))
@@ -279,8 +294,9 @@ class Session:
         wait_for("the result box to take the focus", lambda: self.display.focus() == window,
                  interval=0.001)
         self.display.key("Return")
-        self.wait_window(lambda kind, name: kind in (xinput.UNMAP_NOTIFY, xinput.DESTROY_NOTIFY)
-                         and name == INFO)
+        # Gone, not only hidden: the box is destroyed once its command has returned, and a click
+        # that comes while it is merely hidden still meets the window blocked by it.
+        self.wait_window(lambda kind, name: kind == xinput.DESTROY_NOTIFY and name == INFO)
         cpu = (cpu_after[0] - cpu_before[0], cpu_after[1] - cpu_before[1],
                switches_after[0] - switches_before[0], switches_after[1] - switches_before[1])
         return line[1], shown - pressed, cpu
@@ -317,7 +333,9 @@ def measure(kit_name, accessible, layout, display, watch):
         session = Session(kit, accessible, layout, display, watch)
         for row_name, how, letter, client_command in COMMANDS:
             row = rows[row_name] = Row()
-            for _ in range(TURNS[(kit_name, accessible)]):
+            for n in range(TURNS[(kit_name, accessible)]):
+                if os.environ.get("BENCH_DEBUG"):
+                    print("%s: %s, turn %d" % (tag, row_name, n + 1), file=sys.stderr)
                 micros, whole, cpu = session.turn(how, letter)
                 row.program_kit.append(micros)
                 row.program_whole.append(whole * 1e6)
@@ -536,6 +554,13 @@ def main():
     layout = learn_layout()
     results = {}
     for accessible in (False, True):
+        if accessible:
+            # Like a screen reader: with someone listening, the bridge sends the events of
+            # the progress bar, the status texts and the windows, not only answers questions.
+            pyatspi.Registry.registerEventListener(
+                lambda event: None, "object:property-change", "object:value-changed",
+                "object:text-changed", "object:state-changed", "object:children-changed",
+                "window:", "focus:")
         for kit_name in ("unpaced", "paced"):
             results[(kit_name, accessible)] = measure(kit_name, accessible, layout, display, watch)
     report(results)

@@ -5,6 +5,8 @@ accessibility bridge: a mouse click where the button is, a key press into the fo
 Only libX11 and libXtst, through ctypes; the window list comes from xwininfo.
 """
 import ctypes
+import os
+import sys
 import re
 import subprocess
 
@@ -202,6 +204,8 @@ class WindowWatch:
                 window = event.map.window
                 name = self.name(window) if kind == MAP_NOTIFY else self._names.get(window, "")
                 found.append((kind, window, name))
+                if os.environ.get("BENCH_DEBUG"):
+                    print("X: %d %x %r" % (kind, window, name), file=sys.stderr)
                 if kind == DESTROY_NOTIFY:
                     self._names.pop(window, None)
         return found
