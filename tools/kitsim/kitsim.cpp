@@ -4,17 +4,18 @@
 // master side and answers the kit's three commands. It keeps the slave side open itself, so the
 // port can be closed and reopened without the pseudo-terminal hanging up, and it can pace its
 // traffic like the real 19200-baud line with the EEPROM's write time, or misbehave on purpose.
+// What it answers is kitengine's business; this file is the line, the files and the options.
+
+#include "kitengine.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
 #include <getopt.h>
 #include <poll.h>
@@ -31,16 +32,12 @@
 
 namespace {
 
-constexpr int patternSize = 256;
-constexpr int noByte = -1;
-// A write that stalls this long after its last acknowledgement is given up, as the program
-// never pauses between pattern bytes unless it has abandoned the exchange.
-constexpr double abandonSeconds = 1.0;
-// Garbage follows a finished reply after this pause, long enough for the reply to have been read.
-constexpr double garbagePauseSeconds = 0.02;
+using kitsim::patternSize;
+
 // How early --precise wakes before a due byte; more than the system's wake-up latency.
 constexpr double preciseSpinSeconds = 0.0002;
-const std::string garbageBytes = std::string("\x00\xffw@garbage", 11);
+// A control line longer than this is refused; none needs more than a few dozen characters.
+constexpr std::size_t controlLineLimit = 1024;
 
 volatile sig_atomic_t stopSignal = 0;
 
@@ -68,19 +65,8 @@ struct Options
     bool exitWithParent = false;
     bool precise = false;
     bool verbose = false;
-    // Faults.
-    bool silent = false;
-    bool shortFirmware = false;
-    bool longFirmware = false;
-    bool wrongTerminator = false;
-    bool shortRead = false;
-    bool longRead = false;
-    bool garbage = false;
-    int wrongAckAt = noByte;
-    int doubleAckAt = noByte;
-    int silentAt = noByte;
-    int hangupAt = noByte;
-    int storeWrongAt = noByte;
+    bool control = false;
+    kitsim::Faults faults;
 };
 
 void printHelp(std::FILE* out)
@@ -143,6 +129,13 @@ void printHelp(std::FILE* out)
         "  --garbage          send unsolicited bytes at start-up and shortly after every\n"
         "                     finished reply (they contain \"w\" and \"@\").\n"
         "\n"
+        "Control:\n"
+        "  --control          read fault settings from standard input, a line each: fault\n"
+        "                     options as above, separated by spaces (\"--wrong-ack 17\"), or\n"
+        "                     an empty line for none. Each line replaces the faults at once\n"
+        "                     (meant between exchanges) and is answered on standard output\n"
+        "                     with \"ok\" or \"error: \" and the reason.\n"
+        "\n"
         "Other:\n"
         "  --exit-with-parent end when the process that started the simulator ends (Linux).\n"
         "  --verbose          describe every command on standard error.\n"
@@ -152,18 +145,6 @@ void printHelp(std::FILE* out)
         "simulator takes commands again; an unfinished write is also given up after 1 s\n"
         "without a byte.\n",
         out);
-}
-
-bool parseCount(const char* text, int& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < 0 || v > 100000) {
-        return false;
-    }
-    value = int(v);
-    return true;
 }
 
 bool parseNumber(const char* text, double& value)
@@ -210,28 +191,19 @@ enum OptionId
     optTiming,
     optBaud,
     optWriteMs,
-    optSilent,
-    optShortFirmware,
-    optLongFirmware,
-    optWrongTerminator,
-    optShortRead,
-    optLongRead,
-    optWrongAck,
-    optDoubleAck,
-    optSilentAt,
-    optHangupAt,
-    optStoreWrong,
-    optGarbage,
+    optControl,
     optExitWithParent,
     optPrecise,
     optVerbose,
     optHelp,
+    // One each for kitsim::faultOptions(), in its order.
+    optFirstFault,
 };
 
 // 0 to go on, otherwise the exit status.
 int parseOptions(int argc, char** argv, Options& o)
 {
-    static const option longOptions[] = {
+    std::vector<option> longOptions = {
         {"link", required_argument, nullptr, optLink},
         {"eeprom", required_argument, nullptr, optEeprom},
         {"firmware", required_argument, nullptr, optFirmware},
@@ -239,30 +211,33 @@ int parseOptions(int argc, char** argv, Options& o)
         {"timing", required_argument, nullptr, optTiming},
         {"baud", required_argument, nullptr, optBaud},
         {"write-ms", required_argument, nullptr, optWriteMs},
-        {"silent", no_argument, nullptr, optSilent},
-        {"short-firmware", no_argument, nullptr, optShortFirmware},
-        {"long-firmware", no_argument, nullptr, optLongFirmware},
-        {"wrong-terminator", no_argument, nullptr, optWrongTerminator},
-        {"short-read", no_argument, nullptr, optShortRead},
-        {"long-read", no_argument, nullptr, optLongRead},
-        {"wrong-ack", required_argument, nullptr, optWrongAck},
-        {"double-ack", required_argument, nullptr, optDoubleAck},
-        {"silent-at", required_argument, nullptr, optSilentAt},
-        {"hangup-at", required_argument, nullptr, optHangupAt},
-        {"store-wrong", required_argument, nullptr, optStoreWrong},
-        {"garbage", no_argument, nullptr, optGarbage},
+        {"control", no_argument, nullptr, optControl},
         {"exit-with-parent", no_argument, nullptr, optExitWithParent},
         {"precise", no_argument, nullptr, optPrecise},
         {"verbose", no_argument, nullptr, optVerbose},
         {"help", no_argument, nullptr, optHelp},
-        {nullptr, 0, nullptr, 0},
     };
+    const std::vector<kitsim::FaultOption>& faults = kitsim::faultOptions();
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        longOptions.push_back({faults[i].name, faults[i].takesByte ? required_argument : no_argument,
+                               nullptr, optFirstFault + int(i)});
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
     auto bad = [](const char* what, const char* value) {
         std::fprintf(stderr, "mirelo-kitsim: invalid %s: %s\n", what, value);
         return 2;
     };
     int c = 0;
-    while ((c = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, "", longOptions.data(), nullptr)) != -1) {
+        if (c >= optFirstFault && c < optFirstFault + int(faults.size())) {
+            std::string error;
+            if (!kitsim::setFault(o.faults, faults[std::size_t(c - optFirstFault)].name, optarg,
+                                  error)) {
+                std::fprintf(stderr, "mirelo-kitsim: %s\n", error.c_str());
+                return 2;
+            }
+            continue;
+        }
         switch (c) {
         case optLink:
             o.link = optarg;
@@ -291,43 +266,9 @@ int parseOptions(int argc, char** argv, Options& o)
                 return bad("write time", optarg);
             }
             break;
-        case optSilent:
-            o.silent = true;
+        case optControl:
+            o.control = true;
             break;
-        case optShortFirmware:
-            o.shortFirmware = true;
-            break;
-        case optLongFirmware:
-            o.longFirmware = true;
-            break;
-        case optWrongTerminator:
-            o.wrongTerminator = true;
-            break;
-        case optShortRead:
-            o.shortRead = true;
-            break;
-        case optLongRead:
-            o.longRead = true;
-            break;
-        case optGarbage:
-            o.garbage = true;
-            break;
-        case optWrongAck:
-        case optDoubleAck:
-        case optSilentAt:
-        case optHangupAt:
-        case optStoreWrong: {
-            int n = 0;
-            if (!parseCount(optarg, n)) {
-                return bad("byte number", optarg);
-            }
-            (c == optWrongAck    ? o.wrongAckAt
-             : c == optDoubleAck ? o.doubleAckAt
-             : c == optSilentAt  ? o.silentAt
-             : c == optHangupAt  ? o.hangupAt
-                                 : o.storeWrongAt) = n;
-            break;
-        }
         case optExitWithParent:
             o.exitWithParent = true;
             break;
@@ -350,19 +291,6 @@ int parseOptions(int argc, char** argv, Options& o)
         return 2;
     }
     return 0;
-}
-
-// A rise-and-fall light that runs along the four LEDs, time 10 everywhere.
-std::vector<unsigned char> defaultPattern()
-{
-    std::vector<unsigned char> bytes(patternSize);
-    for (int step = 0; step < 64; ++step) {
-        for (int led = 0; led < 4; ++led) {
-            const int mode = (step % 4 == led) ? 4 : 0;
-            bytes[std::size_t(4 * step + led)] = (unsigned char)(mode * 32 | ((32 - 10) & 0x1f));
-        }
-    }
-    return bytes;
 }
 
 bool writeAll(int fd, const unsigned char* data, std::size_t size)
@@ -413,7 +341,7 @@ bool loadEeprom(const std::string& path, std::vector<unsigned char>& bytes)
                          std::strerror(errno));
             return false;
         }
-        bytes = defaultPattern();
+        bytes = kitsim::defaultPattern();
         return saveEeprom(path, bytes);
     }
     std::vector<unsigned char> data(patternSize + 1);
@@ -438,380 +366,6 @@ bool loadEeprom(const std::string& path, std::vector<unsigned char>& bytes)
     bytes = data;
     return true;
 }
-
-// One byte (or the hang-up) due on the line at a given time.
-struct OutItem
-{
-    double due = 0;
-    int byte = 0;
-    bool hangup = false;
-    // The exchange the byte answers (0 for none, as garbage).
-    long exchange = 0;
-};
-
-struct InItem
-{
-    double due = 0;
-    unsigned char byte = 0;
-    // When it was read off the line.
-    double arrived = 0;
-};
-
-// One exchange as --timing sees it: from its command byte to its last reply byte.
-struct TimedExchange
-{
-    long id = 0;
-    char command = 0;
-    double started = 0;
-    double lastSent = -1;
-    int unsent = 0;
-    bool ended = false;
-};
-
-class Kit
-{
-public:
-    Kit(const Options& o, int master, std::FILE* timing)
-        : m_o(o)
-        , m_master(master)
-        , m_timing(timing)
-    {
-        m_byteTime = o.baud > 0 ? 10.0 / o.baud : 0.0;
-    }
-
-    std::vector<unsigned char> eeprom;
-    bool hungUp = false;
-
-    // Stale bytes that wait in the line before the program opens it; written before the device
-    // is announced, so that they are there whenever the program comes.
-    void startUp()
-    {
-        if (m_o.garbage) {
-            writeAll(m_master, reinterpret_cast<const unsigned char*>(garbageBytes.data()),
-                     garbageBytes.size());
-        }
-    }
-
-    // Bytes read from the line: each is complete a byte time after the previous one.
-    void receive(const unsigned char* data, std::size_t size, double at)
-    {
-        for (std::size_t i = 0; i < size; ++i) {
-            m_rxDone = std::max(at, m_rxDone) + m_byteTime;
-            m_in.push_back({m_rxDone, data[i], at});
-        }
-    }
-
-    // Runs everything that is due. Returns the time of the next thing to do, or a negative
-    // number when nothing waits.
-    double run(double t)
-    {
-        while (!m_in.empty() && m_in.front().due <= t && m_busyUntil <= t && !hungUp) {
-            const InItem item = m_in.front();
-            m_in.pop_front();
-            take(item, std::max(item.due, m_busyUntil));
-        }
-        if (!hungUp) {
-            flushOutput(t);
-        }
-        if (m_writing && m_in.empty() && m_out.empty() && t - m_lastActivity > abandonSeconds) {
-            note("write given up after %d of 256 bytes", m_index);
-            endWrite();
-        }
-        if (!m_garbageDue.empty() && m_garbageDue.front() <= t) {
-            m_garbageDue.pop_front();
-            queueReply(garbageBytes, t);
-        }
-        double next = -1;
-        auto consider = [&next](double when) {
-            if (next < 0 || when < next) {
-                next = when;
-            }
-        };
-        if (!m_in.empty()) {
-            consider(std::max(m_in.front().due, m_busyUntil));
-        }
-        if (!m_out.empty()) {
-            consider(m_out.front().due);
-        }
-        if (m_writing) {
-            consider(m_lastActivity + abandonSeconds + 0.001);
-        }
-        if (!m_garbageDue.empty()) {
-            consider(m_garbageDue.front());
-        }
-        return next;
-    }
-
-    bool outputBlocked() const { return m_blocked; }
-
-    // Saves an unsaved change: on stop, or when the write ends.
-    void saveIfChanged()
-    {
-        if (m_dirty && !m_o.eeprom.empty()) {
-            saveEeprom(m_o.eeprom, eeprom);
-        }
-        m_dirty = false;
-    }
-
-private:
-    __attribute__((format(printf, 2, 3))) void note(const char* format, ...)
-    {
-        if (m_o.verbose) {
-            std::va_list args;
-            va_start(args, format);
-            std::fputs("mirelo-kitsim: ", stderr);
-            std::vfprintf(stderr, format, args);
-            std::fputc('\n', stderr);
-            va_end(args);
-        }
-    }
-
-    void take(const InItem& item, double t)
-    {
-        const unsigned char byte = item.byte;
-        m_lastActivity = t;
-        if (m_writing) {
-            takePatternByte(byte, t);
-            return;
-        }
-        if (m_o.silent) {
-            note("silent: 0x%02x ignored", byte);
-            return;
-        }
-        if (byte == 'V' || byte == 'R' || byte == 'W') {
-            beginExchange(char(byte), item.arrived);
-        }
-        switch (byte) {
-        case 'V': {
-            note("V: firmware text");
-            std::string text = m_o.firmware;
-            if (m_o.shortFirmware) {
-                text = text.substr(0, std::min<std::size_t>(text.size(), 11));
-            } else if (m_o.longFirmware) {
-                text += "+EXT";
-            }
-            sendReply(text, t);
-            break;
-        }
-        case 'R': {
-            note("R: pattern");
-            std::string reply(eeprom.begin(), eeprom.end());
-            if (!m_o.shortRead) {
-                reply += m_o.wrongTerminator ? '#' : '@';
-            }
-            if (m_o.longRead) {
-                for (int i = 0; reply.size() < 300; ++i) {
-                    reply += char('a' + i % 26);
-                }
-            }
-            sendReply(reply, t);
-            break;
-        }
-        case 'W':
-            note("W: taking 256 bytes");
-            m_writing = true;
-            m_index = 0;
-            break;
-        default:
-            note("0x%02x ignored", byte);
-            break;
-        }
-    }
-
-    void takePatternByte(unsigned char byte, double t)
-    {
-        const int i = m_index++;
-        if (i == m_o.hangupAt) {
-            note("hanging up at pattern byte %d", i);
-            queueHangup(t);
-            m_writing = false;
-            endExchange();
-            return;
-        }
-        if (i == m_o.storeWrongAt) {
-            note("pattern byte %d stored wrong", i);
-            eeprom[std::size_t(i)] = byte ^ 0x01;
-        } else {
-            eeprom[std::size_t(i)] = byte;
-        }
-        m_dirty = true;
-        const double ready = t + m_o.writeMs / 1000.0;
-        m_busyUntil = ready;
-        if (i == m_o.silentAt) {
-            note("silent at pattern byte %d", i);
-            endWrite();
-            return;
-        }
-        if (i == m_o.wrongAckAt) {
-            note("wrong acknowledgement at pattern byte %d", i);
-            queueReply("x", ready);
-            endWrite();
-            return;
-        }
-        queueReply(i == m_o.doubleAckAt ? "ww" : "w", ready);
-        m_lastActivity = ready;
-        if (m_index == patternSize) {
-            note("write complete");
-            endWrite();
-            finishReply();
-        }
-    }
-
-    // A reply, cut short where a silence or a hang-up fault says.
-    void sendReply(const std::string& reply, double t)
-    {
-        const bool hangup = m_o.hangupAt != noByte && m_o.hangupAt < int(reply.size());
-        const bool silence = m_o.silentAt != noByte && m_o.silentAt < int(reply.size());
-        if (!hangup && !silence) {
-            queueReply(reply, t);
-            endExchange();
-            finishReply();
-            return;
-        }
-        const int cut = hangup ? m_o.hangupAt : m_o.silentAt;
-        note(hangup ? "hanging up after %d reply bytes" : "silent after %d reply bytes", cut);
-        queueReply(reply.substr(0, std::size_t(cut)), t);
-        if (hangup) {
-            queueHangup(t);
-        }
-        endExchange();
-    }
-
-    void beginExchange(char command, double arrived)
-    {
-        if (!m_timing) {
-            return;
-        }
-        endExchange();
-        m_timed.push_back({++m_lastExchange, command, arrived});
-    }
-
-    // No more reply bytes come for the current exchange; its line is written once they are out.
-    void endExchange()
-    {
-        if (!m_timed.empty() && !m_timed.back().ended) {
-            m_timed.back().ended = true;
-            logFinishedExchanges();
-        }
-    }
-
-    void logFinishedExchanges()
-    {
-        while (!m_timed.empty() && m_timed.front().ended && m_timed.front().unsent == 0) {
-            const TimedExchange& e = m_timed.front();
-            if (e.lastSent >= 0) {
-                std::fprintf(m_timing, "%c %.0f\n", e.command, (e.lastSent - e.started) * 1e6);
-                std::fflush(m_timing);
-            }
-            m_timed.pop_front();
-        }
-    }
-
-    void sentExchangeByte(long exchange, double at)
-    {
-        for (TimedExchange& e : m_timed) {
-            if (e.id == exchange) {
-                e.lastSent = at;
-                --e.unsent;
-                break;
-            }
-        }
-    }
-
-    void endWrite()
-    {
-        m_writing = false;
-        endExchange();
-        saveIfChanged();
-    }
-
-    void finishReply()
-    {
-        if (m_o.garbage) {
-            const double last = m_out.empty() ? now() : m_out.back().due;
-            m_garbageDue.push_back(last + garbagePauseSeconds);
-        }
-    }
-
-    void queueReply(const std::string& bytes, double t)
-    {
-        double due = std::max(t, m_txDone);
-        long exchange = 0;
-        if (!m_timed.empty() && !m_timed.back().ended) {
-            exchange = m_timed.back().id;
-            m_timed.back().unsent += int(bytes.size());
-        }
-        for (const char c : bytes) {
-            due += m_byteTime;
-            m_out.push_back({due, (unsigned char)c, false, exchange});
-        }
-        m_txDone = due;
-    }
-
-    void queueHangup(double t) { m_out.push_back({std::max(t, m_txDone), 0, true}); }
-
-    void flushOutput(double t)
-    {
-        unsigned char chunk[512];
-        std::size_t n = 0;
-        for (const OutItem& item : m_out) {
-            if (item.due > t || item.hangup || n == sizeof chunk) {
-                break;
-            }
-            chunk[n++] = (unsigned char)item.byte;
-        }
-        m_blocked = false;
-        if (n > 0) {
-            const ssize_t written = ::write(m_master, chunk, n);
-            if (written < 0) {
-                if (errno == EAGAIN || errno == EINTR) {
-                    m_blocked = true;
-                    return;
-                }
-                std::fprintf(stderr, "mirelo-kitsim: write: %s\n", std::strerror(errno));
-                hungUp = true;
-                return;
-            }
-            if (m_timing) {
-                const double sentAt = now();
-                for (ssize_t k = 0; k < written; ++k) {
-                    if (m_out[std::size_t(k)].exchange != 0) {
-                        sentExchangeByte(m_out[std::size_t(k)].exchange, sentAt);
-                    }
-                }
-            }
-            m_out.erase(m_out.begin(), m_out.begin() + written);
-            if (m_timing) {
-                logFinishedExchanges();
-            }
-            if (std::size_t(written) < n) {
-                m_blocked = true;
-                return;
-            }
-        }
-        if (!m_out.empty() && m_out.front().hangup && m_out.front().due <= t) {
-            hungUp = true;
-        }
-    }
-
-    const Options& m_o;
-    int m_master = -1;
-    std::FILE* m_timing = nullptr;
-    std::deque<TimedExchange> m_timed;
-    long m_lastExchange = 0;
-    double m_byteTime = 0;
-    std::deque<InItem> m_in;
-    std::deque<OutItem> m_out;
-    std::deque<double> m_garbageDue;
-    double m_rxDone = 0;
-    double m_txDone = 0;
-    double m_busyUntil = 0;
-    double m_lastActivity = 0;
-    bool m_writing = false;
-    bool m_dirty = false;
-    bool m_blocked = false;
-    int m_index = 0;
-};
 
 class LinkGuard
 {
@@ -867,6 +421,63 @@ void makeRaw(int fd)
     }
 }
 
+// The fault lines of --control, read from standard input as they come.
+class ControlInput
+{
+public:
+    explicit ControlInput(kitsim::KitEngine& kit)
+        : m_kit(kit)
+    {}
+
+    // False at the end of the input, after which it is no longer watched.
+    bool read()
+    {
+        char buffer[512];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0) {
+            return errno == EINTR || errno == EAGAIN;
+        }
+        if (n == 0) {
+            return false;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                if (m_line.size() < controlLineLimit) {
+                    m_line += buffer[i];
+                } else {
+                    m_tooLong = true;
+                }
+                continue;
+            }
+            apply();
+        }
+        return true;
+    }
+
+private:
+    void apply()
+    {
+        kitsim::Faults faults;
+        std::string error;
+        if (m_tooLong) {
+            error = "line too long";
+        }
+        if (error.empty() && kitsim::parseFaultLine(m_line, faults, error)) {
+            m_kit.setFaults(faults);
+            std::fputs("ok\n", stdout);
+        } else {
+            std::fprintf(stdout, "error: %s\n", error.c_str());
+        }
+        std::fflush(stdout);
+        m_line.clear();
+        m_tooLong = false;
+    }
+
+    kitsim::KitEngine& m_kit;
+    std::string m_line;
+    bool m_tooLong = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -909,7 +520,7 @@ int main(int argc, char** argv)
     }
 #endif
 
-    std::vector<unsigned char> eeprom = defaultPattern();
+    std::vector<unsigned char> eeprom = kitsim::defaultPattern();
     if (!o.eeprom.empty() && !loadEeprom(o.eeprom, eeprom)) {
         return 1;
     }
@@ -919,6 +530,15 @@ int main(int argc, char** argv)
         receivedFd = ::open(o.received.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (receivedFd < 0) {
             std::fprintf(stderr, "mirelo-kitsim: cannot open %s: %s\n", o.received.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+    std::FILE* timing = nullptr;
+    if (!o.timing.empty()) {
+        timing = std::fopen(o.timing.c_str(), "ae");
+        if (!timing) {
+            std::fprintf(stderr, "mirelo-kitsim: cannot open %s: %s\n", o.timing.c_str(),
                          std::strerror(errno));
             return 1;
         }
@@ -952,19 +572,32 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::FILE* timing = nullptr;
-    if (!o.timing.empty()) {
-        timing = std::fopen(o.timing.c_str(), "ae");
-        if (!timing) {
-            std::fprintf(stderr, "mirelo-kitsim: cannot open %s: %s\n", o.timing.c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
+    kitsim::Settings settings;
+    settings.firmware = o.firmware;
+    settings.byteTime = o.baud > 0 ? 10.0 / o.baud : 0.0;
+    settings.writeSeconds = o.writeMs / 1000.0;
+    kitsim::KitEngine k(settings, o.faults, eeprom);
+    if (!o.eeprom.empty()) {
+        k.onSave = [&o](const std::vector<unsigned char>& bytes) { saveEeprom(o.eeprom, bytes); };
     }
+    if (timing) {
+        k.onExchangeTimed = [timing](char command, double seconds) {
+            std::fprintf(timing, "%c %.0f\n", command, seconds * 1e6);
+            std::fflush(timing);
+        };
+    }
+    if (o.verbose) {
+        k.onNote = [](const std::string& text) {
+            std::fprintf(stderr, "mirelo-kitsim: %s\n", text.c_str());
+        };
+    }
+    ControlInput control(k);
+    bool watchControl = o.control;
 
-    Kit k(o, master, timing);
-    k.eeprom = eeprom;
-    k.startUp();
+    // Stale bytes that wait in the line before the program opens it; written before the device
+    // is announced, so that they are there whenever the program comes.
+    const std::string stale = k.startUpBytes();
+    writeAll(master, reinterpret_cast<const unsigned char*>(stale.data()), stale.size());
 
     std::printf("%s\n", slavePath.c_str());
     std::fflush(stdout);
@@ -987,16 +620,47 @@ int main(int argc, char** argv)
         }
     };
 
+    bool hungUp = false;
+    bool blocked = false;
+    // Hands what is due to the line; false when the line failed or the kit hangs up.
+    auto flushOutput = [&](double t) -> bool {
+        unsigned char chunk[512];
+        const std::size_t n = k.dueOutput(t, chunk, sizeof chunk);
+        blocked = false;
+        if (n > 0) {
+            const ssize_t written = ::write(master, chunk, n);
+            if (written < 0) {
+                if (errno == EAGAIN || errno == EINTR) {
+                    blocked = true;
+                    return true;
+                }
+                std::fprintf(stderr, "mirelo-kitsim: write: %s\n", std::strerror(errno));
+                return false;
+            }
+            k.outputWritten(std::size_t(written), now());
+            if (std::size_t(written) < n) {
+                blocked = true;
+                return true;
+            }
+        }
+        return !k.hangupDue(t);
+    };
+
     int status = 0;
-    while (!stopSignal && !k.hungUp) {
+    while (!stopSignal && !hungUp) {
         const double t = now();
-        const double next = k.run(t);
-        if (k.hungUp) {
+        double next = k.run(t);
+        if (!flushOutput(t)) {
+            hungUp = true;
             break;
         }
-        pollfd pfd{master, POLLIN, 0};
-        if (k.outputBlocked()) {
-            pfd.events |= POLLOUT;
+        // Blocked output waits for the line to take more, not for its time.
+        if (const double due = k.nextOutputDue(); due >= 0 && !blocked && (next < 0 || due < next)) {
+            next = due;
+        }
+        pollfd pfds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        if (blocked) {
+            pfds[0].events |= POLLOUT;
         }
         timespec timeout{};
         timespec* wait = nullptr;
@@ -1013,7 +677,7 @@ int main(int argc, char** argv)
             timeout.tv_nsec = long((d - double(timeout.tv_sec)) * 1e9);
             wait = &timeout;
         }
-        const int r = ::ppoll(&pfd, 1, wait, &waitMask);
+        const int r = ::ppoll(pfds, watchControl ? 2 : 1, wait, &waitMask);
         if (r < 0) {
             if (errno == EINTR) {
                 continue;
@@ -1022,16 +686,19 @@ int main(int argc, char** argv)
             status = 1;
             break;
         }
-        if (pfd.revents & POLLIN) {
+        if (pfds[0].revents & POLLIN) {
             if (!readLine(now())) {
                 std::fprintf(stderr, "mirelo-kitsim: read: %s\n", std::strerror(errno));
                 status = 1;
                 break;
             }
         }
+        if (watchControl && (pfds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            watchControl = control.read();
+        }
     }
     // Whatever the program sent before the stop still counts as received.
-    if (!k.hungUp) {
+    if (!hungUp) {
         readLine(now());
     }
     k.saveIfChanged();
@@ -1041,7 +708,7 @@ int main(int argc, char** argv)
     if (timing) {
         std::fclose(timing);
     }
-    if (k.hungUp && o.verbose) {
+    if (hungUp && o.verbose) {
         std::fprintf(stderr, "mirelo-kitsim: hung up\n");
     }
     ::close(master);
