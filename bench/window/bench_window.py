@@ -358,6 +358,8 @@ def measure(kit_name, accessible, layout, display, watch):
             PROGRESS.append(watch_progress(session))
         if os.environ.get("BENCH_SYSCALLS") and not accessible:
             trace_syscalls(session, kit_name)
+            if shutil.which("perf"):
+                trace_pauses(session, kit, kit_name)
     finally:
         if session:
             session.stop()
@@ -421,6 +423,70 @@ def trace_syscalls(session, kit_name):
             TRACES.append("  %-16s %-16s %6.2f" % (thread, call, n / 256.0))
     TRACES.append("  %-33s %6.2f" % ("all", sum(counts.values()) / 256.0))
     TRACES.extend(pauses)
+
+
+def trace_pauses(session, kit, kit_name):
+    """One more Write with perf recording the program's writes and wake-up calls (tracepoints,
+    far lighter than strace): the pauses between two bytes, and how much of them the window's
+    painting (requests to the X server) takes."""
+    out = os.path.join(WORK, "perf-%s.data" % kit_name)
+    line_fd = None
+    for fd in os.listdir("/proc/%d/fd" % session.pid):
+        try:
+            if os.readlink("/proc/%d/fd/%s" % (session.pid, fd)) == kit.device:
+                line_fd = int(fd)
+        except OSError:
+            pass
+    names = {}
+    for task in os.listdir("/proc/%d/task" % session.pid):
+        with open("/proc/%d/task/%s/comm" % (session.pid, task)) as f:
+            names[task] = f.read().strip()
+    recorder = subprocess.Popen(
+        ["perf", "record", "-q", "-o", out, "-e", "syscalls:sys_enter_write",
+         "-e", "syscalls:sys_enter_writev", "-e", "syscalls:sys_enter_futex",
+         "-p", str(session.pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)  # perf says nothing once it records; nothing is timed here
+    session.turn("write", "W")
+    recorder.send_signal(signal.SIGINT)
+    recorder.wait()
+    script = subprocess.run(["perf", "script", "-i", out, "-F", "tid,time,event,trace"],
+                            capture_output=True, text=True).stdout
+    sent, x_requests, pool_wakes = [], [], []
+    main = str(session.pid)
+    for text in script.splitlines():
+        fields = text.split()
+        if len(fields) < 4:
+            continue
+        tid, at, event = fields[0], float(fields[1].rstrip(":")), fields[2]
+        if event.startswith("syscalls:sys_enter_write:") and tid == main:
+            fd = int(fields[4].rstrip(","), 16)
+            if fd == line_fd:
+                sent.append(at)
+        elif event.startswith("syscalls:sys_enter_writev:") and tid == main:
+            x_requests.append(at)
+        elif event.startswith("syscalls:sys_enter_futex:") and names.get(tid, "").startswith(
+                "Thread (pooled)"):
+            pool_wakes.append(at)
+    TRACES.append("Pauses between two bytes of one more Write to the %s kit, under perf "
+                  "(tracepoints):" % kit_name)
+    if len(sent) < 257:
+        TRACES.append("  (found %d of the write's 257 bytes in the record)" % len(sent))
+        return
+    sent = sent[-257:]
+    gaps = [(sent[k + 1] - sent[k], k) for k in range(256)]
+    usual = statistics.median(g for g, _ in gaps)
+    painted = [(g, k) for g, k in gaps
+               if any(sent[k] < t < sent[k + 1] for t in x_requests + pool_wakes)]
+    lost = sum(g - usual for g, _ in painted if g > usual)
+    TRACES.append("  \"W\" to the last byte %.1f ms; the usual pause %.3f ms; %d pauses with "
+                  "painting (X requests, image threads) in them, %.1f ms longer than usual "
+                  "together" % ((sent[256] - sent[0]) * 1e3, usual * 1e3, len(painted),
+                                lost * 1e3))
+    for g, k in sorted(gaps, reverse=True)[:3]:
+        x = sum(1 for t in x_requests if sent[k] < t < sent[k + 1])
+        pool = sum(1 for t in pool_wakes if sent[k] < t < sent[k + 1])
+        TRACES.append("    %.2f ms before pattern byte %d: %d X requests, %d calls of the image "
+                      "threads" % (g * 1e3, k + 1, x, pool))
 
 
 def longest_pauses(calls, main_thread, names):
