@@ -17,6 +17,9 @@ sets MIRELO, KITSIM and E2E_WORK; BENCH_PLAIN_CLIENT names the client. Also:
   BENCH_TURNS=N     the number of turns of every row
   BENCH_SYSCALLS=1  one more Write to each kit under strace (not timed): the program's system
                     calls per pattern byte, thread by thread, and its longest pauses
+Where perf is installed, one more Write to each kit (not timed) is recorded through its
+tracepoints, to show where the write pauses between two bytes and whether the window painted
+meanwhile.
   BENCH_DEBUG=1     the turns and the windows seen; the program's threads (gdb) when a command
                     does not end
 """
@@ -356,10 +359,10 @@ def measure(kit_name, accessible, layout, display, watch):
                     session.resume()
         if kit_name == "paced" and not accessible:
             PROGRESS.append(watch_progress(session))
+        if not accessible and shutil.which("perf"):
+            trace_pauses(session, kit, kit_name)
         if os.environ.get("BENCH_SYSCALLS") and not accessible:
             trace_syscalls(session, kit_name)
-            if shutil.which("perf"):
-                trace_pauses(session, kit, kit_name)
     finally:
         if session:
             session.stop()
@@ -444,6 +447,7 @@ def trace_pauses(session, kit, kit_name):
     recorder = subprocess.Popen(
         ["perf", "record", "-q", "-o", out, "-e", "syscalls:sys_enter_write",
          "-e", "syscalls:sys_enter_writev", "-e", "syscalls:sys_enter_futex",
+         "-e", "syscalls:sys_enter_poll", "-e", "syscalls:sys_exit_poll",
          "-p", str(session.pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)  # perf says nothing once it records; nothing is timed here
     session.turn("write", "W")
@@ -451,7 +455,7 @@ def trace_pauses(session, kit, kit_name):
     recorder.wait()
     script = subprocess.run(["perf", "script", "-i", out, "-F", "tid,time,event,trace"],
                             capture_output=True, text=True).stdout
-    sent, x_requests, pool_wakes = [], [], []
+    sent, x_requests, pool_wakes, waits = [], [], [], []
     main = str(session.pid)
     for text in script.splitlines():
         fields = text.split()
@@ -464,11 +468,15 @@ def trace_pauses(session, kit, kit_name):
                 sent.append(at)
         elif event.startswith("syscalls:sys_enter_writev:") and tid == main:
             x_requests.append(at)
+        elif event.startswith("syscalls:sys_enter_poll:") and tid == main:
+            waits.append([at, None])
+        elif event.startswith("syscalls:sys_exit_poll:") and tid == main and waits:
+            waits[-1][1] = at
         elif event.startswith("syscalls:sys_enter_futex:") and names.get(tid, "").startswith(
                 "Thread (pooled)"):
             pool_wakes.append(at)
-    TRACES.append("Pauses between two bytes of one more Write to the %s kit, under perf "
-                  "(tracepoints):" % kit_name)
+    TRACES.append("Pauses between two bytes of one more Write to the %s kit (not timed), from "
+                  "perf's tracepoints:" % kit_name)
     if len(sent) < 257:
         TRACES.append("  (found %d of the write's 257 bytes in the record)" % len(sent))
         return
@@ -479,14 +487,17 @@ def trace_pauses(session, kit, kit_name):
                if any(sent[k] < t < sent[k + 1] for t in x_requests + pool_wakes)]
     lost = sum(g - usual for g, _ in painted if g > usual)
     TRACES.append("  \"W\" to the last byte %.1f ms; the usual pause %.3f ms; %d pauses with "
-                  "painting (X requests, image threads) in them, %.1f ms longer than usual "
+                  "painting (X requests, Qt's paint threads) in them, %.1f ms longer than usual "
                   "together" % ((sent[256] - sent[0]) * 1e3, usual * 1e3, len(painted),
                                 lost * 1e3))
     for g, k in sorted(gaps, reverse=True)[:3]:
         x = sum(1 for t in x_requests if sent[k] < t < sent[k + 1])
         pool = sum(1 for t in pool_wakes if sent[k] < t < sent[k + 1])
-        TRACES.append("    %.2f ms before pattern byte %d: %d X requests, %d calls of the image "
-                      "threads" % (g * 1e3, k + 1, x, pool))
+        waited = sum(min(end, sent[k + 1]) - max(start, sent[k]) for start, end in waits
+                     if end is not None and start < sent[k + 1] and end > sent[k])
+        TRACES.append("    %.2f ms before pattern byte %d: %d X requests, %d calls of the paint "
+                      "threads; the main thread waited in poll() %.2f ms of it" % (
+                          g * 1e3, k + 1, x, pool, waited * 1e3))
 
 
 def longest_pauses(calls, main_thread, names):
