@@ -486,10 +486,11 @@ def trace_pauses(session, kit, kit_name):
     painted = [(g, k) for g, k in gaps
                if any(sent[k] < t < sent[k + 1] for t in x_requests + pool_wakes)]
     lost = sum(g - usual for g, _ in painted if g > usual)
+    whole = sent[256] - sent[0]
     TRACES.append("  \"W\" to the last byte %.1f ms; the usual pause %.3f ms; %d pauses with "
                   "painting (X requests, Qt's paint threads) in them, %.1f ms longer than usual "
-                  "together" % ((sent[256] - sent[0]) * 1e3, usual * 1e3, len(painted),
-                                lost * 1e3))
+                  "together: %.1f ms without them" % (whole * 1e3, usual * 1e3, len(painted),
+                                                     lost * 1e3, (whole - lost) * 1e3))
     for g, k in sorted(gaps, reverse=True)[:3]:
         x = sum(1 for t in x_requests if sent[k] < t < sent[k + 1])
         pool = sum(1 for t in pool_wakes if sent[k] < t < sent[k + 1])
