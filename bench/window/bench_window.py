@@ -229,16 +229,22 @@ class Session:
         wait_for("the port dialog", lambda: xinput.viewable_window(PORT_DIALOG))
         self.main = wait_for("the main window", lambda: xinput.viewable_window(CAPTION))
         if not accessible:
-            desktop = pyatspi.Registry.getDesktop(0)
-            for app in desktop:
-                if app is not None and app.get_process_id() == self.pid:
-                    raise Failure("the program joined the accessibility bus without being asked")
+            self.check_off_the_bus()
         self.display.key("Return")  # COM1 is chosen; its OK is the default button
         letter, _ = kit.wait_line()
         if letter != "V":
             raise Failure("the port dialog's exchange was %r, not the firmware query" % letter)
         wait_for("the port dialog to close", lambda: not xinput.viewable_window(PORT_DIALOG))
         self.watch.events()
+
+    def check_off_the_bus(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                here = app is not None and app.get_process_id() == self.pid
+            except Exception:  # an application that went away meanwhile
+                here = False
+            if here:
+                raise Failure("the program joined the accessibility bus without being asked")
 
     def click(self, what):
         dx, dy = self.layout[what]
@@ -357,6 +363,8 @@ def measure(kit_name, accessible, layout, display, watch):
                     row.client_cpu.append((tuple(a - b for a, b in zip(after, before)), micros))
                 finally:
                     session.resume()
+        if not accessible:
+            session.check_off_the_bus()
         if kit_name == "paced" and not accessible:
             PROGRESS.append(watch_progress(session))
         if not accessible and shutil.which("perf"):
