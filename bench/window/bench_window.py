@@ -84,6 +84,20 @@ def cpu_of(pid):
     return ticks, ns * 1e-9
 
 
+def cpu_by_thread(pid):
+    """Seconds of CPU so far of each kind of thread of pid, by the thread's name."""
+    spent = {}
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, task)) as f:
+                name = f.read().strip()
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                spent[name] = spent.get(name, 0.0) + int(f.read().split()[0]) * 1e-9
+        except OSError:
+            pass
+    return spent
+
+
 def switches_of(pid):
     """Context switches of every thread of pid so far, voluntary and not: each voluntary one is
     a wait that ended, a wake-up."""
@@ -273,6 +287,7 @@ class Session:
         """One command: returns (kit µs, press to result box in s, CPU s during the exchange)."""
         self.watch.events()
         switches_before = switches_of(self.pid)
+        threads_before = cpu_by_thread(self.pid)
         cpu_before = cpu_of(self.pid)
         pressed = time.monotonic()
         self.press(how)
@@ -291,6 +306,7 @@ class Session:
                 if line is not None:
                     cpu_after = cpu_of(self.pid)
                     switches_after = switches_of(self.pid)
+                    threads_after = cpu_by_thread(self.pid)
             if time.monotonic() > end:
                 if os.environ.get("BENCH_DEBUG") and shutil.which("gdb"):
                     subprocess.run(["gdb", "-batch", "-p", str(self.pid), "-ex",
@@ -307,7 +323,9 @@ class Session:
         # that comes while it is merely hidden still meets the window blocked by it.
         self.wait_window(lambda kind, name: kind == xinput.DESTROY_NOTIFY and name == INFO)
         cpu = (cpu_after[0] - cpu_before[0], cpu_after[1] - cpu_before[1],
-               switches_after[0] - switches_before[0], switches_after[1] - switches_before[1])
+               switches_after[0] - switches_before[0], switches_after[1] - switches_before[1],
+               {name: spent - threads_before.get(name, 0.0)
+                for name, spent in threads_after.items()})
         return line[1], shown - pressed, cpu
 
     def pause(self):
@@ -369,6 +387,8 @@ def measure(kit_name, accessible, layout, display, watch):
             PROGRESS.append(watch_progress(session))
         if not accessible and shutil.which("perf"):
             trace_pauses(session, kit, kit_name)
+            if kit_name == "paced":
+                profile_write(session)
         if os.environ.get("BENCH_SYSCALLS") and not accessible:
             trace_syscalls(session, kit_name)
     finally:
@@ -509,6 +529,30 @@ def trace_pauses(session, kit, kit_name):
                           g * 1e3, k + 1, x, pool, waited * 1e3))
 
 
+def profile_write(session):
+    """One more paced Write with perf sampling where the program's CPU goes, by library and by
+    function (the function a sample was in, callers left out)."""
+    out = os.path.join(WORK, "perf-profile.data")
+    recorder = subprocess.Popen(["perf", "record", "-q", "-F", "10000", "-o", out, "-p",
+                                 str(session.pid)],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)  # nothing is timed here
+    session.turn("write", "W")
+    recorder.send_signal(signal.SIGINT)
+    recorder.wait()
+    TRACES.append("Where the program's CPU goes during one more paced Write (not timed), from "
+                  "perf's samples:")
+    for keys, top, limit in (("dso", 6, "1.5"), ("dso,sym", 14, "0.7")):
+        report = subprocess.run(["perf", "report", "-i", out, "--stdio", "--no-children",
+                                 "--sort", keys, "--percent-limit", limit],
+                                capture_output=True, text=True).stdout
+        rows = [line.strip() for line in report.splitlines()
+                if line.strip() and not line.lstrip().startswith("#")]
+        TRACES.extend("  " + " ".join(row.split()) for row in rows[:top])
+        if not rows:
+            TRACES.append("  (no samples)")
+
+
 def longest_pauses(calls, main_thread, names):
     """Where the write waits longest between two bytes sent to the kit, and what the program's
     threads do meanwhile."""
@@ -624,6 +668,15 @@ def report(results):
             print("  %-13s %5.1f ms (%3.0f ms) in %4.0f ms = %5.2f %% of one core, %.1f wake-ups a "
                   "byte%s" % (who + ":", seconds * 1e3, ticks * 1e3 / tick, span * 1e3, percent,
                               voluntary / 256, goal))
+            if who == "program":
+                threads = {}
+                for cpu, _ in samples:
+                    for name, spent in cpu[4].items():
+                        threads[name] = threads.get(name, 0.0) + spent / n
+                print("    by thread: " + ", ".join(
+                    "%s %.1f ms" % (name, spent * 1e3)
+                    for name, spent in sorted(threads.items(), key=lambda t: -t[1])
+                    if spent >= 0.0005))
     for looks, different in PROGRESS:
         print("The status bar during one more paced Write, looked at every 100 ms (not timed): "
               "%d different pictures in %d looks (%s)" % (
