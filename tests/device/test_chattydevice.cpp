@@ -51,12 +51,19 @@ private slots:
         QVERIFY2(streamed < 1024 * 1024, qPrintable(QString::number(streamed)));
         QVERIFY(com.isOpen());
 
+        // An exchange meanwhile takes the stream for its reply, and ends; the input stays bounded.
+        QVERIFY(!protocol.readPattern());
+        QCOMPARE(status.text(messagePanel), QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)"));
+        QVERIFY(com.bytesWaiting() <= int(LineBackend::inputLimit));
+        QVERIFY(com.isOpen());
+
         KitSim kit;
         const QByteArray kitPattern = countingPattern(11);
         QVERIFY(kit.setEeprom(kitPattern));
         QVERIFY2(kit.start(), qPrintable(kit.errorString()));
         QVERIFY(line.relayTo(kit.devicePath()));
 
+        state.failFlag = 0;
         QVERIFY(protocol.readFirmwareVersion());
         QCOMPARE(status.text(messagePanel), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
         QVERIFY(protocol.readPattern());

@@ -43,6 +43,13 @@ public:
     bool failOpen = false;
     int failWriteAfter = -1; // writes that still succeed; -1: all of them
     QByteArray sent;
+    // The replies as the program took them, for the outcome they call for.
+    int reads = 0;
+    int readsNotAcknowledging = 0;
+    QByteArray lastRead;
+    // When the last byte went out, by the protocol's clock.
+    const ReplyClock* clock = nullptr;
+    qint64 lastWriteNs = 0;
 
     bool open(const QString&, const LineParameters&) override
     {
@@ -66,8 +73,20 @@ public:
     qint64 read(char* data, qint64 maxSize) override
     {
         const qint64 n = qMin<qint64>(maxSize, m_input.size());
+        // Every read of a reply takes all that waits.
+        check(n == m_input.size());
         std::memcpy(data, m_input.constData(), static_cast<std::size_t>(n));
-        m_input.remove(0, n);
+        ++reads;
+        if (n == 0 || data[0] != 'w') {
+            ++readsNotAcknowledging;
+        }
+        lastRead.resize(static_cast<qsizetype>(n));
+        std::memcpy(lastRead.data(), data, static_cast<std::size_t>(n));
+        if (n == m_input.size()) {
+            m_input.resize(0);
+        } else {
+            m_input.remove(0, n);
+        }
         return n;
     }
     void clearInput() override
@@ -85,6 +104,7 @@ public:
             --failWriteAfter;
         }
         sent.append(data, size);
+        lastWriteNs = clock->nanoseconds();
         return true;
     }
     QSerialPort::SerialPortError error() const override { return m_error; }
@@ -94,7 +114,12 @@ public:
     // The device sends `bytes`; what fits is read in and announced.
     void arrive(const QByteArray& bytes)
     {
-        if (!m_open) {
+        if (!m_open || bytes.isEmpty()) {
+            return;
+        }
+        if (m_held.isEmpty() && m_input.size() + bytes.size() <= inputLimit) {
+            m_input.append(bytes);
+            emit readyRead();
             return;
         }
         m_held.append(bytes);
@@ -169,6 +194,23 @@ const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(�
 const QString writeFailed = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗");
 const QString writeUnacknowledged = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
 
+// The text the status bar should show for firmware bytes, worked out here on its own.
+QString shownText(const QByteArray& bytes)
+{
+    QString text;
+    for (const char c : bytes) {
+        const auto b = static_cast<quint8>(c);
+        if (b >= 0x20 && b <= 0x7E) {
+            text += QLatin1Char(static_cast<char>(b));
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            text += QChar(char16_t(0xFF61 + (b - 0xA1)));
+        } else {
+            text += QChar(0xFFFD);
+        }
+    }
+    return text;
+}
+
 bool isFailureText(KitProtocol::Exchange exchange, const QString& text)
 {
     switch (exchange) {
@@ -184,31 +226,45 @@ bool isFailureText(KitProtocol::Exchange exchange, const QString& text)
 }
 
 // What a good kit answers to the wait under way.
-QByteArray properReply(KitProtocol::Exchange exchange)
+const QByteArray& properReply(KitProtocol::Exchange exchange)
 {
+    static const QByteArray firmware = QByteArrayLiteral("KITSIM V1.00");
+    static const QByteArray read = QByteArray(patternByteCount, '\x5a') + '@';
+    static const QByteArray acknowledgement = QByteArrayLiteral("w");
     switch (exchange) {
     case KitProtocol::Exchange::FirmwareQuery:
-        return QByteArrayLiteral("KITSIM V1.00");
+        return firmware;
     case KitProtocol::Exchange::ReadPattern:
-        return QByteArray(patternByteCount, '\x5a') + '@';
+        return read;
     case KitProtocol::Exchange::WritePattern:
     case KitProtocol::Exchange::RestoreDefault:
-        return QByteArrayLiteral("w");
+        break;
     }
-    return {};
+    return acknowledgement;
 }
 
 // Some bytes from the input, arbitrary or a proper reply.
-QByteArray someBytes(FuzzedDataProvider& input, KitProtocol::Exchange exchange)
+const QByteArray& someBytes(FuzzedDataProvider& input, KitProtocol::Exchange exchange)
 {
+    static QByteArray bytes;
     if (input.ConsumeBool()) {
-        QByteArray reply = properReply(exchange);
-        return reply.repeated(input.ConsumeIntegralInRange(1, 3));
+        const int times = input.ConsumeIntegralInRange(1, 3);
+        if (times == 1) {
+            return properReply(exchange);
+        }
+        bytes = properReply(exchange).repeated(times);
+        return bytes;
     }
-    const std::string bytes = input.ConsumeRandomLengthString(600);
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const std::size_t size =
+        qMin<std::size_t>(input.ConsumeIntegralInRange(0, 600), input.remaining_bytes());
+    bytes.resize(static_cast<qsizetype>(size));
+    input.ConsumeData(bytes.data(), size);
+    return bytes;
 }
 
+// The line, the adapter and the protocol, made once: every input ends with no exchange running
+// and the port closed, and each exchange starts from its opening steps, so nothing an input
+// did reaches the next. Making them anew for every input would cost more than running it.
 struct Run
 {
     AppState state;
@@ -219,6 +275,24 @@ struct Run
     std::unique_ptr<KitProtocol> protocol;
     int finished = 0;
     bool lastOk = false;
+
+    Run()
+    {
+        auto backend = std::make_unique<FuzzLine>();
+        line = backend.get();
+        com = std::make_unique<SerialLine>(std::move(backend));
+        com->setLineSettings(QStringLiteral("19200,n,8,1"));
+        com->setInputMode(SerialLine::InputBinary);
+        com->setRtsEnabled(true);
+        protocol = std::make_unique<KitProtocol>(*com, state, status);
+        protocol->setClock(&clock);
+        line->clock = &clock;
+        QObject::connect(protocol.get(), &KitProtocol::exchangeFinished,
+                         [this](KitProtocol::Exchange, bool ok) {
+                             ++finished;
+                             lastOk = ok;
+                         });
+    }
 };
 
 void oneExchange(Run& run, FuzzedDataProvider& input)
@@ -228,7 +302,9 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     const PatternTableBytes tableBefore = run.state.patternTable;
     const int finishedBefore = run.finished;
     run.status.text.clear();
-    run.line->sent.clear();
+    run.line->sent.resize(0);
+    run.line->reads = 0;
+    run.line->readsNotAcknowledging = 0;
 
     // Before the start: whatever waits is no reply.
     if (input.ConsumeBool()) {
@@ -251,9 +327,18 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         break;
     }
     check(started);
+    const qint64 limitNs =
+        qint64(exchange == KitProtocol::Exchange::FirmwareQuery ? KitProtocol::firmwareLimitMs
+                                                                : KitProtocol::dataLimitMs) *
+        1000000;
+    // Whether something other than the kit's silence could have ended the exchange.
+    bool endedOtherwise = !run.com->isOpen() || run.line->failWriteAfter >= 0;
 
     // During the waits.
-    while (protocol.isBusy() && input.remaining_bytes() > 0) {
+    // A bounded number of events, each of which may be a burst: every state of an exchange is a
+    // few events away, and a long input costs no more than a short one.
+    for (int events = 0; events < 64 && protocol.isBusy() && input.remaining_bytes() > 0;
+         ++events) {
         switch (input.ConsumeIntegralInRange(0, 9)) {
         case 0:
         case 1:
@@ -264,7 +349,7 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         case 4: {
             // Many proper acknowledgements, one chunk each, to get deep into a write.
             const int n = input.ConsumeIntegralInRange(1, 300);
-            const QByteArray reply = properReply(exchange);
+            const QByteArray& reply = properReply(exchange);
             for (int i = 0; i < n && protocol.isBusy(); ++i) {
                 run.line->arrive(reply);
             }
@@ -273,8 +358,12 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         case 5:
         case 6:
             run.clock.advance(input.ConsumeIntegralInRange<qint64>(0, 6000000000));
+            // A wait never outlives its limit by more than the timer's millisecond.
+            check(!protocol.isBusy() ||
+                  run.clock.nanoseconds() - run.line->lastWriteNs <= limitNs + 1000000);
             break;
         case 7: {
+            endedOtherwise = true;
             static constexpr QSerialPort::SerialPortError errors[] = {
                 QSerialPort::ReadError, QSerialPort::ResourceError, QSerialPort::WriteError,
                 QSerialPort::TimeoutError, QSerialPort::NoError};
@@ -282,6 +371,7 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
             break;
         }
         case 8:
+            endedOtherwise = true;
             if (input.ConsumeBool()) {
                 run.com->setOpen(false);
             } else {
@@ -289,6 +379,7 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
             }
             break;
         case 9:
+            endedOtherwise = true;
             if (input.ConsumeIntegralInRange(0, 7) == 0) {
                 protocol.cancel();
             }
@@ -312,12 +403,63 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     } else {
         check(run.status.text.isEmpty());
     }
+    // Whole-table comparisons by memcmp: a loop here would be fuzzed as well, and slowly.
+    const quint8* table = run.state.patternTable.data();
+    const quint8* before = tableBefore.data();
     if (exchange != KitProtocol::Exchange::ReadPattern) {
-        check(run.state.patternTable == tableBefore);
+        check(std::memcmp(table, before, patternTableSize) == 0);
     }
     // The spare slots are never the kit's.
-    for (std::size_t i = patternByteCount; i < run.state.patternTable.size(); ++i) {
-        check(run.state.patternTable[i] == tableBefore[i]);
+    check(std::memcmp(table + patternByteCount, before + patternByteCount,
+                      patternTableSize - patternByteCount) == 0);
+
+    // A time-out only once strictly more than the limit has passed since the last byte went out.
+    const bool timedOut = run.status.text == firmwareFailed || run.status.text == readFailed ||
+                          run.status.text == writeFailed;
+    if (timedOut && !endedOtherwise) {
+        check(run.clock.nanoseconds() - run.line->lastWriteNs > limitNs);
+    }
+
+    // The outcome the replies call for, worked out from what the program read.
+    const FuzzLine& line = *run.line;
+    const QByteArray& reply = line.lastRead;
+    switch (exchange) {
+    case KitProtocol::Exchange::FirmwareQuery:
+        check(line.reads <= 1);
+        check(run.lastOk == (line.reads == 1));
+        if (line.reads == 1) {
+            check(reply.size() >= 12);
+            check(run.status.text == QStringLiteral(u"ﾌｧｰﾑｳｴｱ:") + shownText(reply.left(12)));
+        }
+        break;
+    case KitProtocol::Exchange::ReadPattern:
+        check(line.reads <= 1);
+        if (line.reads == 1) {
+            check(reply.size() >= patternByteCount + 1);
+            check(std::memcmp(table, reply.constData(), patternByteCount) == 0);
+            const bool terminated = reply.at(patternByteCount) == '@';
+            check(run.lastOk == terminated);
+            check(terminated || run.status.text == readUnterminated);
+        } else {
+            check(!run.lastOk && run.status.text == readFailed);
+            check(std::memcmp(table, before, patternTableSize) == 0);
+        }
+        break;
+    case KitProtocol::Exchange::WritePattern:
+    case KitProtocol::Exchange::RestoreDefault:
+        // Each read is the answer to the byte before it; the first wrong one ends the write.
+        check(line.readsNotAcknowledging <= 1);
+        check(line.reads <= patternByteCount);
+        if (line.readsNotAcknowledging == 1) {
+            check(!run.lastOk && run.status.text == writeUnacknowledged);
+            check(line.lastRead.isEmpty() || line.lastRead.front() != 'w');
+            check(line.sent.size() == 1 + line.reads);
+        } else {
+            check(run.lastOk == (line.reads == patternByteCount));
+            check(run.lastOk || run.status.text == writeFailed);
+            check(line.sent.size() <= 2 + line.reads);
+        }
+        break;
     }
 
     // What went out: the letter, and for a write the table's bytes (or 0xFF) in order, no more
@@ -327,17 +469,17 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         const char letter = exchange == KitProtocol::Exchange::FirmwareQuery ? 'V'
                             : exchange == KitProtocol::Exchange::ReadPattern ? 'R'
                                                                              : 'W';
-        check(sent.at(0) == letter);
+        check(sent.front() == letter);
         if (letter != 'W') {
             check(sent.size() == 1);
         } else {
+            static const QByteArray resets(patternByteCount, '\xff');
+            const void* expected = exchange == KitProtocol::Exchange::WritePattern
+                                       ? static_cast<const void*>(before)
+                                       : resets.constData();
             check(sent.size() <= 1 + patternByteCount);
-            for (qsizetype i = 1; i < sent.size(); ++i) {
-                const quint8 expected = exchange == KitProtocol::Exchange::WritePattern
-                                            ? tableBefore[static_cast<std::size_t>(i - 1)]
-                                            : 0xFF;
-                check(static_cast<quint8>(sent.at(i)) == expected);
-            }
+            check(std::memcmp(sent.constData() + 1, expected,
+                              static_cast<std::size_t>(sent.size() - 1)) == 0);
             if (run.lastOk) {
                 check(sent.size() == 1 + patternByteCount);
             }
@@ -352,7 +494,7 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         run.line->arrive(someBytes(input, exchange));
         run.clock.advance(qint64(KitProtocol::dataLimitMs + 1) * 1000000);
         check(run.finished == finishedBefore + 1);
-        check(run.state.patternTable == tableAfter);
+        check(std::memcmp(run.state.patternTable.data(), tableAfter.data(), patternTableSize) == 0);
         check(run.status.writes == writes);
         check(run.line->sent.size() == sentAfter);
     }
@@ -370,35 +512,27 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static Run run;
     FuzzedDataProvider input(data, size);
-    Run run;
     for (int i = 0; i < patternByteCount; ++i) {
         run.state.patternTable[static_cast<std::size_t>(i)] = static_cast<quint8>(i * 7 + 1);
     }
     run.state.patternTable[patternByteCount] = 0x33;
-    auto line = std::make_unique<FuzzLine>();
-    run.line = line.get();
     run.line->failOpen = input.ConsumeIntegralInRange(0, 15) == 0;
-    run.com = std::make_unique<SerialLine>(std::move(line));
-    run.com->setLineSettings(QStringLiteral("19200,n,8,1"));
-    run.com->setInputMode(SerialLine::InputBinary);
-    run.com->setRtsEnabled(true);
+    run.line->failWriteAfter = -1;
     run.com->setOpen(true);
-    run.protocol = std::make_unique<KitProtocol>(*run.com, run.state, run.status);
-    run.protocol->setClock(&run.clock);
-    QObject::connect(run.protocol.get(), &KitProtocol::exchangeFinished,
-                     [&run](KitProtocol::Exchange, bool ok) {
-                         ++run.finished;
-                         run.lastOk = ok;
-                     });
 
-    for (int n = 0; n < 4 && input.remaining_bytes() > 0; ++n) {
+    // One exchange, and maybe a second on what the first left behind (a failure, a closed port).
+    for (int n = 0; n < 2 && input.remaining_bytes() > 0; ++n) {
         oneExchange(run, input);
         // The port may be opened again between exchanges, as the port dialog does.
         if (!run.com->isOpen() && input.ConsumeBool()) {
+            run.line->failOpen = false;
             run.line->failWriteAfter = -1;
             run.com->setOpen(true);
         }
     }
+    check(!run.protocol->isBusy());
+    run.com->setOpen(false);
     return 0;
 }
