@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: all deps build run test test-asan fuzz bench screenshot clean
+.PHONY: all deps build run test test-asan fuzz fuzz-long soak bench screenshot clean
 
 all: build
 
@@ -43,6 +43,16 @@ $(FUZZ_DIR)/CMakeCache.txt:
 fuzz: deps $(FUZZ_DIR)/CMakeCache.txt
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
 	@scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Every fuzz target for ten minutes; not part of CI.
+fuzz-long:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600
+
+# A thousand exchanges with the virtual kit, each with a fault drawn at random; not part of
+# `make test`.
+soak: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target soak_kit
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tests/soak/soak_kit
 
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench_all

@@ -107,14 +107,18 @@ private slots:
         QVERIFY(help.waitForFinished(5000));
         QCOMPARE(help.exitCode(), 0);
         const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
-        for (const char* option : {"--link",           "--eeprom",        "--firmware",
-                                   "--received",       "--timing",        "--baud",
-                                   "--write-ms",       "--precise",       "--silent",
-                                   "--short-firmware", "--long-firmware", "--wrong-terminator",
-                                   "--short-read",     "--long-read",     "--wrong-ack",
-                                   "--double-ack",     "--silent-at",     "--hangup-at",
-                                   "--store-wrong",    "--garbage",       "--exit-with-parent",
-                                   "--verbose",        "--help"}) {
+        for (const char* option : {"--link",          "--eeprom",
+                                   "--firmware",      "--received",
+                                   "--timing",        "--baud",
+                                   "--write-ms",      "--precise",
+                                   "--silent",        "--short-firmware",
+                                   "--long-firmware", "--wrong-terminator",
+                                   "--short-read",    "--long-read",
+                                   "--wrong-ack",     "--double-ack",
+                                   "--silent-at",     "--hangup-at",
+                                   "--store-wrong",   "--garbage",
+                                   "--control",       "--exit-with-parent",
+                                   "--verbose",       "--help"}) {
             QVERIFY2(text.contains(QLatin1String(option) + QLatin1Char(' ')), option);
         }
 
@@ -151,6 +155,41 @@ private slots:
         QCOMPARE(test::tableBytes(f.state), expected);
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.eeprom(), expected);
+    }
+
+    // A write that stops in the middle is given up after a second without a byte; the bytes
+    // it took are kept and the kit takes commands again.
+    void aStalledWriteIsGivenUp()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--verbose")}));
+        const QByteArray before = f.kit.eeprom();
+        QCOMPARE(before.size(), 256);
+        QVERIFY(f.com.send(QByteArray("W") + test::countingPattern(9).left(40)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.kit.standardError().contains("write given up after 40 of 256 bytes"), 10000);
+        QVERIFY(f.protocol.readPattern());
+        QCOMPARE(test::tableBytes(f.state), test::countingPattern(9).left(40) + before.mid(40));
+    }
+
+    // --control: faults change between exchanges without a new kit; a bad line is refused.
+    void controlChangesFaultsBetweenExchanges()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--control")}));
+        test::fillTable(f.state, test::countingPattern(5));
+        QVERIFY(f.kit.setFaults({QStringLiteral("--wrong-ack"), QStringLiteral("3")}));
+        QVERIFY(!f.protocol.writePattern());
+        QCOMPARE(f.state.failFlag, 1);
+        QVERIFY(f.kit.setFaults({}));
+        f.state.failFlag = 0;
+        QVERIFY(f.protocol.writePattern());
+        QVERIFY(!f.kit.setFaults({QStringLiteral("--no-such-fault")}));
+        QVERIFY(f.kit.errorString().contains(QStringLiteral("no-such-fault")));
+        QVERIFY(!f.kit.setFaults({QStringLiteral("--hangup-at")}));
+        // The kit still answers, with the faults of the last good line (none).
+        QVERIFY(f.protocol.readPattern());
+        QCOMPARE(test::tableBytes(f.state), test::countingPattern(5));
     }
 
     // --timing: a line per answered exchange, its letter and the kit-side time in microseconds.

@@ -2,7 +2,10 @@
 // and at arbitrary times, under each of its faults, paced or not.
 //
 // Input: a fault, its byte number and the pacing (four bytes), then chunks, each a header byte
-// (low six bits: its length; high two: how long after the last chunk it arrives) and its bytes.
+// (low six bits: its length, 0 to 62; high two: how long after the last chunk it arrives) and
+// its bytes. Length 63 stands for a whole pattern of 256 bytes counting up from the next byte,
+// so that short inputs can hold complete writes; scripts/fuzz.sh keeps inputs short
+// (kitsim.options), as a long one only repeats what short ones do at many times the cost.
 // Besides the sanitizers' checks it asserts that
 // - a stored byte only ever changes to the byte a write exchange brought for that slot (the
 //   byte that came that many places after a "W"), or that byte with its lowest bit flipped
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +87,16 @@ kitsim::Faults faultFor(std::uint8_t which, int n)
     return f;
 }
 
+// Enough for a whole session (a firmware query, a read, a whole write and a read back) and
+// then some; the cost of a run grows with what the kit takes, and more of it only repeats.
+constexpr std::size_t receiveBudget = 400;
+
+// Steps at the kit's own wake-up times before the rest of a gap goes by at once.
+constexpr int onTimeSteps = 4;
+
+// A chunk length that stands for 256 bytes made from one.
+constexpr int wholePattern = 0x3F;
+
 // Seconds between chunks: at once, a byte time or so, a pause, or longer than a write may stall.
 constexpr double gaps[4] = {0.0, 0.0001, 0.01, 1.5};
 
@@ -104,9 +118,11 @@ public:
             ++m_timed;
         };
         m_sent = m_kit.startUpBytes().size();
+        m_received.reserve(receiveBudget + kitsim::patternSize);
     }
 
     bool hungUp() const { return m_hungUp; }
+    std::size_t received() const { return m_received.size(); }
 
     void receive(const unsigned char* data, std::size_t size, double at)
     {
@@ -121,25 +137,29 @@ public:
             data, data + size, [](unsigned char b) { return b == 'V' || b == 'R' || b == 'W'; }));
     }
 
-    // Runs the kit up to `until`, waking whenever it has something due, as its main loop does.
-    // The line takes the replies when the kit next wakes rather than byte by byte, as a reader
-    // that is a little slow would: the kit must not care.
+    // Runs the kit up to `until`. For a few steps it wakes whenever the kit has something due,
+    // as its main loop does; then it wakes once, at `until`, as that loop does when the system
+    // lets it run late, which the kit must also take in its stride. The line takes the replies
+    // when the kit wakes rather than byte by byte, as a reader that is a little slow would.
     void advance(double until)
     {
         double t = m_now;
+        int onTime = 0;
         for (;;) {
             check(++m_steps < 1000 + stepsPerByte * m_received.size());
             const double next = m_kit.run(t);
             checkStored();
+            std::size_t drained = 0;
             for (;;) {
                 unsigned char out[512];
                 const std::size_t n = m_kit.dueOutput(t, out, sizeof out);
                 m_kit.outputWritten(n, t);
-                m_sent += n;
+                drained += n;
                 if (n < sizeof out) {
                     break;
                 }
             }
+            m_sent += drained;
             check(m_sent <= garbageBurst + (longestReply + garbageBurst) * m_received.size());
             check(m_timed <= m_commands);
             if (m_kit.hangupDue(t)) {
@@ -147,8 +167,12 @@ public:
                 m_hungUp = true;
                 return;
             }
+            if (drained > 0 && next < 0) {
+                // With the line empty the kit may find a stalled write; ask it again.
+                continue;
+            }
             if (next >= 0 && next <= until) {
-                t = std::max(t, next);
+                t = ++onTime < onTimeSteps ? std::max(t, next) : std::max(t, until);
             } else if (t < until) {
                 t = until;
             } else {
@@ -179,18 +203,29 @@ public:
     }
 
 private:
+    // Called after every step, so it looks at eight slots at a time: a slot-by-slot walk took
+    // most of each run.
     void checkStored()
     {
-        const std::vector<unsigned char>& now = m_kit.eeprom();
-        check(now.size() == std::size_t(kitsim::patternSize));
-        if (now == m_stored) {
+        check(m_kit.eeprom().size() == std::size_t(kitsim::patternSize));
+        const unsigned char* now = m_kit.eeprom().data();
+        unsigned char* stored = m_stored.data();
+        if (std::memcmp(now, stored, kitsim::patternSize) == 0) {
             return;
         }
-        for (int i = 0; i < kitsim::patternSize; ++i) {
-            const unsigned char value = now.data()[i];
-            if (value != m_stored.data()[i]) {
-                check(broughtByAWrite(i, value));
-                m_stored.data()[i] = value;
+        for (int word = 0; word < kitsim::patternSize; word += 8) {
+            std::uint64_t a = 0;
+            std::uint64_t b = 0;
+            std::memcpy(&a, now + word, 8);
+            std::memcpy(&b, stored + word, 8);
+            if (a == b) {
+                continue;
+            }
+            for (int i = word; i < word + 8; ++i) {
+                if (now[i] != stored[i]) {
+                    check(broughtByAWrite(i, now[i]));
+                    stored[i] = now[i];
+                }
             }
         }
     }
@@ -239,14 +274,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t at = 4;
     double t = 0;
-    while (at < size && !run.hungUp()) {
+    while (at < size && !run.hungUp() && run.received() < receiveBudget) {
         const std::uint8_t header = data[at++];
-        const std::size_t length = std::min<std::size_t>(header & 0x3F, size - at);
         t += gaps[header >> 6];
         run.advance(t);
         if (run.hungUp()) {
             break;
         }
+        if ((header & 0x3F) == wholePattern) {
+            // A pattern's worth of bytes, counting up from the next byte, in one chunk: a
+            // short input can then hold whole writes.
+            unsigned char pattern[kitsim::patternSize];
+            const unsigned char first = at < size ? data[at++] : 0;
+            for (int i = 0; i < kitsim::patternSize; ++i) {
+                pattern[i] = (unsigned char)(first + i);
+            }
+            run.receive(pattern, sizeof pattern, t);
+            continue;
+        }
+        const std::size_t length = std::min<std::size_t>(header & 0x3F, size - at);
         run.receive(data + at, length, t);
         at += length;
     }

@@ -101,6 +101,27 @@ bool KitSim::start(const QStringList& options)
     return true;
 }
 
+bool KitSim::setFaults(const QStringList& faults)
+{
+    if (!isRunning()) {
+        m_error = QStringLiteral("the kit is not running");
+        return false;
+    }
+    m_process.write(faults.join(QLatin1Char(' ')).toLocal8Bit() + '\n');
+    // The kit answers at once; a deadline only stops a wait on a kit that has gone.
+    const QDeadlineTimer deadline(5000);
+    while (!m_process.canReadLine() && !deadline.hasExpired() && isRunning()) {
+        m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    }
+    const QByteArray answer = m_process.readLine().trimmed();
+    if (answer != "ok") {
+        m_error = answer.isEmpty() ? QStringLiteral("the kit did not answer")
+                                   : QString::fromLocal8Bit(answer);
+        return false;
+    }
+    return true;
+}
+
 bool KitSim::stop()
 {
     if (!isRunning()) {

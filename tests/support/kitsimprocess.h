@@ -29,6 +29,10 @@ public:
 
     // Starts the kit and waits for its device path. False (with errorString()) when it did not.
     bool start(const QStringList& options = {});
+    // With --control among the options: replaces the kit's faults with `faults` (fault options
+    // as on its command line, e.g. {"--wrong-ack", "17"}; empty for none) and waits until the
+    // kit has taken them. False (with errorString()) when it refused them or did not answer.
+    bool setFaults(const QStringList& faults);
     // SIGTERM, then waits for it to end. Whatever it had received by then is in received().
     bool stop();
     // Waits for it to end by itself (a hang-up fault).

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace kitsim {
@@ -141,18 +142,31 @@ void KitEngine::note(const char* format, ...)
 
 void KitEngine::receive(const unsigned char* data, std::size_t size, double at)
 {
-    for (std::size_t i = 0; i < size; ++i) {
-        m_rxDone = std::max(at, m_rxDone) + m_settings.byteTime;
-        m_in.push_back({m_rxDone, data[i], at});
+    if (size == 0) {
+        return;
     }
+    const double first = std::max(at, m_rxDone) + m_settings.byteTime;
+    m_in.push_back({std::string(reinterpret_cast<const char*>(data), size), first,
+                    m_settings.byteTime, at, 0});
+    m_inBytes += size;
+    m_rxDone = first + double(size - 1) * m_settings.byteTime;
 }
 
 double KitEngine::run(double t)
 {
-    while (!m_in.empty() && m_in.front().due <= t && m_busyUntil <= t && !m_hangupQueued) {
-        const InItem item = m_in.front();
-        m_in.pop_front();
-        take(item, std::max(item.due, m_busyUntil));
+    while (!m_in.empty() && m_busyUntil <= t && !m_hangupQueued) {
+        InRun& run = m_in.front();
+        const double due = run.nextDue();
+        if (due > t) {
+            break;
+        }
+        const unsigned char byte = (unsigned char)run.bytes[run.taken++];
+        const double arrived = run.arrived;
+        --m_inBytes;
+        if (run.taken == run.bytes.size()) {
+            m_in.pop_front();
+        }
+        take(byte, arrived, std::max(due, m_busyUntil));
     }
     if (m_writing && m_in.empty() && m_out.empty() && t - m_lastActivity > abandonSeconds) {
         note("write given up after %d of 256 bytes", m_index);
@@ -169,7 +183,7 @@ double KitEngine::run(double t)
         }
     };
     if (!m_in.empty() && !m_hangupQueued) {
-        consider(std::max(m_in.front().due, m_busyUntil));
+        consider(std::max(m_in.front().nextDue(), m_busyUntil));
     }
     // The stall only counts once nothing else is left to do; waking for it earlier would find
     // it not yet due, again and again, until the last reply byte is out.
@@ -186,14 +200,24 @@ std::size_t KitEngine::dueOutput(double t, unsigned char* out, std::size_t max) 
 {
     std::size_t n = 0;
     for (const OutRun& run : m_out) {
-        if (run.hangup) {
+        if (run.hangup || n == max || run.dueOf(0) > t) {
             break;
         }
-        std::size_t k = 0;
-        while (k < run.bytes.size() && n < max && run.dueOf(k) <= t) {
-            out[n++] = (unsigned char)run.bytes[k++];
+        // How many of the run's bytes are due: all when unpaced, else those whose time came.
+        std::size_t due = run.left();
+        if (run.byteTime > 0) {
+            due = std::min(due, std::size_t((t - run.dueOf(0)) / run.byteTime) + 1);
+            while (due > 0 && run.dueOf(due - 1) > t) {
+                --due;
+            }
+            while (due < run.left() && run.dueOf(due) <= t) {
+                ++due;
+            }
         }
-        if (k < run.bytes.size()) {
+        const std::size_t k = std::min(due, max - n);
+        std::memcpy(out + n, run.bytes.data() + run.sent, k);
+        n += k;
+        if (k < run.left()) {
             break;
         }
     }
@@ -206,7 +230,7 @@ void KitEngine::outputWritten(std::size_t count, double at)
     m_outBytes -= count;
     while (count > 0 && !m_out.front().hangup) {
         OutRun& run = m_out.front();
-        const std::size_t taken = std::min(count, run.bytes.size());
+        const std::size_t taken = std::min(count, run.left());
         if (run.exchange != 0) {
             for (TimedExchange& e : m_timed) {
                 if (e.id == run.exchange) {
@@ -217,11 +241,9 @@ void KitEngine::outputWritten(std::size_t count, double at)
             }
         }
         count -= taken;
-        if (taken == run.bytes.size()) {
+        run.sent += taken;
+        if (run.left() == 0) {
             m_out.pop_front();
-        } else {
-            run.bytes.erase(0, taken);
-            run.due += double(taken) * run.byteTime;
         }
     }
     reportFinishedExchanges();
@@ -240,9 +262,8 @@ void KitEngine::saveIfChanged()
     m_dirty = false;
 }
 
-void KitEngine::take(const InItem& item, double t)
+void KitEngine::take(unsigned char byte, double arrived, double t)
 {
-    const unsigned char byte = item.byte;
     m_lastActivity = t;
     if (m_writing) {
         takePatternByte(byte, t);
@@ -253,7 +274,7 @@ void KitEngine::take(const InItem& item, double t)
         return;
     }
     if (byte == 'V' || byte == 'R' || byte == 'W') {
-        beginExchange(char(byte), item.arrived);
+        beginExchange(char(byte), arrived);
     }
     switch (byte) {
     case 'V': {
@@ -269,7 +290,7 @@ void KitEngine::take(const InItem& item, double t)
     }
     case 'R': {
         note("R: pattern");
-        std::string reply(m_eeprom.begin(), m_eeprom.end());
+        std::string reply(reinterpret_cast<const char*>(m_eeprom.data()), m_eeprom.size());
         if (!m_faults.shortRead) {
             reply += m_faults.wrongTerminator ? '#' : '@';
         }
@@ -366,25 +387,38 @@ void KitEngine::finishReply(double t)
     }
 }
 
-void KitEngine::queueReply(const std::string& bytes, double t)
+void KitEngine::queueReply(std::string_view bytes, double t)
 {
-    double due = std::max(t, m_txDone);
-    long exchange = 0;
-    if (!m_timed.empty() && !m_timed.back().ended) {
-        exchange = m_timed.back().id;
-        m_timed.back().unsent += bytes.size();
-    }
     if (bytes.empty()) {
         return;
     }
-    m_out.push_back({bytes, due + m_settings.byteTime, m_settings.byteTime, false, exchange});
+    const double due = std::max(t, m_txDone);
+    long exchange = 0;
+    if (!m_timed.empty()) {
+        TimedExchange& current = m_timed.back();
+        if (!current.ended) {
+            exchange = current.id;
+            current.unsent += bytes.size();
+        }
+    }
+    const double byteTime = m_settings.byteTime;
+    const bool follows = t <= m_txDone;
     m_outBytes += bytes.size();
-    m_txDone = due + double(bytes.size()) * m_settings.byteTime;
+    m_txDone = due + double(bytes.size()) * byteTime;
+    // Bytes that follow the last ones without a pause join their run.
+    if (follows && !m_out.empty()) {
+        OutRun& last = m_out.back();
+        if (!last.hangup && last.exchange == exchange && last.byteTime == byteTime) {
+            last.bytes += bytes;
+            return;
+        }
+    }
+    m_out.push_back({std::string(bytes), due + byteTime, byteTime, false, exchange, 0});
 }
 
 void KitEngine::queueHangup(double t)
 {
-    m_out.push_back({{}, std::max(t, m_txDone), 0, true, 0});
+    m_out.push_back({{}, std::max(t, m_txDone), 0, true, 0, 0});
     m_hangupQueued = true;
 }
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kitsim {
@@ -83,7 +84,9 @@ public:
     // Bytes read from the line at `at`: each is complete a byte time after the previous one.
     void receive(const unsigned char* data, std::size_t size, double at);
     // Does everything due by `t`. Returns when the next thing is due apart from output (see
-    // nextOutputDue()), or a negative number when nothing waits.
+    // nextOutputDue()), or a negative number when nothing waits. A stalled write's deadline
+    // only counts once its acknowledgements are out, so after the line has taken the last of
+    // them, ask again.
     double run(double t);
 
     // Output due by `t`, up to `max` bytes, copied to `out` and still kept; a hang-up ends it.
@@ -96,7 +99,7 @@ public:
     bool hangupDue(double t) const;
 
     bool isWriting() const { return m_writing; }
-    std::size_t pendingInput() const { return m_in.size(); }
+    std::size_t pendingInput() const { return m_inBytes; }
     std::size_t pendingOutput() const { return m_outBytes; }
     const std::vector<unsigned char>& eeprom() const { return m_eeprom; }
     void saveIfChanged();
@@ -106,21 +109,35 @@ private:
     struct OutRun
     {
         std::string bytes;
-        // When the first byte not yet sent is due.
+        // When the first byte is due.
         double due = 0;
         double byteTime = 0;
         bool hangup = false;
         // The exchange the bytes answer (0 for none, as garbage).
         long exchange = 0;
+        // Bytes already sent.
+        std::size_t sent = 0;
 
-        double dueOf(std::size_t k) const { return due + double(k) * byteTime; }
-        double lastDue() const { return dueOf(bytes.empty() ? 0 : bytes.size() - 1); }
+        std::size_t left() const { return bytes.size() - sent; }
+        // When the k-th byte not yet sent is due.
+        double dueOf(std::size_t k) const { return due + double(sent + k) * byteTime; }
+        double lastDue() const
+        {
+            return due + double(bytes.empty() ? 0 : bytes.size() - 1) * byteTime;
+        }
     };
-    struct InItem
+    // Bytes read off the line together: each is complete a byte time after the one before.
+    struct InRun
     {
+        std::string bytes;
+        // When the first byte is complete.
         double due = 0;
-        unsigned char byte = 0;
+        double byteTime = 0;
+        // When they were read off the line.
         double arrived = 0;
+        std::size_t taken = 0;
+
+        double nextDue() const { return due + double(taken) * byteTime; }
     };
     struct TimedExchange
     {
@@ -133,12 +150,12 @@ private:
     };
 
     __attribute__((format(printf, 2, 3))) void note(const char* format, ...);
-    void take(const InItem& item, double t);
+    void take(unsigned char byte, double arrived, double t);
     void takePatternByte(unsigned char byte, double t);
     void sendReply(const std::string& reply, double t);
     void endWrite();
     void finishReply(double t);
-    void queueReply(const std::string& bytes, double t);
+    void queueReply(std::string_view bytes, double t);
     void queueHangup(double t);
     void beginExchange(char command, double arrived);
     void endExchange();
@@ -147,7 +164,8 @@ private:
     Settings m_settings;
     Faults m_faults;
     std::vector<unsigned char> m_eeprom;
-    std::deque<InItem> m_in;
+    std::deque<InRun> m_in;
+    std::size_t m_inBytes = 0;
     std::deque<OutRun> m_out;
     std::size_t m_outBytes = 0;
     std::deque<double> m_garbageDue;

@@ -132,9 +132,11 @@ void printHelp(std::FILE* out)
         "Control:\n"
         "  --control          read fault settings from standard input, a line each: fault\n"
         "                     options as above, separated by spaces (\"--wrong-ack 17\"), or\n"
-        "                     an empty line for none. Each line replaces the faults at once\n"
-        "                     (meant between exchanges) and is answered on standard output\n"
-        "                     with \"ok\" or \"error: \" and the reason.\n"
+        "                     an empty line for none. Each line replaces the faults once\n"
+        "                     every byte received before it is dealt with and every reply\n"
+        "                     sent (meant between exchanges), and is then answered on\n"
+        "                     standard output with \"ok\"; a bad line at once with\n"
+        "                     \"error: \" and why.\n"
         "\n"
         "Other:\n"
         "  --exit-with-parent end when the process that started the simulator ends (Linux).\n"
@@ -421,7 +423,10 @@ void makeRaw(int fd)
     }
 }
 
-// The fault lines of --control, read from standard input as they come.
+// The fault lines of --control, read from standard input as they come. A line takes effect,
+// and is answered, once the kit has dealt with everything that came before it and sent every
+// reply: whoever set the faults then knows that the next exchange gets them and that no byte of
+// the last one is still on its way.
 class ControlInput
 {
 public:
@@ -449,26 +454,36 @@ public:
                 }
                 continue;
             }
-            apply();
+            take();
         }
         return true;
     }
 
-private:
-    void apply()
+    void applyWhenIdle()
     {
-        kitsim::Faults faults;
-        std::string error;
-        if (m_tooLong) {
-            error = "line too long";
+        if (m_waiting.empty() || m_kit.pendingInput() > 0 || m_kit.pendingOutput() > 0 ||
+            m_kit.isWriting()) {
+            return;
         }
-        if (error.empty() && kitsim::parseFaultLine(m_line, faults, error)) {
+        for (const kitsim::Faults& faults : m_waiting) {
             m_kit.setFaults(faults);
             std::fputs("ok\n", stdout);
+        }
+        m_waiting.clear();
+        std::fflush(stdout);
+    }
+
+private:
+    void take()
+    {
+        kitsim::Faults faults;
+        std::string error = m_tooLong ? "line too long" : "";
+        if (error.empty() && kitsim::parseFaultLine(m_line, faults, error)) {
+            m_waiting.push_back(faults);
         } else {
             std::fprintf(stdout, "error: %s\n", error.c_str());
+            std::fflush(stdout);
         }
-        std::fflush(stdout);
         m_line.clear();
         m_tooLong = false;
     }
@@ -476,6 +491,7 @@ private:
     kitsim::KitEngine& m_kit;
     std::string m_line;
     bool m_tooLong = false;
+    std::vector<kitsim::Faults> m_waiting;
 };
 
 } // namespace
@@ -650,10 +666,16 @@ int main(int argc, char** argv)
     while (!stopSignal && !hungUp) {
         const double t = now();
         double next = k.run(t);
+        const std::size_t queued = k.pendingOutput();
         if (!flushOutput(t)) {
             hungUp = true;
             break;
         }
+        // With the line empty again a stalled write may be due to be given up; ask again.
+        if (queued > 0 && k.pendingOutput() == 0) {
+            next = k.run(t);
+        }
+        control.applyWhenIdle();
         // Blocked output waits for the line to take more, not for its time.
         if (const double due = k.nextOutputDue(); due >= 0 && !blocked && (next < 0 || due < next)) {
             next = due;
@@ -694,6 +716,12 @@ int main(int argc, char** argv)
             }
         }
         if (watchControl && (pfds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            // What the program sent before the line counts as before it.
+            if (!readLine(now())) {
+                std::fprintf(stderr, "mirelo-kitsim: read: %s\n", std::strerror(errno));
+                status = 1;
+                break;
+            }
             watchControl = control.read();
         }
     }
