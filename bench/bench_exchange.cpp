@@ -1,4 +1,6 @@
-// Kit exchanges against the virtual kit, side by side in one run:
+// Kit exchanges against the virtual kit, in process: KitProtocol over SerialLine with no window,
+// so these are the protocol's own figures; the real program's commands in its window are timed
+// by bench/window. Side by side in one run:
 //  1. a 256-byte write by writePattern against a plain blocking termios client, unpaced;
 //  2. the CPU used while a read waits out its 5 s limit on a silent kit;
 //  3. a write to a kit paced like the real line against the line's own floor.
@@ -29,7 +31,7 @@ namespace {
 constexpr int unpacedRuns = 30;
 constexpr int pacedRuns = 5;
 constexpr double pacedBaud = 19200;
-constexpr double pacedWriteMs = 3.0;
+constexpr double pacedWriteMs = 3.4;
 
 class NullStatus : public StatusSink
 {
@@ -250,6 +252,7 @@ int main(int argc, char** argv)
     const double pacedRatio = median(oursPaced) / floor;
     const double plainPacedRatio = median(plainPaced) / floor;
 
+    std::printf("In process: KitProtocol and SerialLine without the window.\n");
     std::printf("%-52s %12s %10s  %s\n", "figure", "measured", "goal", "");
     std::printf("%-52s %9.2f ms\n", "write 256 bytes, unpaced kit: writePattern",
                 median(ours) * 1e3);
@@ -261,10 +264,10 @@ int main(int argc, char** argv)
                 cpuPercent, "< 2 %", verdict(cpuPercent < 2.0));
     std::printf("%-52s %9.1f ms\n", "  (wait length, CPU used)", wait.seconds * 1e3);
     std::printf("%-52s %9.1f ms\n", "", wait.cpu * 1e3);
-    std::printf("%-52s %9.1f ms\n", "write, kit at 19200 baud and 3 ms/byte: writePattern",
+    std::printf("%-52s %9.1f ms\n", "write, kit at 19200 baud and 3.4 ms/byte: writePattern",
                 median(oursPaced) * 1e3);
     std::printf("%-52s %9.1f ms\n", "  same kit: plain termios client", median(plainPaced) * 1e3);
-    std::printf("%-52s %9.1f ms\n", "  line floor (513 bytes + 256 x 3 ms)", floor * 1e3);
+    std::printf("%-52s %9.1f ms\n", "  line floor (513 bytes + 256 x 3.4 ms)", floor * 1e3);
     std::printf("%-52s %12.4f %10s  %s\n", "  writePattern to the floor (median of 5)", pacedRatio,
                 "<= 1.02", verdict(pacedRatio <= 1.02));
     // The simulator's and the system's own wake-ups count against any client; the plain
