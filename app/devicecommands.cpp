@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSettings>
 #include <QToolButton>
 
@@ -86,6 +88,11 @@ void DeviceCommands::exchangeStarted(KitProtocol::Exchange exchange, int total)
         QApplication::setOverrideCursor(Qt::BusyCursor);
         m_busyCursor = true;
     }
+    // The exchange's first byte goes out when this returns. Lay out and paint the busy window
+    // (the controls shown disabled, the progress bar shown) now rather than in the first wait,
+    // where it would stand between the kit's first reply and the next byte.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 void DeviceCommands::exchangeFinished()
