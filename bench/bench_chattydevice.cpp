@@ -6,6 +6,7 @@
 #include "app/devicecommands.h"
 #include "app/mainwindow.h"
 #include "app/program.h"
+#include "benchsupport.h"
 #include "chattyline.h"
 #include "common/appstate.h"
 #include "common/statussink.h"
@@ -31,16 +32,7 @@ namespace {
 
 double residentMiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return -1;
+    return mirelo::bench::procStatusMiB(QStringLiteral("/proc/self/status"), "VmRSS:");
 }
 
 double processCpuSeconds()

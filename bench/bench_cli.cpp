@@ -5,6 +5,7 @@
 //     the command byte to the last byte of the reply) and, for the CLI, as the whole run;
 //  2. eight kits written and verified at once, against one kit alone: the whole runs.
 
+#include "benchsupport.h"
 #include "common/appstate.h"
 #include "files/eepcodec.h"
 #include "kitsimprocess.h"
@@ -106,19 +107,8 @@ public:
     }
     bool open(const QString& device)
     {
-        m_fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY);
-        if (m_fd < 0) {
-            std::perror("open");
-            return false;
-        }
-        termios t{};
-        ::tcgetattr(m_fd, &t);
-        ::cfmakeraw(&t);
-        ::cfsetspeed(&t, B19200);
-        t.c_cc[VMIN] = 0;
-        t.c_cc[VTIME] = 50; // 5 s
-        ::tcsetattr(m_fd, TCSANOW, &t);
-        return true;
+        m_fd = bench::openPlainLine(device);
+        return m_fd >= 0;
     }
     bool write(const QByteArray& pattern)
     {

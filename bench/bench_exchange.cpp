@@ -5,6 +5,7 @@
 //  2. the CPU used while a read waits out its 5 s limit on a silent kit;
 //  3. a write to a kit paced like the real line against the line's own floor.
 
+#include "benchsupport.h"
 #include "common/appstate.h"
 #include "common/statussink.h"
 #include "device/kitprotocol.h"
@@ -121,18 +122,10 @@ public:
             std::fprintf(stderr, "kitsim: %s\n", qPrintable(m_kit.errorString()));
             return false;
         }
-        m_fd = ::open(QFile::encodeName(m_kit.devicePath()).constData(), O_RDWR | O_NOCTTY);
+        m_fd = bench::openPlainLine(m_kit.devicePath());
         if (m_fd < 0) {
-            std::perror("open");
             return false;
         }
-        termios t{};
-        ::tcgetattr(m_fd, &t);
-        ::cfmakeraw(&t);
-        ::cfsetspeed(&t, B19200);
-        t.c_cc[VMIN] = 0;
-        t.c_cc[VTIME] = 50; // 5 s
-        ::tcsetattr(m_fd, TCSANOW, &t);
         for (int i = 0; i < patternByteCount; ++i) {
             m_pattern[std::size_t(i)] = (unsigned char)(i * 7 + 1);
         }

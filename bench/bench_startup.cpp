@@ -1,6 +1,7 @@
 // Start-up: how long startUp takes to bring the window up to the port dialog, in this process,
 // and what the real executable costs in CPU and memory until it waits at that dialog.
 #include "app/program.h"
+#include "benchsupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -60,16 +61,7 @@ long ticksOf(qint64 pid)
 
 double peakRssMiB(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return -1;
+    return mirelo::bench::procStatusMiB(QStringLiteral("/proc/%1/status").arg(pid), "VmHWM:");
 }
 
 // The real program, offscreen, until its CPU time stops growing: it then waits at the port
