@@ -186,7 +186,9 @@ private slots:
         QCOMPARE(f.kit.received(), QByteArray("W") + pattern.left(11) + "V");
     }
 
-    // The kit sends junk after every reply; each exchange's opening discards it.
+    // The kit sends junk after every reply; each exchange's opening discards it. Junk that comes
+    // soon enough can be taken with the reply itself, so a firmware reply nobody asked for is
+    // left waiting as well: stale bytes for certain, known to be there by their arrival.
     void staleBytesAreDiscarded()
     {
         KitFixture f;
@@ -195,12 +197,15 @@ private slots:
         QVERIFY(f.open({QStringLiteral("--garbage")}));
 
         QVERIFY(f.protocol.readFirmwareVersion());
-        QTRY_VERIFY(f.com.bytesWaiting() > 0);
+        QVERIFY(f.com.send("V"));
+        QTRY_VERIFY(f.com.bytesWaiting() >= 12);
         QVERIFY(f.protocol.readPattern());
         QCOMPARE(tableBytes(f.state), kitPattern);
-        QTRY_VERIFY(f.com.bytesWaiting() > 0);
+        QVERIFY(f.com.send("V"));
+        QTRY_VERIFY(f.com.bytesWaiting() >= 12);
         QVERIFY(f.protocol.writePattern());
-        QTRY_VERIFY(f.com.bytesWaiting() > 0);
+        QVERIFY(f.com.send("V"));
+        QTRY_VERIFY(f.com.bytesWaiting() >= 12);
         QVERIFY(f.protocol.readFirmwareVersion());
         QCOMPARE(f.state.failFlag, 0);
         QCOMPARE(f.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
