@@ -186,15 +186,16 @@ private slots:
         QCOMPARE(f.kit.received(), QByteArray("W") + pattern.left(11) + "V");
     }
 
-    // The kit sends junk after every reply; each exchange's opening discards it. Junk that comes
-    // soon enough can be taken with the reply itself, so a firmware reply nobody asked for is
-    // left waiting as well: stale bytes for certain, known to be there by their arrival.
+    // Bytes left waiting from before are no part of the next reply: each exchange's opening
+    // discards them. The stale bytes are a firmware reply nobody took, known to be there by
+    // their arrival. (A kit sending junk some time after each reply cannot serve here: junk that
+    // comes soon enough is taken with the reply itself, and a wait for it would never end.)
     void staleBytesAreDiscarded()
     {
         KitFixture f;
         const QByteArray kitPattern = countingPattern(6);
         QVERIFY(f.kit.setEeprom(kitPattern));
-        QVERIFY(f.open({QStringLiteral("--garbage")}));
+        QVERIFY(f.open());
 
         QVERIFY(f.protocol.readFirmwareVersion());
         QVERIFY(f.com.send("V"));
