@@ -537,7 +537,8 @@ void TimelineView::renderLane(QPainter& painter, int lane, const QRect& laneArea
                     break;
                 }
             }
-            if (width >= 3) {
+            // A block's edge, where blocks are wide enough for edges not to hatch the lane.
+            if (width >= 6) {
                 painter.fillRect(QRect(x0, top, 1, rect.height()), colours.line);
             }
             const QStaticText& number = m_numbers[static_cast<std::size_t>(step)];
@@ -573,8 +574,11 @@ void TimelineView::renderAxis(QPainter& painter, const QRect& area,
         }
         const int x = scale.x(seconds);
         painter.drawLine(x, baseline - twips(60), x, baseline);
-        painter.drawText(QPoint(x + twips(30), baseline - twips(45) - fm.descent()),
-                         timelineSecondsText(seconds));
+        const QString label = timelineSecondsText(seconds);
+        // A mark at the very end keeps its line; its number would be cut off.
+        if (x + twips(30) + fm.horizontalAdvance(label) <= area.right()) {
+            painter.drawText(QPoint(x + twips(30), baseline - twips(45) - fm.descent()), label);
+        }
     }
 }
 
