@@ -217,8 +217,9 @@ void FileCommands::openExample(std::size_t index)
     if (!read.ok()) {
         QString reason = read.file.problem == ReadProblem::NotFound
                              ? tr("ファイル %1 がありません。").arg(fileName)
-                         : read.file.ok() ? tr("ファイル %1 はサンプルのパターンではありません。").arg(fileName)
-                                          : tr("ファイル %1 を読み込めません。").arg(fileName);
+                         : read.file.ok()
+                             ? tr("ファイル %1 はサンプルのパターンではありません。").arg(fileName)
+                             : tr("ファイル %1 を読み込めません。").arg(fileName);
         if (!read.file.systemError.isEmpty()) {
             reason += QStringLiteral("\n（%1）").arg(read.file.systemError);
         }

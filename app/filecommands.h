@@ -17,8 +17,8 @@ struct EepSaveResult;
 
 // Wires the file commands to the main window: the File menu's "開く(&O)...",
 // "名前を付けて保存(&A)..." and "上書き保存(&S)", and the picture buttons "開く" and "保存",
-// which run the first two; and "サンプルを開く(&E)" with its example patterns. Constructed once the main window exists; the main window, the
-// state, the grid model and the gate must outlive it.
+// which run the first two; and "サンプルを開く(&E)" with its example patterns. Constructed once the
+// main window exists; the main window, the state, the grid model and the gate must outlive it.
 class FileCommands : public QObject
 {
     Q_OBJECT

@@ -201,10 +201,11 @@ void MainWindow::buildMenus()
     examplesMenu = fileMenu->addMenu(tr("サンプルを開く(&E)"));
     examplesMenu->setObjectName(QStringLiteral("examplesMenu"));
     for (const ExamplePattern& example : examplePatterns()) {
-        QAction* a = examplesMenu->addAction(
-            QCoreApplication::translate(exampleContext, example.name));
-        a->setObjectName(QStringLiteral("exampleAction_%1")
-                             .arg(QString::fromUtf8(example.fileName).section(QLatin1Char('.'), 0, 0)));
+        QAction* a =
+            examplesMenu->addAction(QCoreApplication::translate(exampleContext, example.name));
+        a->setObjectName(
+            QStringLiteral("exampleAction_%1")
+                .arg(QString::fromUtf8(example.fileName).section(QLatin1Char('.'), 0, 0)));
         a->setStatusTip(QCoreApplication::translate(exampleContext, example.description));
         exampleActions.push_back(a);
     }

@@ -34,8 +34,7 @@ PatternBytes withCells(const GeneratedCells& cells)
 }
 
 // Every step of every LED from a rule giving the mode and the time of (step, led).
-template <typename Rule>
-PatternBytes everyCell(Rule rule)
+template <typename Rule> PatternBytes everyCell(Rule rule)
 {
     GeneratedCells cells;
     for (int step = 0; step < 64; ++step) {

@@ -25,7 +25,8 @@ QByteArray fileBytes(const QString& name)
 
 QString keptFile(const ExamplePattern& example)
 {
-    return QDir(QStringLiteral(MIRELO_SOURCE_EXAMPLES)).filePath(QString::fromUtf8(example.fileName));
+    return QDir(QStringLiteral(MIRELO_SOURCE_EXAMPLES))
+        .filePath(QString::fromUtf8(example.fileName));
 }
 
 QStringList eepFilesIn(const QString& folder)
@@ -180,12 +181,14 @@ void TestExamplePatterns::folderOfAnInstall()
              install.readAll().constData());
 
     // bin/mirelo is a link to the program in its own folder.
-    const QFileInfo program(QFileInfo(prefix.filePath(QStringLiteral("bin/mirelo"))).canonicalFilePath());
+    const QFileInfo program(
+        QFileInfo(prefix.filePath(QStringLiteral("bin/mirelo"))).canonicalFilePath());
     QVERIFY(program.isExecutable());
     const QString programFolder = program.absolutePath() + QLatin1Char('/');
     const QString found = findExampleFolder(programFolder);
-    QCOMPARE(QFileInfo(found).canonicalFilePath(),
-             QFileInfo(prefix.filePath(QStringLiteral("share/mirelo/examples"))).canonicalFilePath());
+    QCOMPARE(
+        QFileInfo(found).canonicalFilePath(),
+        QFileInfo(prefix.filePath(QStringLiteral("share/mirelo/examples"))).canonicalFilePath());
     QCOMPARE(eepFilesIn(found), exampleFileNames());
     for (const ExamplePattern& e : examplePatterns()) {
         QCOMPARE(fileBytes(QDir(found).filePath(QString::fromUtf8(e.fileName))),
@@ -194,7 +197,8 @@ void TestExamplePatterns::folderOfAnInstall()
 
     // A folder beside the program comes first, as in the build tree.
     QVERIFY(makeFolder(programFolder + QStringLiteral("examples")));
-    QCOMPARE(findExampleFolder(programFolder), QDir::cleanPath(programFolder + QStringLiteral("examples")));
+    QCOMPARE(findExampleFolder(programFolder),
+             QDir::cleanPath(programFolder + QStringLiteral("examples")));
 }
 
 void TestExamplePatterns::noFolderAnywhere()

@@ -11,9 +11,9 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
