@@ -47,8 +47,7 @@ int validTime(int time)
 }
 
 // Calls write(k, i, led) for step k of the range (from 0) and the i-th chosen LED, step by step.
-template <typename Write>
-GeneratedCells eachCell(const GeneratorTarget& target, Write write)
+template <typename Write> GeneratedCells eachCell(const GeneratorTarget& target, Write write)
 {
     const GeneratorTarget t = target.normalized();
     const std::vector<int> leds = t.chosenLeds();
@@ -126,15 +125,16 @@ GeneratedCells alternateCells(const GeneratorTarget& target, int time, BlinkGrou
 {
     time = validTime(time);
     return eachCell(target, [&](int k, int i, int count, GeneratedCell& cell) {
-        const bool firstGroup = groups == BlinkGroups::EveryOther ? i % 2 == 0 : i < (count + 1) / 2;
+        const bool firstGroup =
+            groups == BlinkGroups::EveryOther ? i % 2 == 0 : i < (count + 1) / 2;
         const bool on = firstGroup == (k % 2 == 0);
         cell.mode = on ? 3 : 0;
         cell.time = time;
     });
 }
 
-GeneratedCells randomCells(const GeneratorTarget& target, int modeMask, int firstTime,
-                           int lastTime, std::uint32_t seed)
+GeneratedCells randomCells(const GeneratorTarget& target, int modeMask, int firstTime, int lastTime,
+                           std::uint32_t seed)
 {
     std::vector<int> modes;
     for (int mode = 0; mode <= 5; ++mode) {
@@ -220,8 +220,7 @@ std::vector<PatternGenerator> makeGenerators()
         };
         g.generate = [](const GeneratorTarget& target, const GeneratorValues& v) {
             return chaseCells(target, v[0],
-                              v[1] == 1 ? ChaseDirection::BackAndForth
-                                                    : ChaseDirection::Forward);
+                              v[1] == 1 ? ChaseDirection::BackAndForth : ChaseDirection::Forward);
         };
         list.push_back(std::move(g));
     }
@@ -256,17 +255,16 @@ std::vector<PatternGenerator> makeGenerators()
         };
         g.generate = [](const GeneratorTarget& target, const GeneratorValues& v) {
             return alternateCells(target, v[0],
-                                  v[1] == 1 ? BlinkGroups::Halves
-                                                        : BlinkGroups::EveryOther);
+                                  v[1] == 1 ? BlinkGroups::Halves : BlinkGroups::EveryOther);
         };
         list.push_back(std::move(g));
     }
     {
         PatternGenerator g;
         g.name = QT_TRANSLATE_NOOP("PatternGenerator", "ランダム");
-        g.description = QT_TRANSLATE_NOOP(
-            "PatternGenerator",
-            "選んだモードと時間の範囲から、セルごとにでたらめに選びます。同じ種からは同じパターンになります。");
+        g.description = QT_TRANSLATE_NOOP("PatternGenerator",
+                                          "選んだモードと時間の範囲から、セルごとにでたらめに選びま"
+                                          "す。同じ種からは同じパターンになります。");
         GeneratorParameter modes;
         modes.kind = GeneratorParameter::Kind::Modes;
         modes.label = QT_TRANSLATE_NOOP("PatternGenerator", "モード");
@@ -286,8 +284,7 @@ std::vector<PatternGenerator> makeGenerators()
             seed,
         };
         g.generate = [](const GeneratorTarget& target, const GeneratorValues& v) {
-            return randomCells(target, v[0], v[1], v[2],
-                               static_cast<std::uint32_t>(v[3]));
+            return randomCells(target, v[0], v[1], v[2], static_cast<std::uint32_t>(v[3]));
         };
         list.push_back(std::move(g));
     }

@@ -86,8 +86,8 @@ GeneratedCells alternateCells(const GeneratorTarget& target, int time, BlinkGrou
 // firstTime to lastTime, cell by cell in the cells' order, each cell its mode then its time.
 // The same seed gives the same cells on every machine: the draws are this file's own
 // arithmetic, not a standard library's distribution. An empty mode set sets nothing.
-GeneratedCells randomCells(const GeneratorTarget& target, int modeMask, int firstTime,
-                           int lastTime, std::uint32_t seed);
+GeneratedCells randomCells(const GeneratorTarget& target, int modeMask, int firstTime, int lastTime,
+                           std::uint32_t seed);
 
 // A generator's parameter as the dialog shows it: a kind, a label, a range and a default.
 struct GeneratorParameter
@@ -128,8 +128,8 @@ struct PatternGenerator
     std::vector<GeneratorParameter> parameters;
     // The cells for a target and one value per parameter, in the parameters' order, each
     // within its parameter's range.
-    GeneratedCells (*generate)(const GeneratorTarget& target, const GeneratorValues& values) =
-        nullptr;
+    GeneratedCells (*generate)(const GeneratorTarget& target,
+                               const GeneratorValues& values) = nullptr;
 
     // generate, with missing values taken as their defaults and the others brought into their
     // parameters' ranges.

@@ -94,11 +94,12 @@ void TestPatternGenerators::chase_data()
     QTest::newRow("one LED is lit in every step, both ways")
         << target(62, 63, "3") << 31 << true << QStringList{". . 3/31 .", ". . 3/31 ."};
     QTest::newRow("steps given backwards are taken in order")
-        << target(2, 0, "12") << 1 << false << QStringList{"3/1 0/1 . .", "0/1 3/1 . .", "3/1 0/1 . ."};
+        << target(2, 0, "12") << 1 << false
+        << QStringList{"3/1 0/1 . .", "0/1 3/1 . .", "3/1 0/1 . ."};
     QTest::newRow("a time above 31 is taken as 31, below 1 as 1")
         << target(0, 0, "12") << 40 << false << QStringList{"3/31 0/31 . ."};
-    QTest::newRow("no LED chosen sets nothing") << target(0, 1, "") << 1 << false
-                                                << QStringList{". . . .", ". . . ."};
+    QTest::newRow("no LED chosen sets nothing")
+        << target(0, 1, "") << 1 << false << QStringList{". . . .", ". . . ."};
 }
 
 void TestPatternGenerators::chase()
@@ -108,10 +109,11 @@ void TestPatternGenerators::chase()
     QFETCH(bool, backAndForth);
     QFETCH(QStringList, expected);
     const GeneratorTarget t = where.normalized();
-    QCOMPARE(render(
-        mirelo::chaseCells(where, time,
-                           backAndForth ? ChaseDirection::BackAndForth : ChaseDirection::Forward),
-        t.firstStep, t.lastStep), expected);
+    QCOMPARE(render(mirelo::chaseCells(where, time,
+                                       backAndForth ? ChaseDirection::BackAndForth
+                                                    : ChaseDirection::Forward),
+                    t.firstStep, t.lastStep),
+             expected);
 }
 
 void TestPatternGenerators::breathing_data()
@@ -121,8 +123,8 @@ void TestPatternGenerators::breathing_data()
     QTest::addColumn<int>("delay");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("all four in phase")
-        << target(0, 1, "1234") << 11 << 0 << QStringList{"4/11 4/11 4/11 4/11", "4/11 4/11 4/11 4/11"};
+    QTest::newRow("all four in phase") << target(0, 1, "1234") << 11 << 0
+                                       << QStringList{"4/11 4/11 4/11 4/11", "4/11 4/11 4/11 4/11"};
     QTest::newRow("LED1, LED3, LED4 each two steps after the one before")
         << target(20, 25, "134") << 12 << 2
         << QStringList{"4/12 . 0/12 0/12", "4/12 . 0/12 0/12", "4/12 . 4/12 0/12",
@@ -234,8 +236,8 @@ void TestPatternGenerators::randomCellsOfOneSeedStayTheSame()
 
 void TestPatternGenerators::cellTexts()
 {
-    const auto texts = mirelo::cellTextsOf(mirelo::chaseCells(target(15, 16, "24"), 12,
-                                                              ChaseDirection::Forward));
+    const auto texts =
+        mirelo::cellTextsOf(mirelo::chaseCells(target(15, 16, "24"), 12, ChaseDirection::Forward));
     const std::vector<mirelo::CellText> expected = {
         {16, 3, "3"}, {16, 4, "12"}, {16, 7, "0"}, {16, 8, "12"},
         {17, 3, "0"}, {17, 4, "12"}, {17, 7, "3"}, {17, 8, "12"},
