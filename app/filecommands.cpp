@@ -8,14 +8,19 @@
 #include "editor/gridmodel.h"
 #include "editor/patterntable.h"
 #include "files/eepcodec.h"
+#include "files/examplepatterns.h"
 #include "files/fileaccess.h"
+#include "files/patternformats.h"
 #include "files/rememberedfiles.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace mirelo {
 
@@ -42,6 +47,9 @@ FileCommands::FileCommands(MainWindow& main, AppState& state, GridModel& grid, B
     // The picture buttons are only another way to the menu items.
     connect(m_main.openButton, &QToolButton::clicked, m_main.openAction, &QAction::trigger);
     connect(m_main.saveButton, &QToolButton::clicked, m_main.saveAsAction, &QAction::trigger);
+    for (std::size_t i = 0; i < m_main.exampleActions.size(); ++i) {
+        connect(m_main.exampleActions[i], &QAction::triggered, this, [this, i] { openExample(i); });
+    }
 }
 
 std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString& title,
@@ -177,6 +185,54 @@ void FileCommands::saveFile()
         return;
     }
     m_main.setStatusText(messagePanel, savedText());
+}
+
+void FileCommands::openExample(std::size_t index)
+{
+    if (m_gate.isBusy() || index >= examplePatterns().size()) {
+        return;
+    }
+    const ExamplePattern& example = examplePatterns()[index];
+    const QString name = QCoreApplication::translate(exampleContext, example.name);
+    auto fail = [&](const QString& reason) {
+        // Nothing has changed yet: the grid keeps the user's pattern.
+        m_main.setStatusText(messagePanel, tr("サンプルを開けませんでした"));
+        showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"),
+                       tr("サンプル「%1」を開けませんでした。\n%2\nパターンは変わっていません。")
+                           .arg(name, reason));
+    };
+
+    const QString folder = findExampleFolder(m_state.appFolder);
+    if (folder.isEmpty()) {
+        fail(tr("サンプルのフォルダーが見つかりません（%1）。")
+                 .arg(QDir::toNativeSeparators(
+                     exampleFolderCandidates(m_state.appFolder).join(QStringLiteral("、")))));
+        return;
+    }
+    const QString fileName =
+        QDir::toNativeSeparators(QDir(folder).filePath(QString::fromUtf8(example.fileName)));
+    // Read strictly, whole, before anything changes: an installed file that is damaged or gone
+    // leaves the user's pattern as it was.
+    const PatternFileRead read = readPatternFile(fileName, PatternFormat::Eep);
+    if (!read.ok()) {
+        QString reason = read.file.problem == ReadProblem::NotFound
+                             ? tr("ファイル %1 がありません。").arg(fileName)
+                         : read.file.ok()
+                             ? tr("ファイル %1 はサンプルのパターンではありません。").arg(fileName)
+                             : tr("ファイル %1 を読み込めません。").arg(fileName);
+        if (!read.file.systemError.isEmpty()) {
+            reason += QStringLiteral("\n（%1）").arg(read.file.systemError);
+        }
+        fail(reason);
+        return;
+    }
+
+    // As Open fills them, so it is one step to undo; but the example is no file of the user's.
+    m_state.openFileName.clear();
+    m_main.setStatusText(filePanel, tr("サンプル「%1」").arg(name));
+    clearPatternTable(m_state.patternTable, m_main);
+    std::copy(read.pattern.begin(), read.pattern.end(), m_state.patternTable.begin());
+    tableToGrid(m_state.patternTable, m_grid);
 }
 
 void FileCommands::reportLoadFailure(const EepLoadResult& result)

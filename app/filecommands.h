@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 namespace mirelo {
@@ -16,8 +17,8 @@ struct EepSaveResult;
 
 // Wires the file commands to the main window: the File menu's "開く(&O)...",
 // "名前を付けて保存(&A)..." and "上書き保存(&S)", and the picture buttons "開く" and "保存",
-// which run the first two. Constructed once the main window exists; the main window, the
-// state, the grid model and the gate must outlive it.
+// which run the first two; and "サンプルを開く(&E)" with its example patterns. Constructed once the
+// main window exists; the main window, the state, the grid model and the gate must outlive it.
 class FileCommands : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,10 @@ public:
     void saveFileAs();
     // saveAction: the grid into the file last chosen in Open, without any question.
     void saveFile();
+    // exampleActions[index]: an example pattern into the table and the grid, as Open fills
+    // them. It is not the user's file: it does not become the open file, so Save then asks for
+    // a file as with none open, and the example is never written over.
+    void openExample(std::size_t index);
 
 private:
     enum class DialogKind

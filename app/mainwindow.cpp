@@ -8,9 +8,11 @@
 #include "common/twips.h"
 #include "editor/patterngridview.h"
 #include "editor/timelegend.h"
+#include "files/examplepatterns.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,6 +198,17 @@ void MainWindow::buildMenus()
 
     fileMenu = menu("fileMenu", QStringLiteral("ファイル(&F)"));
     openAction = action(fileMenu, "openAction", QStringLiteral("開く(&O)..."));
+    examplesMenu = fileMenu->addMenu(tr("サンプルを開く(&E)"));
+    examplesMenu->setObjectName(QStringLiteral("examplesMenu"));
+    for (const ExamplePattern& example : examplePatterns()) {
+        QAction* a =
+            examplesMenu->addAction(QCoreApplication::translate(exampleContext, example.name));
+        a->setObjectName(
+            QStringLiteral("exampleAction_%1")
+                .arg(QString::fromUtf8(example.fileName).section(QLatin1Char('.'), 0, 0)));
+        a->setStatusTip(QCoreApplication::translate(exampleContext, example.description));
+        exampleActions.push_back(a);
+    }
     fileMenu->addSeparator();
     saveAction = action(fileMenu, "saveAction", QStringLiteral("上書き保存(&S)"));
     saveAsAction = action(fileMenu, "saveAsAction", QStringLiteral("名前を付けて保存(&A)..."));

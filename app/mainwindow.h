@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -54,6 +55,9 @@ public:
     // Menus and their items.
     QMenu* fileMenu = nullptr;
     QAction* openAction = nullptr;
+    // "サンプルを開く(&E)": one item an example pattern, in the order of examplePatterns().
+    QMenu* examplesMenu = nullptr;
+    std::vector<QAction*> exampleActions;
     QAction* saveAction = nullptr;
     QAction* saveAsAction = nullptr;
     QAction* exitAction = nullptr;

@@ -104,6 +104,9 @@ PatternDecodeResult decodeEep(const QByteArray& bytes)
                            .arg(QStringLiteral("%1")
                                     .arg(patternTableSize - 1, 4, 16, QLatin1Char('0'))
                                     .toUpper()));
+    case EepLoadOutcome::Refused:
+        // Only a file name is ever refused, never bytes already in memory.
+        return refusal(QStringLiteral("the .eep text could not be read"));
     }
     if (badDigit != 0) {
         return refusal(QStringLiteral(

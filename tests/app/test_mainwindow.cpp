@@ -140,8 +140,9 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QCOMPARE(bar[2]->text(), QStringLiteral("表示(&V)"));
     QCOMPARE(bar[3]->text(), QStringLiteral("ツール(&T)"));
     QCOMPARE(bar[4]->text(), QStringLiteral("ヘルプ(&H)"));
-    QCOMPARE(texts(m_main->fileMenu), (QStringList{"開く(&O)...", "-", "上書き保存(&S)",
-                                                   "名前を付けて保存(&A)...", "-", "終了(&X)"}));
+    QCOMPARE(texts(m_main->fileMenu),
+             (QStringList{"開く(&O)...", "サンプルを開く(&E)", "-", "上書き保存(&S)",
+                          "名前を付けて保存(&A)...", "-", "終了(&X)"}));
     QCOMPARE(texts(m_main->editMenu), (QStringList{"元に戻す(&U)", "やり直し(&R)"}));
     QCOMPARE(m_main->undoAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
     QCOMPARE(m_main->redoAction->shortcuts(),
