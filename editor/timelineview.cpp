@@ -2,6 +2,7 @@
 
 #include "common/twips.h"
 #include "editor/gridmodel.h"
+#include "editor/gridrange.h"
 #include "editor/gridtablemodel.h"
 #include "editor/patternplayer.h"
 
@@ -340,6 +341,8 @@ void TimelineView::zoomAbout(double factor, int x)
     const double fitted = contentWidth() / m_layout.axisSeconds();
     const double closest = std::max(fitted, closestPixelsPerSecond);
     const TimelineScale before = scale();
+    // The lane names cover what lies left of the axis' start.
+    x = std::max(x, before.left);
     const double moment = std::clamp(before.secondsAt(x), 0.0, m_layout.axisSeconds());
     const double pps = std::clamp(m_pixelsPerSecond * factor, fitted, closest);
     m_fitted = pps <= fitted * (1 + 1e-9);
@@ -753,9 +756,8 @@ void TimelineView::writeCell(int row, int col, const QString& text)
         QApplication::beep();
         return;
     }
-    Q_UNUSED(row);
-    Q_UNUSED(col);
-    Q_UNUSED(text);
+    // One step of the grid's history; the current cell stays where the user left it.
+    m_grid.setCellTexts({GridCellText{row, col, text}});
 }
 
 void TimelineView::changeTime(int delta)

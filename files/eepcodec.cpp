@@ -223,7 +223,12 @@ QString EepSaveResult::messageText() const
 
 EepSaveResult saveEepFile(const AppState& state)
 {
-    const QString& name = state.saveFileName;
+    return saveFileReported(state.saveFileName,
+                            eepFileText(state.patternTable, state.wordCount));
+}
+
+EepSaveResult saveFileReported(const QString& name, const QByteArray& bytes)
+{
     if (name.isEmpty()) {
         return saveFailure(name, false, saveProblemReason(SaveProblem::NoName));
     }
@@ -231,8 +236,7 @@ EepSaveResult saveEepFile(const AppState& state)
     if (QString refusal = replaceRefusal(lookAtFile(name)); !refusal.isEmpty()) {
         return saveFailure(name, false, std::move(refusal));
     }
-    const FileSaveResult saved =
-        saveWholeFile(name, eepFileText(state.patternTable, state.wordCount));
+    const FileSaveResult saved = saveWholeFile(name, bytes);
     if (!saved.ok()) {
         return saveFailure(name, saved.oldFileKept, saveProblemReason(saved.problem),
                            saved.systemError);

@@ -441,7 +441,7 @@ void TestPreviewWindow::viewMenuOpensOneWindowAndBringsItBack()
     mirelo::layOutGrid(grid);
     main.patternGrid->setGridModel(&grid);
     mirelo::test::HandClock clock;
-    mirelo::PreviewCommands commands(main, &clock);
+    mirelo::PreviewCommands commands(main, gate, &clock);
     main.show();
 
     QVERIFY(!commands.previewWindow());

@@ -130,6 +130,12 @@ private slots:
     void wakesWhenAPlayheadReachesItsNextPixel();
     void zoomsAboutThePointerScrollsAndFits();
     void savedPicturesOpenAgain();
+    void keysEditTheSelectedStep();
+    void timeKeysStayWithinOneToThirtyOne_data();
+    void timeKeysStayWithinOneToThirtyOne();
+    void dragOfAnEdgeSnapsToTheTimes();
+    void dragThatEndsWhereItBeganChangesNothing();
+    void notEditableOnlyWalks();
 };
 
 void TestTimelineView::isNamedAndDescribesTheSelectedBlock()
@@ -425,6 +431,179 @@ void TestTimelineView::savedPicturesOpenAgain()
         svg.render(&painter);
     }
     QVERIFY(countColour(drawn, y, 0, size.width(), heading) > size.width() * 7 / 10);
+}
+
+void TestTimelineView::keysEditTheSelectedStep()
+{
+    Fixture f(filledTable(0, 1));
+    TimelineView& timeline = f.timeline();
+    QSignalSpy reloaded(f.window.get(), &PreviewWindow::patternReloaded);
+    f.grid.setCurrentCell(10, 7);
+    timeline.setFocus();
+    // LED2, step 3.
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Right}) {
+        QTest::keyClick(&timeline, key);
+    }
+    const auto edit = [&](const QString& keys) {
+        QTest::keyClicks(&timeline, keys);
+        if (!reloaded.wait()) {
+            return QStringLiteral("(not read again)");
+        }
+        return f.description();
+    };
+    QCOMPARE(edit("+"), QStringLiteral("LED2、ステップ 3、モード 0、時間 2、0.5 秒"));
+    QCOMPARE(f.grid.cellText(3, 4), QStringLiteral("2"));
+    QCOMPARE(edit("+"), QStringLiteral("LED2、ステップ 3、モード 0、時間 3、0.52 秒"));
+    QCOMPARE(edit("-"), QStringLiteral("LED2、ステップ 3、モード 0、時間 2、0.5 秒"));
+    QCOMPARE(edit("4"), QStringLiteral("LED2、ステップ 3、モード 4、時間 2、1 秒"));
+    QCOMPARE(f.grid.cellText(3, 3), QStringLiteral("4"));
+    QCOMPARE(f.history.stack().count(), 4);
+    // A mode it already has, and the digits that are no mode: nothing, no step.
+    QTest::keyClicks(&timeline, "46789");
+    QCOMPARE(f.history.stack().count(), 4);
+    QCOMPARE(f.grid.cellText(3, 3), QStringLiteral("4"));
+    // The current cell stays where the user left it.
+    QCOMPARE(f.grid.currentRow(), 10);
+    QCOMPARE(f.grid.currentColumn(), 7);
+
+    // Each key one step back.
+    f.history.undo();
+    QVERIFY(reloaded.wait());
+    QCOMPARE(f.grid.cellText(3, 3), QStringLiteral("0"));
+    QCOMPARE(f.description(), QStringLiteral("LED2、ステップ 3、モード 0、時間 2、0.5 秒"));
+    f.history.undo();
+    f.history.undo();
+    QVERIFY(reloaded.wait());
+    QCOMPARE(f.grid.cellText(3, 4), QStringLiteral("2"));
+    f.history.undo();
+    QVERIFY(reloaded.wait());
+    QCOMPARE(f.grid.cellText(3, 4), QStringLiteral("1"));
+    QCOMPARE(f.description(), QStringLiteral("LED2、ステップ 3、モード 0、時間 1、0.48 秒"));
+}
+
+void TestTimelineView::timeKeysStayWithinOneToThirtyOne_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("after"); // empty: nothing changes
+    QTest::newRow("1 longer") << "1" << "+" << "2";
+    QTest::newRow("1 shorter: already the shortest") << "1" << "-" << "";
+    QTest::newRow("30 longer") << "30" << "+" << "31";
+    QTest::newRow("31 longer: already the longest") << "31" << "+" << "";
+    QTest::newRow("31 shorter") << "31" << "-" << "30";
+    QTest::newRow("leading zeros") << "007" << "+" << "8";
+    QTest::newRow("an empty cell plays as 31") << "" << "-" << "30";
+    QTest::newRow("an empty cell longer: the longest") << "" << "+" << "";
+}
+
+void TestTimelineView::timeKeysStayWithinOneToThirtyOne()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QString, after);
+    Fixture f(filledTable(3, 17));
+    QSignalSpy reloaded(f.window.get(), &PreviewWindow::patternReloaded);
+    f.grid.setCellTexts({{5, 6, text}});
+    f.history.clear();
+    QVERIFY(reloaded.wait());
+    TimelineView& timeline = f.timeline();
+    timeline.selectBlock({2, 4, 0});
+    timeline.setFocus();
+    QTest::keyClicks(&timeline, key);
+    if (after.isEmpty()) {
+        QCOMPARE(f.grid.cellText(5, 6), text);
+        QCOMPARE(f.history.stack().count(), 0);
+    } else {
+        QCOMPARE(f.grid.cellText(5, 6), after);
+        QCOMPARE(f.history.stack().count(), 1);
+    }
+}
+
+void TestTimelineView::dragOfAnEdgeSnapsToTheTimes()
+{
+    Fixture f(filledTable(0, 1));
+    TimelineView& timeline = f.timeline();
+    QSignalSpy reloaded(f.window.get(), &PreviewWindow::patternReloaded);
+    f.grid.setCurrentCell(20, 2);
+    timeline.zoomAbout(8, timeline.scale().left);
+    const TimelinePlace place{0, 1, 0};
+    const QRect block = timeline.blockRect(place);
+    const double start = timeline.layout().startOf(place);
+    const mirelo::TimelineScale scale = timeline.scale();
+    QWidget* viewport = timeline.viewport();
+    // The edge is taken a pixel inside it; the pointer goes to 0.9 s, nearest to time 15
+    // (30/17/2 = 0.88 s).
+    const QPoint grip(block.right(), block.center().y());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, grip);
+    QCOMPARE(timeline.selectedBlock(), place);
+    QTest::mouseMove(viewport, QPoint(scale.x(start + 0.9), grip.y()));
+    // Shown while dragging, the grid still as it was.
+    QCOMPARE(timeline.layout().block(0, 1).time, 15);
+    QCOMPARE(timeline.blockRect(place).right() + 1, scale.x(start + 30.0 / 17 / 2));
+    QCOMPARE(f.grid.cellText(2, 2), QStringLiteral("1"));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(scale.x(start + 0.9), grip.y()));
+    QCOMPARE(f.grid.cellText(2, 2), QStringLiteral("15"));
+    QCOMPARE(f.history.stack().count(), 1);
+    QCOMPARE(f.grid.currentRow(), 20);
+    QCOMPARE(f.grid.currentColumn(), 2);
+    QVERIFY(reloaded.wait());
+    QCOMPARE(f.description(), QStringLiteral("LED1、ステップ 2、モード 0、時間 15、0.88 秒"));
+    f.history.undo();
+    QVERIFY(reloaded.wait());
+    QCOMPARE(f.grid.cellText(2, 2), QStringLiteral("1"));
+    QCOMPARE(timeline.layout().block(0, 1).time, 1);
+}
+
+void TestTimelineView::dragThatEndsWhereItBeganChangesNothing()
+{
+    Fixture f(filledTable(4, 10));
+    TimelineView& timeline = f.timeline();
+    timeline.zoomAbout(4, timeline.scale().left);
+    const TimelinePlace place{1, 0, 0};
+    const QRect block = timeline.blockRect(place);
+    QWidget* viewport = timeline.viewport();
+    const QPoint grip(block.right() + 1, block.center().y());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(viewport, grip + QPoint(60, 0));
+    QVERIFY(timeline.layout().block(1, 0).time > 10);
+    QTest::mouseMove(viewport, grip);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grip);
+    QCOMPARE(timeline.layout().block(1, 0).time, 10);
+    QCOMPARE(f.history.stack().count(), 0);
+    QCOMPARE(f.grid.cellText(1, 4), QStringLiteral("10"));
+    // Escape gives a drag up, whereever it went.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(viewport, grip + QPoint(80, 0));
+    QTest::keyClick(&timeline, Qt::Key_Escape);
+    QCOMPARE(timeline.layout().block(1, 0).time, 10);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grip + QPoint(80, 0));
+    QCOMPARE(f.history.stack().count(), 0);
+    QVERIFY(f.window->isVisible());
+}
+
+void TestTimelineView::notEditableOnlyWalks()
+{
+    Fixture f(filledTable(0, 1));
+    TimelineView& timeline = f.timeline();
+    QSignalSpy cellRequests(&timeline, &TimelineView::gridCellRequested);
+    f.window->setEditingEnabled(false);
+    timeline.setFocus();
+    QTest::keyClicks(&timeline, "+3");
+    QTest::keyClick(&timeline, Qt::Key_Return);
+    QTest::keyClick(&timeline, Qt::Key_Right);
+    const QRect block = timeline.blockRect({0, 3, 0});
+    const int y = block.center().y();
+    QTest::mousePress(timeline.viewport(), Qt::LeftButton, {}, QPoint(block.right(), y));
+    QTest::mouseMove(timeline.viewport(), QPoint(block.right() + 50, y));
+    QTest::mouseRelease(timeline.viewport(), Qt::LeftButton, {}, QPoint(block.right() + 50, y));
+    QCOMPARE(f.history.stack().count(), 0);
+    QCOMPARE(cellRequests.count(), 0);
+    QCOMPARE(timeline.selectedBlock(), (TimelinePlace{0, 3, 0}));
+
+    f.window->setEditingEnabled(true);
+    QTest::keyClick(&timeline, Qt::Key_Return);
+    QCOMPARE(cellRequests.count(), 1);
+    QCOMPARE(cellRequests.at(0), (QList<QVariant>{4, 1}));
 }
 
 MIRELO_TEST_MAIN(TestTimelineView)
