@@ -1,9 +1,8 @@
 #include "app/editorcommands.h"
 
+#include "app/commandtexts.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
-#include "common/statussink.h"
 #include "editor/columnfill.h"
 #include "editor/gridmodel.h"
 #include "editor/ledmode.h"
@@ -26,11 +25,11 @@ QString timeRangeText()
 
 } // namespace
 
-EditorCommands::EditorCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
-                               QObject* parent)
+EditorCommands::EditorCommands(MainWindow& main, PatternBytes& table, GridModel& grid,
+                               BusyGate& gate, QObject* parent)
     : QObject(parent)
     , m_main(main)
-    , m_state(state)
+    , m_table(table)
     , m_grid(grid)
     , m_gate(gate)
     , m_history(grid)
@@ -75,8 +74,9 @@ void EditorCommands::clearBuffer()
     if (busy()) {
         return;
     }
-    clearPatternTable(m_state.patternTable, m_main);
-    tableToGrid(m_state.patternTable, m_grid);
+    clearPatternTable(m_table);
+    m_main.setStatusText(StatusPanel::Message, tableClearedText());
+    tableToGrid(m_table, m_grid);
 }
 
 void EditorCommands::initModeLists()
@@ -104,7 +104,7 @@ void EditorCommands::modeChosen(int led, int entry)
 
 void EditorCommands::timeBoxChanged()
 {
-    m_main.setStatusText(messagePanel, timeRangeText());
+    m_main.setStatusText(StatusPanel::Message, timeRangeText());
 }
 
 void EditorCommands::fillTimeFromBox(int led)
@@ -127,7 +127,7 @@ void EditorCommands::copyLed(int fromLed, int toLed)
     if (busy()) {
         return;
     }
-    copyLedSteps(m_grid, m_state.patternTable, fromLed, toLed);
+    copyLedSteps(m_grid, m_table, fromLed, toLed);
 }
 
 void EditorCommands::undo()

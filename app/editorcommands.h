@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/pattern.h"
 #include "editor/gridhistory.h"
 
 #include <QObject>
@@ -9,19 +10,18 @@ namespace mirelo {
 class BusyGate;
 class GridModel;
 class MainWindow;
-struct AppState;
 
 // Wires the pattern editor's controls and menu items on the main window to the core: the grid
 // view to the grid model, "バッファクリア(&C)", the column tools above the grid (the mode
 // lists, the time boxes with their "実行" buttons, the two copy buttons), and the Edit menu's
 // "元に戻す(&U)" and "やり直し(&R)" to the grid's history, which it keeps: every change of the
 // grid, whichever command makes it, is a step there. Constructed once the main window exists;
-// the main window, the state, the grid model and the gate must outlive it.
+// the main window, the pattern table, the grid model and the gate must outlive it.
 class EditorCommands : public QObject
 {
     Q_OBJECT
 public:
-    EditorCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
+    EditorCommands(MainWindow& main, PatternBytes& table, GridModel& grid, BusyGate& gate,
                    QObject* parent = nullptr);
 
     // Tools menu "バッファクリア(&C)": clears the table and shows it in the grid.
@@ -49,7 +49,7 @@ private:
     void updateHistoryActions();
 
     MainWindow& m_main;
-    AppState& m_state;
+    PatternBytes& m_table;
     GridModel& m_grid;
     BusyGate& m_gate;
     GridHistory m_history;

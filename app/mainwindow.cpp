@@ -1,6 +1,5 @@
 #include "app/mainwindow.h"
 
-#include "app/statusbar.h"
 #include "common/busygate.h"
 #include "common/fonts.h"
 #include "common/icons.h"
@@ -16,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace mirelo {
@@ -86,9 +84,9 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
 
     connect(&m_gate, &BusyGate::busyChanged, this, [this](bool busy) {
         setCommandsEnabled(!busy);
+        // The command that held the gate lets it go as the last thing it does.
         if (!busy && m_closeWhenIdle) {
-            // Let the command that held the gate finish its own work first.
-            QTimer::singleShot(0, this, &QWidget::close);
+            close();
         }
     });
 }
@@ -242,12 +240,12 @@ void MainWindow::buildMenus()
             [this](bool checked) { statusPanels->setVisible(checked); });
 }
 
-void MainWindow::setStatusText(int panel, const QString& text)
+void MainWindow::setStatusText(StatusPanel panel, const QString& text)
 {
     statusPanels->setPanelText(panel, text);
 }
 
-QString MainWindow::statusText(int panel) const
+QString MainWindow::statusText(StatusPanel panel) const
 {
     return statusPanels->panelText(panel);
 }
