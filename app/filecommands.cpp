@@ -7,14 +7,19 @@
 #include "editor/gridmodel.h"
 #include "editor/patterntable.h"
 #include "files/eepcodec.h"
+#include "files/examplepatterns.h"
 #include "files/fileaccess.h"
+#include "files/patternformats.h"
 #include "files/rememberedfiles.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace mirelo {
 
@@ -28,12 +33,13 @@ QString savedText()
 } // namespace
 
 FileCommands::FileCommands(MainWindow& main, PatternBytes& table, GridModel& grid, BusyGate& gate,
-                           QObject* parent)
+                           const QString& appFolder, QObject* parent)
     : QObject(parent)
     , m_main(main)
     , m_table(table)
     , m_grid(grid)
     , m_gate(gate)
+    , m_appFolder(appFolder)
 {
     connect(m_main.openAction, &QAction::triggered, this, &FileCommands::openFile);
     connect(m_main.saveAsAction, &QAction::triggered, this, &FileCommands::saveFileAs);
@@ -41,6 +47,9 @@ FileCommands::FileCommands(MainWindow& main, PatternBytes& table, GridModel& gri
     // The picture buttons are only another way to the menu items.
     connect(m_main.openButton, &QToolButton::clicked, m_main.openAction, &QAction::trigger);
     connect(m_main.saveButton, &QToolButton::clicked, m_main.saveAsAction, &QAction::trigger);
+    for (std::size_t i = 0; i < m_main.exampleActions.size(); ++i) {
+        connect(m_main.exampleActions[i], &QAction::triggered, this, [this, i] { openExample(i); });
+    }
 }
 
 std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString& title,
@@ -186,6 +195,54 @@ void FileCommands::saveFile()
         return;
     }
     m_main.setStatusText(StatusPanel::Message, savedText());
+}
+
+void FileCommands::openExample(std::size_t index)
+{
+    if (m_gate.isBusy() || index >= examplePatterns().size()) {
+        return;
+    }
+    const ExamplePattern& example = examplePatterns()[index];
+    const QString name = QCoreApplication::translate(exampleContext, example.name);
+    auto fail = [&](const QString& reason) {
+        // Nothing has changed yet: the grid keeps the user's pattern.
+        m_main.setStatusText(StatusPanel::Message, tr("サンプルを開けませんでした"));
+        showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"),
+                       tr("サンプル「%1」を開けませんでした。\n%2\nパターンは変わっていません。")
+                           .arg(name, reason));
+    };
+
+    const QString folder = findExampleFolder(m_appFolder);
+    if (folder.isEmpty()) {
+        fail(tr("サンプルのフォルダーが見つかりません（%1）。")
+                 .arg(QDir::toNativeSeparators(
+                     exampleFolderCandidates(m_appFolder).join(QStringLiteral("、")))));
+        return;
+    }
+    const QString fileName =
+        QDir::toNativeSeparators(QDir(folder).filePath(QString::fromUtf8(example.fileName)));
+    // Read strictly, whole, before anything changes: an installed file that is damaged or gone
+    // leaves the user's pattern as it was.
+    const PatternFileRead read = readPatternFile(fileName, PatternFormat::Eep);
+    if (!read.ok()) {
+        QString reason = read.file.problem == ReadProblem::NotFound
+                             ? tr("ファイル %1 がありません。").arg(fileName)
+                         : read.file.ok()
+                             ? tr("ファイル %1 はサンプルのパターンではありません。").arg(fileName)
+                             : tr("ファイル %1 を読み込めません。").arg(fileName);
+        if (!read.file.systemError.isEmpty()) {
+            reason += QStringLiteral("\n（%1）").arg(read.file.systemError);
+        }
+        fail(reason);
+        return;
+    }
+
+    // As Open fills them, so it is one step to undo; but the example is no file of the user's.
+    m_openFileName.clear();
+    m_main.setStatusText(StatusPanel::File, tr("サンプル「%1」").arg(name));
+    clearTable();
+    m_table = read.pattern;
+    tableToGrid(m_table, m_grid);
 }
 
 void FileCommands::reportLoadFailure(const EepLoadResult& result)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 namespace mirelo {
@@ -17,14 +18,17 @@ struct EepSaveResult;
 
 // Wires the file commands to the main window: the File menu's "開く(&O)...",
 // "名前を付けて保存(&A)..." and "上書き保存(&S)", and the picture buttons "開く" and "保存",
-// which run the first two. Constructed once the main window exists; the main window, the
-// pattern table, the grid model and the gate must outlive it.
+// which run the first two; and "サンプルを開く(&E)" with its example patterns. Constructed once the
+// main window exists; the main window, the pattern table, the grid model and the gate must
+// outlive it.
 class FileCommands : public QObject
 {
     Q_OBJECT
 public:
+    // `appFolder` is the program's folder with a separator at its end: the example patterns
+    // are looked for from there.
     FileCommands(MainWindow& main, PatternBytes& table, GridModel& grid, BusyGate& gate,
-                 QObject* parent = nullptr);
+                 const QString& appFolder, QObject* parent = nullptr);
 
     // openAction: a file chosen in the open dialog into the table and the grid.
     void openFile();
@@ -33,6 +37,10 @@ public:
     void saveFileAs();
     // saveAction: the grid into the file last chosen in Open, without any question.
     void saveFile();
+    // exampleActions[index]: an example pattern into the table and the grid, as Open fills
+    // them. It is not the user's file: it does not become the open file, so Save then asks for
+    // a file as with none open, and the example is never written over.
+    void openExample(std::size_t index);
 
     // The file last chosen in Open (Save's target), and the one Save As or Save wrote last;
     // both empty at first.
@@ -57,6 +65,7 @@ private:
     PatternBytes& m_table;
     GridModel& m_grid;
     BusyGate& m_gate;
+    QString m_appFolder;
     QString m_openFileName;
     QString m_saveFileName;
 };

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -53,6 +54,9 @@ public:
     // Menus and their items.
     QMenu* fileMenu = nullptr;
     QAction* openAction = nullptr;
+    // "サンプルを開く(&E)": one item an example pattern, in the order of examplePatterns().
+    QMenu* examplesMenu = nullptr;
+    std::vector<QAction*> exampleActions;
     QAction* saveAction = nullptr;
     QAction* saveAsAction = nullptr;
     QAction* exitAction = nullptr;
@@ -60,6 +64,16 @@ public:
     // Enabled by the editor's commands while there is a step to undo or redo.
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
+    // The grid's range commands, also in the grid's context menu; their keys work while the
+    // grid has the focus (elsewhere, a time box keeps its own cut and paste). The editor's
+    // commands enable them.
+    QAction* cutAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* pasteAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* selectAllAction = nullptr;
+    QAction* insertStepsAction = nullptr;
+    QAction* removeStepsAction = nullptr;
     QMenu* viewMenu = nullptr;
     QAction* statusBarAction = nullptr;
     QAction* previewAction = nullptr;
@@ -83,6 +97,7 @@ protected:
 private:
     void buildControls(QWidget* client);
     void buildMenus();
+    void buildGridCommands();
     void setCommandsEnabled(bool enabled);
 
     BusyGate& m_gate;

@@ -87,6 +87,9 @@ PatternDecodeResult decodeEep(const QByteArray& bytes)
                            .arg(QStringLiteral("%1")
                                     .arg(eepSlotLimit - 1, 4, 16, QLatin1Char('0'))
                                     .toUpper()));
+    case EepLoadOutcome::Refused:
+        // Only a file name is ever refused, never bytes already in memory.
+        return refusal(QStringLiteral("the .eep text could not be read"));
     }
     if (loaded.badDigit) {
         return refusal(QStringLiteral(

@@ -105,7 +105,7 @@ struct WindowFixture
     GridModel grid;
     MainWindow main{gate};
     EditorCommands editor{main, table, grid, gate};
-    FileCommands files{main, table, grid, gate};
+    FileCommands files{main, table, grid, gate, QString()};
     ModalWatcher watcher;
 };
 
@@ -168,9 +168,11 @@ void TestUndoRedo::editMenuItemsAreNamedForScreenReaders()
     QVERIFY(f.ready());
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(f.main.editMenu);
     QVERIFY(menu);
-    QCOMPARE(menu->childCount(), 2);
+    QCOMPARE(menu->childCount(), 12);
     QCOMPARE(menu->child(0)->text(QAccessible::Name), QStringLiteral("元に戻す(U)"));
     QCOMPARE(menu->child(1)->text(QAccessible::Name), QStringLiteral("やり直し(R)"));
+    QCOMPARE(menu->child(3)->text(QAccessible::Name), QStringLiteral("切り取り(T)"));
+    QCOMPARE(menu->child(11)->text(QAccessible::Name), QStringLiteral("ステップを削除(L)"));
     QVERIFY(menu->child(0)->state().disabled);
     QVERIFY(!menu->child(0)->text(QAccessible::Accelerator).isEmpty());
 }

@@ -202,7 +202,7 @@ struct Fixture
     mirelo::GridModel grid;
     mirelo::MainWindow main{gate};
     mirelo::EditorCommands editor{main, table, grid, gate};
-    mirelo::FileCommands files{main, table, grid, gate};
+    mirelo::FileCommands files{main, table, grid, gate, QString()};
     ModalWatcher watcher;
 };
 
