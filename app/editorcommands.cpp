@@ -5,6 +5,7 @@
 #include "common/busygate.h"
 #include "common/statussink.h"
 #include "editor/columnfill.h"
+#include "editor/gridpattern.h"
 #include "editor/gridmodel.h"
 #include "editor/ledmode.h"
 #include "editor/patterngridview.h"
@@ -57,6 +58,7 @@ EditorCommands::EditorCommands(MainWindow& main, AppState& state, GridModel& gri
     connect(m_main.copyLed1To2Button, &QPushButton::clicked, this, [this] { copyLed(1, 2); });
     connect(m_main.copyLed2To1Button, &QPushButton::clicked, this, [this] { copyLed(2, 1); });
 
+    connect(m_main.generateAction, &QAction::triggered, this, &EditorCommands::generatePattern);
     connect(m_main.undoAction, &QAction::triggered, this, &EditorCommands::undo);
     connect(m_main.redoAction, &QAction::triggered, this, &EditorCommands::redo);
     connect(&m_history, &GridHistory::canUndoChanged, this, &EditorCommands::updateHistoryActions);
@@ -128,6 +130,24 @@ void EditorCommands::copyLed(int fromLed, int toLed)
         return;
     }
     copyLedSteps(m_grid, m_state.patternTable, fromLed, toLed);
+}
+
+void EditorCommands::generatePattern()
+{
+    if (busy() || m_generatorDialog) {
+        return;
+    }
+    GeneratorTarget steps; // every step, until the grid has a range to offer
+    GeneratorDialog dialog(patternFromGridTexts(m_grid), steps, m_generatorChoices, &m_main);
+    m_generatorDialog = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_generatorDialog = nullptr;
+    m_generatorChoices = dialog.choices();
+    // An exchange cannot start while the dialog is up, but the dialog's answer may come late.
+    if (!accepted || busy()) {
+        return;
+    }
+    writeCellTexts(m_grid, cellTextsOf(dialog.cells()));
 }
 
 void EditorCommands::undo()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/generatordialog.h"
 #include "editor/gridhistory.h"
 
 #include <QObject>
@@ -14,7 +15,8 @@ struct AppState;
 // Wires the pattern editor's controls and menu items on the main window to the core: the grid
 // view to the grid model, "バッファクリア(&C)", the column tools above the grid (the mode
 // lists, the time boxes with their "実行" buttons, the two copy buttons), and the Edit menu's
-// "元に戻す(&U)" and "やり直し(&R)" to the grid's history, which it keeps: every change of the
+// "元に戻す(&U)" and "やり直し(&R)" to the grid's history and "パターン生成(&G)..." to the
+// generator dialog, which it keeps: every change of the
 // grid, whichever command makes it, is a step there. Constructed once the main window exists;
 // the main window, the state, the grid model and the gate must outlive it.
 class EditorCommands : public QObject
@@ -37,6 +39,12 @@ public:
     void fillTimeFromBox(int led);        // Enter in timeBoxes, or timeFillButtons
     void copyLed(int fromLed, int toLed); // copyLed1To2Button, copyLed2To1Button
 
+    // generateAction: the generator dialog, and on "OK" its cells written into the grid as one
+    // step. The dialog keeps the user's last choices for the next time.
+    void generatePattern();
+    // The dialog while it is open (for tests), else null.
+    GeneratorDialog* generatorDialog() const { return m_generatorDialog; }
+
     // undoAction and redoAction (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z).
     void undo();
     void redo();
@@ -53,6 +61,8 @@ private:
     GridModel& m_grid;
     BusyGate& m_gate;
     GridHistory m_history;
+    GeneratorChoices m_generatorChoices;
+    GeneratorDialog* m_generatorDialog = nullptr;
 };
 
 } // namespace mirelo

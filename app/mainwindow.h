@@ -65,6 +65,8 @@ public:
     // Enabled by the editor's commands while there is a step to undo or redo.
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
+    // "パターン生成(&G)...": a generated pattern into the chosen steps.
+    QAction* generateAction = nullptr;
     QMenu* viewMenu = nullptr;
     QAction* statusBarAction = nullptr;
     QAction* previewAction = nullptr;
