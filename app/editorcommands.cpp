@@ -5,8 +5,8 @@
 #include "common/busygate.h"
 #include "common/statussink.h"
 #include "editor/columnfill.h"
-#include "editor/gridpattern.h"
 #include "editor/gridmodel.h"
+#include "editor/gridpattern.h"
 #include "editor/ledmode.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
@@ -137,8 +137,19 @@ void EditorCommands::generatePattern()
     if (busy() || m_generatorDialog) {
         return;
     }
-    GeneratorTarget steps; // every step, until the grid has a range to offer
-    GeneratorDialog dialog(patternFromGridTexts(m_grid), steps, m_generatorChoices, &m_main);
+    // The selected steps and the LEDs whose columns the selection touches; with one cell
+    // selected, every step, and the LEDs chosen last time.
+    GeneratorTarget steps;
+    GeneratorChoices choices = m_generatorChoices;
+    if (const GridRange selected = m_grid.selection(); selected.cellCount() > 1) {
+        steps.firstStep = selected.firstRow - 1;
+        steps.lastStep = selected.lastRow - 1;
+        for (int led = 1; led <= 4; ++led) {
+            choices.leds[static_cast<std::size_t>(led - 1)] =
+                led >= selected.firstLed() && led <= selected.lastLed();
+        }
+    }
+    GeneratorDialog dialog(patternFromGridTexts(m_grid), steps, choices, &m_main);
     m_generatorDialog = &dialog;
     const bool accepted = dialog.exec() == QDialog::Accepted;
     m_generatorDialog = nullptr;
@@ -147,7 +158,7 @@ void EditorCommands::generatePattern()
     if (!accepted || busy()) {
         return;
     }
-    writeCellTexts(m_grid, cellTextsOf(dialog.cells()));
+    m_grid.setCellTexts(cellTextsOf(dialog.cells()));
 }
 
 void EditorCommands::undo()

@@ -39,8 +39,9 @@ public:
     void fillTimeFromBox(int led);        // Enter in timeBoxes, or timeFillButtons
     void copyLed(int fromLed, int toLed); // copyLed1To2Button, copyLed2To1Button
 
-    // generateAction: the generator dialog, and on "OK" its cells written into the grid as one
-    // step. The dialog keeps the user's last choices for the next time.
+    // generateAction: the generator dialog for the selected steps (every step when one cell is
+    // selected), and on "OK" its cells written into the grid as one step. The dialog keeps the
+    // user's last choices for the next time.
     void generatePattern();
     // The dialog while it is open (for tests), else null.
     GeneratorDialog* generatorDialog() const { return m_generatorDialog; }

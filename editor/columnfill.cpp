@@ -151,19 +151,4 @@ void copyLedSteps(GridModel& grid, PatternTableBytes& table, int fromLed, int to
     tableToGrid(table, grid);
 }
 
-void writeCellTexts(GridModel& grid, const std::vector<CellText>& texts)
-{
-    const GridModel::HiddenScope hidden(grid);
-    grid.finishEdit();
-    const int row = grid.currentRow();
-    const int col = grid.currentColumn();
-    for (const CellText& cell : texts) {
-        if (GridModel::isDataCell(cell.row, cell.col)) {
-            grid.setCurrentCell(cell.row, cell.col);
-            grid.setCurrentText(cell.text);
-        }
-    }
-    grid.setCurrentCell(row, col);
-}
-
 } // namespace mirelo

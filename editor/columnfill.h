@@ -1,11 +1,8 @@
 #pragma once
 
 #include "common/appstate.h"
-#include "editor/patterngenerators.h"
 
 #include <QString>
-
-#include <vector>
 
 namespace mirelo {
 
@@ -35,11 +32,6 @@ void fillTimeColumn(GridModel& grid, int column, const QString& text);
 // whole pattern byte (mode and stored time) of each step copied, and the grid redrawn from the
 // table. The other LEDs keep what gridToTable gave them; no slot beyond the pattern is touched.
 void copyLedSteps(GridModel& grid, PatternTableBytes& table, int fromLed, int toLed);
-
-// Writes each text into its cell, visiting the cells in the order given, as one bulk operation
-// (one redraw, one undo step), then goes back to the cell that was current, so the user keeps
-// their place. Texts for cells outside the data cells are left out.
-void writeCellTexts(GridModel& grid, const std::vector<CellText>& texts);
 
 // The number a whole text forms, blanks around it allowed: the forms leadingNumber reads, with
 // nothing else in the text. False for an empty text or one with anything beyond the number.

@@ -197,8 +197,8 @@ QWidget* GeneratorDialog::buildPage(int generator, const GeneratorValues& values
     return page;
 }
 
-GeneratorDialog::Parameter GeneratorDialog::buildParameter(const GeneratorParameter& p,
-                                                           int value, QWidget* page)
+GeneratorDialog::Parameter GeneratorDialog::buildParameter(const GeneratorParameter& p, int value,
+                                                           QWidget* page)
 {
     Parameter parameter;
     switch (p.kind) {
@@ -388,12 +388,11 @@ void GeneratorDialog::refresh()
     for (int led : t.chosenLeds()) {
         leds << QStringLiteral("LED%1").arg(led + 1);
     }
-    m_picture->setAccessibleDescription(
-        anyLed ? tr("ステップ %1～%2 の %3 を書き換えます。")
-                     .arg(t.firstStep + 1)
-                     .arg(t.lastStep + 1)
-                     .arg(leds.join(tr("、")))
-               : note);
+    m_picture->setAccessibleDescription(anyLed ? tr("ステップ %1～%2 の %3 を書き換えます。")
+                                                     .arg(t.firstStep + 1)
+                                                     .arg(t.lastStep + 1)
+                                                     .arg(leds.join(tr("、")))
+                                               : note);
 }
 
 } // namespace mirelo

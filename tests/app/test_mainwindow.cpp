@@ -143,7 +143,8 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QCOMPARE(texts(m_main->fileMenu),
              (QStringList{"開く(&O)...", "サンプルを開く(&E)", "-", "上書き保存(&S)",
                           "名前を付けて保存(&A)...", "-", "終了(&X)"}));
-    QCOMPARE(texts(m_main->editMenu), (QStringList{"元に戻す(&U)", "やり直し(&R)"}));
+    QCOMPARE(texts(m_main->editMenu),
+             (QStringList{"元に戻す(&U)", "やり直し(&R)", "-", "パターン生成(&G)..."}));
     QCOMPARE(m_main->undoAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
     QCOMPARE(m_main->redoAction->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));

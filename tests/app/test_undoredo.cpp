@@ -169,9 +169,10 @@ void TestUndoRedo::editMenuItemsAreNamedForScreenReaders()
     QVERIFY(f.ready());
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(f.main.editMenu);
     QVERIFY(menu);
-    QCOMPARE(menu->childCount(), 2);
+    QCOMPARE(menu->childCount(), 4);
     QCOMPARE(menu->child(0)->text(QAccessible::Name), QStringLiteral("元に戻す(U)"));
     QCOMPARE(menu->child(1)->text(QAccessible::Name), QStringLiteral("やり直し(R)"));
+    QCOMPARE(menu->child(3)->text(QAccessible::Name), QStringLiteral("パターン生成(G)..."));
     QVERIFY(menu->child(0)->state().disabled);
     QVERIFY(!menu->child(0)->text(QAccessible::Accelerator).isEmpty());
 }

@@ -3,6 +3,8 @@ and written to the kit; a chase made with the generator, undone, and made again 
 time."""
 import os
 
+import pyatspi
+
 from drive import Program, check, expect_equal, run, wait_for, text_of
 from eep import table_from_eep
 from kit import VirtualKit
@@ -79,13 +81,26 @@ def a_chase_made_undone_and_made_again_with_another_time():
         program, main = start(kit)
         cell = program.find(main, "table").queryTable().getAccessibleAt
 
+        # Steps 1 to 16 of LED1 to LED3 selected with real keys: Ctrl+Home to the first cell,
+        # then Shift with the arrows.
+        program.click(cell(62, 0))  # a cell in view: the grid shows its last rows at first
+        program.chord(["Control_L"], "Home")
+        for _ in range(15):
+            program.chord(["Shift_L"], "Down")
+        for _ in range(4):
+            program.chord(["Shift_L"], "Right")
+        wait_for("steps 1 to 16 of LED1 to LED3 selected",
+                 lambda: cell(15, 4).getState().contains(pyatspi.STATE_SELECTED))
+
         def chase_over_sixteen_steps(dialog):
             program.click(program.find(dialog, "list item", "順番に点灯"))
-            set_value(program, dialog, "最後のステップ", 16)
+            expect_equal(int(program.find(dialog, "spin button", "最初のステップ").queryValue()
+                             .currentValue), 1, "the first step from the selection")
+            expect_equal(int(program.find(dialog, "spin button", "最後のステップ").queryValue()
+                             .currentValue), 16, "the last step from the selection")
             led4 = program.find(dialog, "check box", "LED4")
-            program.click(led4)
-            wait_for("LED4 to be left out",
-                     lambda: not led4.getState().contains(__import__("pyatspi").STATE_CHECKED))
+            check(not led4.getState().contains(pyatspi.STATE_CHECKED),
+                  "LED4 is outside the selection")
             set_value(program, dialog, "時間", 1)
 
         generate(program, main, chase_over_sixteen_steps)
@@ -95,14 +110,15 @@ def a_chase_made_undone_and_made_again_with_another_time():
                      "the modes of steps 1 to 4")
         expect_equal(text_of(cell(16, 0)), "0", "step 17 is not written")
 
-        # Undone with a real Ctrl+Z on the grid.
-        program.click(cell(62, 0))  # a cell in view: the grid shows its last rows
+        # Undone with a real Ctrl+Z. Without a window manager nothing gives the main window
+        # the keyboard back when the dialog closes: a click on its status bar does, and leaves
+        # the grid's selection as it is.
+        program.click(program.find(main, "status bar"))
         program.chord(["Control_L"], "z")
         wait_for("the chase undone", lambda: text_of(cell(1, 2)) == "0")
 
-        # Made again with time 9: the dialog has kept the chase and its LEDs.
+        # Made again with time 9, on the same selection: the dialog has kept the chase.
         def again(dialog):
-            set_value(program, dialog, "最後のステップ", 16)
             set_value(program, dialog, "時間", 9)
 
         generate(program, main, again)

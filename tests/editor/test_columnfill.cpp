@@ -55,7 +55,6 @@ private slots:
     void wrongColumnsChangeNothing();
     void copyOneToTwo();
     void copyBothWays();
-    void cellTextsAreOneStepAndKeepThePlace();
 };
 
 void TestColumnFill::timeFill_data()
@@ -262,39 +261,6 @@ void TestColumnFill::copyBothWays()
     QCOMPARE(columnTexts(grid, 2), led2Time);
     QCOMPARE(columnTexts(grid, 3), led2Mode);
     QCOMPARE(columnTexts(grid, 4), led2Time);
-}
-
-void TestColumnFill::cellTextsAreOneStepAndKeepThePlace()
-{
-    GridModel grid;
-    setColumn(grid, 2, {}, QStringLiteral("1"));
-    // The user is typing a time above 31 into row 5 of LED1: it is cut before anything is
-    // written, and the user is back on that cell afterwards.
-    grid.setRecording(true);
-    grid.setCurrentCell(5, 2);
-    grid.click();
-    grid.keyPress('4');
-    grid.keyPress('5');
-    QSignalSpy shown(&grid, &GridModel::shown);
-    QSignalSpy steps(&grid, &GridModel::stepRecorded);
-
-    mirelo::writeCellTexts(grid, {{1, 1, "3"}, {1, 2, "12"}, {2, 4, "7"}, {0, 3, "x"},
-                                  {65, 1, "x"}, {3, 9, "x"}});
-
-    QCOMPARE(grid.cellText(1, 1), QStringLiteral("3"));
-    QCOMPARE(grid.cellText(1, 2), QStringLiteral("12"));
-    QCOMPARE(grid.cellText(2, 4), QStringLiteral("7"));
-    QCOMPARE(grid.cellText(5, 2), QStringLiteral("31"));
-    // Headings and cells outside the grid are left alone.
-    QCOMPARE(grid.cellText(0, 3), QString());
-    QCOMPARE(grid.currentRow(), 5);
-    QCOMPARE(grid.currentColumn(), 2);
-    QCOMPARE(shown.count(), 1);
-    // The cut finishes the typing's step; the written cells are one step of their own.
-    QCOMPARE(steps.count(), 2);
-    QVERIFY(steps.at(0).at(0).value<mirelo::GridStep>().continues);
-    const auto written = steps.at(1).at(0).value<mirelo::GridStep>();
-    QCOMPARE(written.changes.size(), std::size_t(3));
 }
 
 MIRELO_TEST_MAIN_CORE(TestColumnFill)

@@ -129,6 +129,7 @@ private slots:
     void seedIsShownAndKept();
     void okWritesOneStepCancelNone();
     void dialogKeepsTheLastChoices();
+    void selectionGivesTheStepsAndLeds();
 };
 
 void TestGeneratorDialog::showsTheGeneratorsAndWhereTheyWrite()
@@ -197,8 +198,8 @@ void TestGeneratorDialog::cellsAndPictureFollowTheChoices()
     chaseOverSixteenSteps(d, 5);
     QCOMPARE(d.target().firstStep, 0);
     QCOMPARE(d.target().lastStep, 15);
-    QCOMPARE(d.cells(), chaseCells(target(0, 15, {true, true, true, false}), 5,
-                                   ChaseDirection::Forward));
+    QCOMPARE(d.cells(),
+             chaseCells(target(0, 15, {true, true, true, false}), 5, ChaseDirection::Forward));
     PatternBytes expected = pattern;
     for (const GeneratedCell& c : d.cells()) {
         expected[patternIndex(c.step, c.led)] = patternByte(c.mode, c.time);
@@ -358,6 +359,35 @@ void TestGeneratorDialog::dialogKeepsTheLastChoices()
     BusyGate::Hold hold = f.gate.tryHold();
     f.main.generateAction->trigger();
     QVERIFY(!f.editor.generatorDialog());
+}
+
+void TestGeneratorDialog::selectionGivesTheStepsAndLeds()
+{
+    Fixture f;
+    // Steps 1 to 16 of LED1 to LED3 selected (LED3's mode column is the last one touched).
+    f.grid.setSelection(GridRange::spanning(1, 1, 16, 5));
+    const GridRange selected = f.grid.selection();
+    f.generate([](GeneratorDialog& d) {
+        QCOMPARE(d.firstStepBox()->value(), 1);
+        QCOMPARE(d.lastStepBox()->value(), 16);
+        QCOMPARE(d.target().leds, (std::array<bool, 4>{true, true, true, false}));
+        okButton(d)->click();
+    });
+    QCOMPARE(f.grid.cellText(3, 5), QStringLiteral("3"));
+    QCOMPARE(f.grid.cellText(16, 1), QStringLiteral("3"));
+    QCOMPARE(f.grid.cellText(17, 1), QStringLiteral("0"));
+    QCOMPARE(f.grid.cellText(4, 7), QStringLiteral("0"));
+    // The selection is still there for the next change.
+    QCOMPARE(f.grid.selection(), selected);
+
+    // One cell selected: every step, and the LEDs as chosen last time.
+    f.grid.setCurrentCell(40, 8);
+    f.generate([](GeneratorDialog& d) {
+        QCOMPARE(d.firstStepBox()->value(), 1);
+        QCOMPARE(d.lastStepBox()->value(), 64);
+        QCOMPARE(d.target().leds, (std::array<bool, 4>{true, true, true, false}));
+        d.reject();
+    });
 }
 
 MIRELO_TEST_MAIN(TestGeneratorDialog)
