@@ -15,10 +15,12 @@ struct AppState;
 // Wires the pattern editor's controls and menu items on the main window to the core: the grid
 // view to the grid model, "バッファクリア(&C)", the column tools above the grid (the mode
 // lists, the time boxes with their "実行" buttons, the two copy buttons), and the Edit menu's
-// "元に戻す(&U)" and "やり直し(&R)" to the grid's history and "パターン生成(&G)..." to the
-// generator dialog, which it keeps: every change of the
-// grid, whichever command makes it, is a step there. Constructed once the main window exists;
-// the main window, the state, the grid model and the gate must outlive it.
+// "元に戻す(&U)" and "やり直し(&R)" to the grid's history, which it keeps: every change of the
+// grid, whichever command makes it, is a step there. It also runs the Edit menu's commands on
+// the grid's selection (cut, copy, paste, delete, select all, insert and remove steps),
+// moving the grid's clipboard text to and from the system clipboard, and opens the generator
+// dialog of "パターン生成(&G)...". Constructed once the main window exists; the main window, the
+// state, the grid model and the gate must outlive it.
 class EditorCommands : public QObject
 {
     Q_OBJECT
@@ -51,7 +53,18 @@ public:
     void redo();
     GridHistory& history() { return m_history; }
 
+    // The range commands, on the grid's selection; each writes its result to the message
+    // panel, and a paste that is refused leaves every cell as it was and beeps.
+    void cut();
+    void copy();
+    void paste();
+    void deleteCells();
+    void selectAll();
+    void insertSteps();
+    void removeSteps();
+
 private:
+    void updateEditActions();
     // While a kit exchange holds the gate the table is being sent or filled: the editor's
     // commands leave it alone (the main window disables them then; this covers a late event).
     bool busy() const;
@@ -64,6 +77,7 @@ private:
     GridHistory m_history;
     GeneratorChoices m_generatorChoices;
     GeneratorDialog* m_generatorDialog = nullptr;
+    bool m_clipboardHasText = false;
 };
 
 } // namespace mirelo

@@ -223,6 +223,7 @@ void MainWindow::buildMenus()
     redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     redoAction->setEnabled(false);
+    buildGridCommands();
     editMenu->addSeparator();
     generateAction = action(editMenu, "generateAction", tr("パターン生成(&G)..."));
 
@@ -255,6 +256,49 @@ void MainWindow::buildMenus()
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
     connect(statusBarAction, &QAction::toggled, this,
             [this](bool checked) { statusPanels->setVisible(checked); });
+}
+
+void MainWindow::buildGridCommands()
+{
+    const auto command = [this](const char* name, const QString& text,
+                                const QList<QKeySequence>& keys) {
+        QAction* a = editMenu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setEnabled(false);
+        return a;
+    };
+    // A separator in the Edit menu, and one for the grid's context menu.
+    const auto separator = [this] {
+        editMenu->addSeparator();
+        auto* a = new QAction(this);
+        a->setSeparator(true);
+        return a;
+    };
+    editMenu->addSeparator();
+    cutAction = command("cutAction", tr("切り取り(&T)"), QKeySequence::keyBindings(QKeySequence::Cut));
+    copyAction =
+        command("copyAction", tr("コピー(&C)"), QKeySequence::keyBindings(QKeySequence::Copy));
+    pasteAction =
+        command("pasteAction", tr("貼り付け(&P)"), QKeySequence::keyBindings(QKeySequence::Paste));
+    deleteAction =
+        command("deleteAction", tr("削除(&D)"), QKeySequence::keyBindings(QKeySequence::Delete));
+    QAction* selectGap = separator();
+    selectAllAction = command("selectAllAction", tr("すべて選択(&A)"),
+                              QKeySequence::keyBindings(QKeySequence::SelectAll));
+    QAction* stepsGap = separator();
+    // Keys no platform gives a meaning of its own, the same on Japanese and US keyboards, and
+    // after the items' access keys.
+    insertStepsAction = command("insertStepsAction", tr("ステップを挿入(&I)"),
+                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)});
+    removeStepsAction = command("removeStepsAction", tr("ステップを削除(&L)"),
+                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)});
+
+    // The same items as the grid's context menu; on the grid their keys work.
+    patternGrid->addActions({cutAction, copyAction, pasteAction, deleteAction, selectGap,
+                             selectAllAction, stepsGap, insertStepsAction, removeStepsAction});
+    patternGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void MainWindow::setStatusText(int panel, const QString& text)

@@ -65,6 +65,16 @@ public:
     // Enabled by the editor's commands while there is a step to undo or redo.
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
+    // The grid's range commands, also in the grid's context menu; their keys work while the
+    // grid has the focus (elsewhere, a time box keeps its own cut and paste). The editor's
+    // commands enable them.
+    QAction* cutAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* pasteAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* selectAllAction = nullptr;
+    QAction* insertStepsAction = nullptr;
+    QAction* removeStepsAction = nullptr;
     // "パターン生成(&G)...": a generated pattern into the chosen steps.
     QAction* generateAction = nullptr;
     QMenu* viewMenu = nullptr;
@@ -90,6 +100,7 @@ protected:
 private:
     void buildControls(QWidget* client);
     void buildMenus();
+    void buildGridCommands();
     void setCommandsEnabled(bool enabled);
 
     BusyGate& m_gate;

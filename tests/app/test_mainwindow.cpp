@@ -144,7 +144,38 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
              (QStringList{"開く(&O)...", "サンプルを開く(&E)", "-", "上書き保存(&S)",
                           "名前を付けて保存(&A)...", "-", "終了(&X)"}));
     QCOMPARE(texts(m_main->editMenu),
-             (QStringList{"元に戻す(&U)", "やり直し(&R)", "-", "パターン生成(&G)..."}));
+             (QStringList{"元に戻す(&U)", "やり直し(&R)", "-", "切り取り(&T)", "コピー(&C)",
+                          "貼り付け(&P)", "削除(&D)", "-", "すべて選択(&A)", "-",
+                          "ステップを挿入(&I)", "ステップを削除(&L)", "-", "パターン生成(&G)..."}));
+    // The platform's keys for the clipboard's commands, and keys of their own for the steps.
+    QCOMPARE(m_main->cutAction->shortcuts(), QKeySequence::keyBindings(QKeySequence::Cut));
+    QVERIFY(m_main->cutAction->shortcuts().contains(QKeySequence("Ctrl+X")));
+    QVERIFY(m_main->copyAction->shortcuts().contains(QKeySequence("Ctrl+C")));
+    QVERIFY(m_main->copyAction->shortcuts().contains(QKeySequence("Ctrl+Ins")));
+    QVERIFY(m_main->pasteAction->shortcuts().contains(QKeySequence("Shift+Ins")));
+    QCOMPARE(m_main->deleteAction->shortcut(), QKeySequence(QKeySequence::Delete));
+    QCOMPARE(m_main->selectAllAction->shortcut(), QKeySequence("Ctrl+A"));
+    QCOMPARE(m_main->insertStepsAction->shortcut(), QKeySequence("Ctrl+Shift+I"));
+    QCOMPARE(m_main->removeStepsAction->shortcut(), QKeySequence("Ctrl+Shift+L"));
+    // ... which collide with nothing else in the window and no standard key of the platform.
+    QList<QKeySequence> keys;
+    for (QAction* a : m_main->findChildren<QAction*>()) {
+        keys << a->shortcuts();
+    }
+    for (const QKeySequence& key : {QKeySequence("Ctrl+Shift+I"), QKeySequence("Ctrl+Shift+L")}) {
+        QCOMPARE(keys.count(key), 1);
+        for (int standard = QKeySequence::HelpContents; standard <= QKeySequence::Backspace;
+             ++standard) {
+            QVERIFY(!QKeySequence::keyBindings(QKeySequence::StandardKey(standard)).contains(key));
+        }
+    }
+    // The grid's context menu holds the same items.
+    const QList<QAction*> onGrid = m_main->patternGrid->actions();
+    QCOMPARE(m_main->patternGrid->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(onGrid.size(), 9);
+    QCOMPARE(onGrid.first(), m_main->cutAction);
+    QVERIFY(onGrid.at(4)->isSeparator());
+    QCOMPARE(onGrid.last(), m_main->removeStepsAction);
     QCOMPARE(m_main->undoAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
     QCOMPARE(m_main->redoAction->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
@@ -157,7 +188,10 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
                           "書込み後に照合(&V)", "-", "通信確認(&O)..."}));
     QCOMPARE(texts(m_main->helpMenu),
              (QStringList{"LEDモードについて", "-", "ヘルプ(&H)", "バージョン情報(&A)"}));
-    QCOMPARE(withShortcut, (QStringList{"元に戻す(&U)", "やり直し(&R)", "プレビュー(&P)"}));
+    QCOMPARE(withShortcut,
+             (QStringList{"元に戻す(&U)", "やり直し(&R)", "切り取り(&T)", "コピー(&C)",
+                          "貼り付け(&P)", "削除(&D)", "すべて選択(&A)", "ステップを挿入(&I)",
+                          "ステップを削除(&L)", "プレビュー(&P)"}));
     QCOMPARE(m_main->previewAction->shortcut(), QKeySequence(Qt::Key_F5));
     QVERIFY(m_main->statusBarAction->isCheckable());
     QVERIFY(m_main->statusBarAction->isChecked());
