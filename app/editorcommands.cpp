@@ -6,6 +6,7 @@
 #include "editor/columnfill.h"
 #include "editor/gridclipboard.h"
 #include "editor/gridmodel.h"
+#include "editor/gridpattern.h"
 #include "editor/ledmode.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
@@ -74,6 +75,7 @@ EditorCommands::EditorCommands(MainWindow& main, PatternBytes& table, GridModel&
     connect(m_main.copyLed1To2Button, &QPushButton::clicked, this, [this] { copyLed(1, 2); });
     connect(m_main.copyLed2To1Button, &QPushButton::clicked, this, [this] { copyLed(2, 1); });
 
+    connect(m_main.generateAction, &QAction::triggered, this, &EditorCommands::generatePattern);
     connect(m_main.undoAction, &QAction::triggered, this, &EditorCommands::undo);
     connect(m_main.redoAction, &QAction::triggered, this, &EditorCommands::redo);
     connect(&m_history, &GridHistory::canUndoChanged, this, &EditorCommands::updateHistoryActions);
@@ -165,6 +167,35 @@ void EditorCommands::copyLed(int fromLed, int toLed)
         return;
     }
     copyLedSteps(m_grid, m_table, fromLed, toLed);
+}
+
+void EditorCommands::generatePattern()
+{
+    if (busy() || m_generatorDialog) {
+        return;
+    }
+    // The selected steps and the LEDs whose columns the selection touches; with one cell
+    // selected, every step, and the LEDs chosen last time.
+    GeneratorTarget steps;
+    GeneratorChoices choices = m_generatorChoices;
+    if (const GridRange selected = m_grid.selection(); selected.cellCount() > 1) {
+        steps.firstStep = selected.firstRow - 1;
+        steps.lastStep = selected.lastRow - 1;
+        for (int led = 1; led <= 4; ++led) {
+            choices.leds[static_cast<std::size_t>(led - 1)] =
+                led >= selected.firstLed() && led <= selected.lastLed();
+        }
+    }
+    GeneratorDialog dialog(patternFromGridTexts(m_grid), steps, choices, &m_main);
+    m_generatorDialog = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_generatorDialog = nullptr;
+    m_generatorChoices = dialog.choices();
+    // An exchange cannot start while the dialog is up, but the dialog's answer may come late.
+    if (!accepted || busy()) {
+        return;
+    }
+    m_grid.setCellTexts(cellTextsOf(dialog.cells()));
 }
 
 void EditorCommands::undo()

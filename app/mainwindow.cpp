@@ -222,6 +222,8 @@ void MainWindow::buildMenus()
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     redoAction->setEnabled(false);
     buildGridCommands();
+    editMenu->addSeparator();
+    generateAction = action(editMenu, "generateAction", tr("パターン生成(&G)..."));
 
     viewMenu = menu("viewMenu", QStringLiteral("表示(&V)"));
     statusBarAction = action(viewMenu, "statusBarAction", QStringLiteral("ｽﾃｰﾀｽ ﾊﾞｰ(&B)"));

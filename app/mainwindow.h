@@ -74,6 +74,8 @@ public:
     QAction* selectAllAction = nullptr;
     QAction* insertStepsAction = nullptr;
     QAction* removeStepsAction = nullptr;
+    // "パターン生成(&G)...": a generated pattern into the chosen steps.
+    QAction* generateAction = nullptr;
     QMenu* viewMenu = nullptr;
     QAction* statusBarAction = nullptr;
     QAction* previewAction = nullptr;

@@ -146,7 +146,7 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QCOMPARE(texts(m_main->editMenu),
              (QStringList{"元に戻す(&U)", "やり直し(&R)", "-", "切り取り(&T)", "コピー(&C)",
                           "貼り付け(&P)", "削除(&D)", "-", "すべて選択(&A)", "-",
-                          "ステップを挿入(&I)", "ステップを削除(&L)"}));
+                          "ステップを挿入(&I)", "ステップを削除(&L)", "-", "パターン生成(&G)..."}));
     // The platform's keys for the clipboard's commands, and keys of their own for the steps.
     QCOMPARE(m_main->cutAction->shortcuts(), QKeySequence::keyBindings(QKeySequence::Cut));
     QVERIFY(m_main->cutAction->shortcuts().contains(QKeySequence("Ctrl+X")));

@@ -168,11 +168,12 @@ void TestUndoRedo::editMenuItemsAreNamedForScreenReaders()
     QVERIFY(f.ready());
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(f.main.editMenu);
     QVERIFY(menu);
-    QCOMPARE(menu->childCount(), 12);
+    QCOMPARE(menu->childCount(), 14);
     QCOMPARE(menu->child(0)->text(QAccessible::Name), QStringLiteral("元に戻す(U)"));
     QCOMPARE(menu->child(1)->text(QAccessible::Name), QStringLiteral("やり直し(R)"));
     QCOMPARE(menu->child(3)->text(QAccessible::Name), QStringLiteral("切り取り(T)"));
     QCOMPARE(menu->child(11)->text(QAccessible::Name), QStringLiteral("ステップを削除(L)"));
+    QCOMPARE(menu->child(13)->text(QAccessible::Name), QStringLiteral("パターン生成(G)..."));
     QVERIFY(menu->child(0)->state().disabled);
     QVERIFY(!menu->child(0)->text(QAccessible::Accelerator).isEmpty());
 }
