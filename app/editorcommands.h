@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/pattern.h"
+#include "editor/generatordialog.h"
 #include "editor/gridhistory.h"
 
 #include <QObject>
@@ -9,7 +11,6 @@ namespace mirelo {
 class BusyGate;
 class GridModel;
 class MainWindow;
-struct AppState;
 
 // Wires the pattern editor's controls and menu items on the main window to the core: the grid
 // view to the grid model, "バッファクリア(&C)", the column tools above the grid (the mode
@@ -17,13 +18,14 @@ struct AppState;
 // "元に戻す(&U)" and "やり直し(&R)" to the grid's history, which it keeps: every change of the
 // grid, whichever command makes it, is a step there. It also runs the Edit menu's commands on
 // the grid's selection (cut, copy, paste, delete, select all, insert and remove steps),
-// moving the grid's clipboard text to and from the system clipboard. Constructed once the main
-// window exists; the main window, the state, the grid model and the gate must outlive it.
+// moving the grid's clipboard text to and from the system clipboard, and opens the generator
+// dialog of "パターン生成(&G)...". Constructed once the main window exists; the main window, the
+// pattern table, the grid model and the gate must outlive it.
 class EditorCommands : public QObject
 {
     Q_OBJECT
 public:
-    EditorCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
+    EditorCommands(MainWindow& main, PatternBytes& table, GridModel& grid, BusyGate& gate,
                    QObject* parent = nullptr);
 
     // Tools menu "バッファクリア(&C)": clears the table and shows it in the grid.
@@ -38,6 +40,13 @@ public:
     void timeBoxChanged();                // timeBoxes: its text changed, by anyone
     void fillTimeFromBox(int led);        // Enter in timeBoxes, or timeFillButtons
     void copyLed(int fromLed, int toLed); // copyLed1To2Button, copyLed2To1Button
+
+    // generateAction: the generator dialog for the selected steps (every step when one cell is
+    // selected), and on "OK" its cells written into the grid as one step. The dialog keeps the
+    // user's last choices for the next time.
+    void generatePattern();
+    // The dialog while it is open (for tests), else null.
+    GeneratorDialog* generatorDialog() const { return m_generatorDialog; }
 
     // undoAction and redoAction (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z).
     void undo();
@@ -62,10 +71,12 @@ private:
     void updateHistoryActions();
 
     MainWindow& m_main;
-    AppState& m_state;
+    PatternBytes& m_table;
     GridModel& m_grid;
     BusyGate& m_gate;
     GridHistory m_history;
+    GeneratorChoices m_generatorChoices;
+    GeneratorDialog* m_generatorDialog = nullptr;
     bool m_clipboardHasText = false;
 };
 
