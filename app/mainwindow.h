@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/statussink.h"
+#include "app/statusbar.h"
 
 #include <QMainWindow>
 
@@ -19,21 +19,20 @@ namespace mirelo {
 
 class BusyGate;
 class PatternGridView;
-class StatusBar;
 class TimeLegend;
 
 // The main window: its place and size, the controls at their places, the menus and the status
 // bar. It lays things out and reports what the user does; the command handlers that own each
 // control's behaviour connect to the controls and actions below.
-class MainWindow : public QMainWindow, public StatusSink
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(BusyGate& gate, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void setStatusText(int panel, const QString& text) override;
-    QString statusText(int panel) const;
+    void setStatusText(StatusPanel panel, const QString& text);
+    QString statusText(StatusPanel panel) const;
 
     // Controls, by their names in the layout.
     QLabel* clientFrame = nullptr;
@@ -65,6 +64,18 @@ public:
     // Enabled by the editor's commands while there is a step to undo or redo.
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
+    // The grid's range commands, also in the grid's context menu; their keys work while the
+    // grid has the focus (elsewhere, a time box keeps its own cut and paste). The editor's
+    // commands enable them.
+    QAction* cutAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* pasteAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* selectAllAction = nullptr;
+    QAction* insertStepsAction = nullptr;
+    QAction* removeStepsAction = nullptr;
+    // "パターン生成(&G)...": a generated pattern into the chosen steps.
+    QAction* generateAction = nullptr;
     QMenu* viewMenu = nullptr;
     QAction* statusBarAction = nullptr;
     QAction* previewAction = nullptr;
@@ -88,6 +99,7 @@ protected:
 private:
     void buildControls(QWidget* client);
     void buildMenus();
+    void buildGridCommands();
     void setCommandsEnabled(bool enabled);
 
     BusyGate& m_gate;

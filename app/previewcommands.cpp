@@ -1,9 +1,9 @@
 #include "app/previewcommands.h"
 
 #include "app/mainwindow.h"
+#include "app/statusbar.h"
 #include "common/busygate.h"
 #include "common/messages.h"
-#include "common/statussink.h"
 #include "editor/gridmodel.h"
 #include "editor/patterngridview.h"
 #include "editor/previewwindow.h"
@@ -177,7 +177,7 @@ void PreviewCommands::saveTimelineImage()
         EepSaveResult refused;
         refused.fileName = name;
         refused.reason = refusal;
-        m_main.setStatusText(messagePanel, refused.statusText());
+        m_main.setStatusText(StatusPanel::Message, refused.statusText());
         showMessageBox(m_preview, QMessageBox::Critical, failedTitle, refused.messageText());
         return;
     }
@@ -190,7 +190,7 @@ void PreviewCommands::saveTimelineImage()
     TimelineView* timeline = m_preview->timeline();
     const EepSaveResult saved = saveFileReported(
         name, format == ImageFormat::Svg ? timeline->svgBytes() : timeline->pngBytes());
-    m_main.setStatusText(messagePanel, saved.statusText());
+    m_main.setStatusText(StatusPanel::Message, saved.statusText());
     if (!saved.saved) {
         showMessageBox(m_preview, QMessageBox::Critical, failedTitle, saved.messageText());
         return;

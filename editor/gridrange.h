@@ -53,6 +53,8 @@ struct GridCellText
     int row = 0;
     int column = 0;
     QString text;
+
+    friend bool operator==(const GridCellText&, const GridCellText&) = default;
 };
 
 } // namespace mirelo

@@ -26,9 +26,9 @@ std::vector<int> GeneratorTarget::chosenLeds() const
     return chosen;
 }
 
-std::vector<CellText> cellTextsOf(const GeneratedCells& cells)
+std::vector<GridCellText> cellTextsOf(const GeneratedCells& cells)
 {
-    std::vector<CellText> texts;
+    std::vector<GridCellText> texts;
     texts.reserve(cells.size() * 2);
     for (const GeneratedCell& cell : cells) {
         const int row = cell.step + 1;

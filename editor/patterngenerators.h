@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/gridrange.h"
+
 #include <QString>
 
 #include <array>
@@ -42,19 +44,9 @@ struct GeneratedCell
 };
 using GeneratedCells = std::vector<GeneratedCell>;
 
-// A grid cell's new text: row 1 to 64, column 1 to 8, as the grid model's cells are named.
-struct CellText
-{
-    int row = 0;
-    int col = 0;
-    QString text;
-
-    friend bool operator==(const CellText&, const CellText&) = default;
-};
-
 // The grid texts of the cells: for each cell its mode cell, then its time cell, in the cells'
 // order; plain decimal numbers, as the grid shows what it reads from the kit.
-std::vector<CellText> cellTextsOf(const GeneratedCells& cells);
+std::vector<GridCellText> cellTextsOf(const GeneratedCells& cells);
 
 // The generators themselves. Times outside 1 to 31 are brought into it; an empty target (no LED
 // chosen) sets nothing. Cells come out step by step, each step's LEDs in order.

@@ -3,7 +3,7 @@
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
 #include "app/previewcommands.h"
-#include "common/appstate.h"
+#include "app/statusbar.h"
 #include "common/busygate.h"
 #include "editor/gridhistory.h"
 #include "editor/gridmodel.h"
@@ -37,9 +37,8 @@ struct Fixture
 {
     Fixture()
     {
-        state.wordCount = 127;
-        clearPatternTable(state.patternTable, main);
-        tableToGrid(state.patternTable, grid);
+        clearPatternTable(table);
+        tableToGrid(table, grid);
         editor.initModeLists();
         main.show();
         main.previewAction->trigger();
@@ -59,11 +58,11 @@ struct Fixture
         QTest::keyClick(&timeline(), key, modifiers);
     }
 
-    AppState state;
+    PatternBytes table{};
     BusyGate gate;
     GridModel grid;
     MainWindow main{gate};
-    EditorCommands editor{main, state, grid, gate};
+    EditorCommands editor{main, table, grid, gate};
     test::HandClock clock;
     PreviewCommands preview{main, gate, &clock};
     ModalWatcher watcher;
@@ -181,9 +180,9 @@ void TestTimelineCommands::picturesAreSavedByTheirExtension()
 {
     Fixture f;
     // LED1 lit throughout.
-    mirelo::PatternTableBytes table = f.state.patternTable;
+    PatternBytes table = f.table;
     for (int step = 0; step < 64; ++step) {
-        table[static_cast<std::size_t>(4 * step)] = patternByte(3, 17);
+        table[static_cast<std::size_t>(patternIndex(step, 0))] = patternByte(3, 17);
     }
     tableToGrid(table, f.grid);
     QSignalSpy reloaded(&f.window(), &PreviewWindow::patternReloaded);
@@ -208,7 +207,7 @@ void TestTimelineCommands::picturesAreSavedByTheirExtension()
     const QImage png(dir.filePath("lesson.png"), "PNG");
     QCOMPARE(png.size(), size);
     QVERIFY(lit(png, y) > size.width() * 7 / 10);
-    QCOMPARE(f.main.statusText(messagePanel), QStringLiteral("ファイルを保存しました．"));
+    QCOMPARE(f.main.statusText(StatusPanel::Message), QStringLiteral("ファイルを保存しました．"));
 
     // By the name's extension, whatever its case; a name without one gets the chosen type's.
     answerFileDialog(f.watcher, dir.filePath("post.SVG"));
@@ -280,7 +279,7 @@ void TestTimelineCommands::pictureSaveRefusesAsSaveDoes()
     QVERIFY(f.watcher.waitUntilDone());
     QCOMPARE(f.watcher.seen.last().title, QStringLiteral("ﾌｧｲﾙ保存失敗"));
     QVERIFY(f.watcher.seen.last().text.contains("保存できませんでした"));
-    QCOMPARE(f.main.statusText(messagePanel), QStringLiteral("保存できませんでした．"));
+    QCOMPARE(f.main.statusText(StatusPanel::Message), QStringLiteral("保存できませんでした．"));
 }
 
 MIRELO_TEST_MAIN(TestTimelineCommands)

@@ -238,7 +238,7 @@ void TestPatternGenerators::cellTexts()
 {
     const auto texts =
         mirelo::cellTextsOf(mirelo::chaseCells(target(15, 16, "24"), 12, ChaseDirection::Forward));
-    const std::vector<mirelo::CellText> expected = {
+    const std::vector<mirelo::GridCellText> expected = {
         {16, 3, "3"}, {16, 4, "12"}, {16, 7, "0"}, {16, 8, "12"},
         {17, 3, "0"}, {17, 4, "12"}, {17, 7, "3"}, {17, 8, "12"},
     };

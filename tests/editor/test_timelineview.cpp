@@ -1,7 +1,7 @@
 #include "editor/gridhistory.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 #include "editor/patternplayer.h"
 #include "editor/patterntable.h"
 #include "editor/previewwindow.h"
@@ -30,26 +30,21 @@ using mirelo::TimelineView;
 
 namespace {
 
-void setByte(mirelo::PatternTableBytes& table, int step, int led, int mode, int time)
+void setByte(mirelo::PatternBytes& table, int step, int led, int mode, int time)
 {
     table[static_cast<std::size_t>(mirelo::patternIndex(step, led))] =
         mirelo::patternByte(mode, time);
 }
 
-mirelo::PatternTableBytes filledTable(int mode, int time)
+mirelo::PatternBytes filledTable(int mode, int time)
 {
-    mirelo::PatternTableBytes table{};
-    table.fill(0x1F);
-    for (int i = 0; i < 256; ++i) {
-        table[static_cast<std::size_t>(i)] = mirelo::patternByte(mode, time);
-    }
-    return table;
+    return mirelo::filledPattern(mirelo::patternByte(mode, time));
 }
 
 // A grid showing a table, its history, and the preview with its timeline on a hand-moved clock.
 struct Fixture
 {
-    explicit Fixture(const mirelo::PatternTableBytes& start)
+    explicit Fixture(const mirelo::PatternBytes& start)
     {
         mirelo::layOutGrid(grid);
         mirelo::tableToGrid(start, grid);
@@ -179,7 +174,7 @@ void TestTimelineView::blocksStandWhereThePlayerPlaysThem()
     QFETCH(int, mode);
     QFETCH(int, time);
     // LED2: steps of every kind before step 6, the step under test, then the rest.
-    mirelo::PatternTableBytes table = filledTable(3, 17);
+    mirelo::PatternBytes table = filledTable(3, 17);
     for (int step = 0; step < 6; ++step) {
         setByte(table, step, 1, step, 5 * step + 1);
     }
@@ -213,7 +208,7 @@ void TestTimelineView::blocksStandWhereThePlayerPlaysThem()
 void TestTimelineView::shorterLanesRepeatLighter()
 {
     // LED1 lit throughout in 7.5 s steps (8 min), LED2 to LED4 in 15 s steps (16 min).
-    mirelo::PatternTableBytes table = filledTable(3, 31);
+    mirelo::PatternBytes table = filledTable(3, 31);
     for (int step = 0; step < 64; ++step) {
         setByte(table, step, 0, 3, 30);
     }
@@ -252,7 +247,7 @@ void TestTimelineView::followsAnEditWithinAFrame()
     QVERIFY(reloaded.wait());
     QCOMPARE(f.timeline().layout().block(1, 0).time, 1);
     // A read or an Open: once, when the grid is shown again.
-    mirelo::PatternTableBytes read = filledTable(4, 20);
+    mirelo::PatternBytes read = filledTable(4, 20);
     mirelo::tableToGrid(read, f.grid);
     QVERIFY(reloaded.wait());
     QCOMPARE(f.timeline().layout().block(3, 63).mode, 4);
@@ -262,7 +257,7 @@ void TestTimelineView::followsAnEditWithinAFrame()
 void TestTimelineView::keysWalkTheBlocks()
 {
     // LED1 1 s steps, LED2 2 s steps: LED2's step 3 plays while LED1 plays its steps 5 and 6.
-    mirelo::PatternTableBytes table = filledTable(4, 17);
+    mirelo::PatternBytes table = filledTable(4, 17);
     for (int step = 0; step < 64; ++step) {
         setByte(table, step, 0, 1, 17);
     }
@@ -301,7 +296,7 @@ void TestTimelineView::keysWalkTheBlocks()
 
 void TestTimelineView::clickSelectsAndToolTipTells()
 {
-    mirelo::PatternTableBytes table = filledTable(0, 1);
+    mirelo::PatternBytes table = filledTable(0, 1);
     setByte(table, 2, 2, 5, 29);
     Fixture f(table);
     TimelineView& timeline = f.timeline();
@@ -405,7 +400,7 @@ void TestTimelineView::zoomsAboutThePointerScrollsAndFits()
 void TestTimelineView::savedPicturesOpenAgain()
 {
     // LED1 lit throughout, LED2 to LED4 off.
-    mirelo::PatternTableBytes table = filledTable(0, 31);
+    mirelo::PatternBytes table = filledTable(0, 31);
     for (int step = 0; step < 64; ++step) {
         setByte(table, step, 0, 3, 31);
     }
