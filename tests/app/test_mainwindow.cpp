@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QUndoStack>
 
 using namespace mirelo;
 
@@ -122,6 +123,10 @@ void TestMainWindow::pictureButtonsShowPictures()
 
 void TestMainWindow::menusHaveTheirItemsInOrder()
 {
+    // Undo and redo come first in the Edit menu, from the grid's history.
+    QVERIFY(!m_main->undoAction);
+    QUndoStack history;
+    m_main->useHistory(history);
     QStringList withShortcut;
     auto texts = [&withShortcut](QMenu* menu) {
         QStringList out;
@@ -176,6 +181,8 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QCOMPARE(onGrid.first(), m_main->cutAction);
     QVERIFY(onGrid.at(4)->isSeparator());
     QCOMPARE(onGrid.last(), m_main->removeStepsAction);
+    QCOMPARE(m_main->editMenu->actions().value(0), m_main->undoAction);
+    QCOMPARE(m_main->editMenu->actions().value(1), m_main->redoAction);
     QCOMPARE(m_main->undoAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
     QCOMPARE(m_main->redoAction->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
