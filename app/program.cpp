@@ -6,6 +6,7 @@
 #include "app/infocommands.h"
 #include "app/mainwindow.h"
 #include "app/previewcommands.h"
+#include "app/windowplace.h"
 #include "common/fonts.h"
 #include "common/messages.h"
 #include "common/singleinstance.h"
@@ -93,7 +94,9 @@ std::optional<int> Program::startUp()
     m_device =
         std::make_unique<DeviceCommands>(*m_main, m_state, m_grid, m_gate, *m_com, *m_protocol);
 
-    // 8. Shown at once, without waiting.
+    // 8. Shown at once, without waiting: where it was last closed, or at its drawn place, on
+    // the screen in either case.
+    placeMainWindow(*m_main);
     m_main->show();
 
     // 9.
@@ -124,6 +127,9 @@ AboutBox* Program::aboutBox() const
 
 void Program::endProgram()
 {
+    if (m_main) {
+        rememberMainWindowPlace(*m_main);
+    }
     if (m_com && m_com->isOpen()) {
         m_com->setOpen(false);
     }

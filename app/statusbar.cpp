@@ -1,5 +1,6 @@
 #include "app/statusbar.h"
 
+#include "common/controlsize.h"
 #include "common/twips.h"
 
 #include <QDateTime>
@@ -9,6 +10,13 @@
 #include <QRegularExpression>
 
 namespace mirelo {
+
+namespace {
+
+// The room QStatusBar keeps above and below its panels.
+constexpr int statusBarSpacing = 3 + 2;
+
+} // namespace
 
 QString hoursAndMinutesFormat(const QLocale& locale)
 {
@@ -23,7 +31,6 @@ StatusBar::StatusBar(QWidget* parent)
 {
     setObjectName(QStringLiteral("statusPanels"));
     setSizeGripEnabled(false);
-    setFixedHeight(twips(270));
 
     static const char* const names[] = {"メッセージ", "ファイル", "日付", "時刻"};
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
@@ -42,6 +49,15 @@ StatusBar::StatusBar(QWidget* parent)
     m_panels[3]->setMinimumWidth(twips(1000));
     m_panels[2]->setAlignment(Qt::AlignCenter);
     m_panels[3]->setAlignment(Qt::AlignCenter);
+
+    // The drawn height, or more when a panel's text needs it.
+    int panelHeight = 0;
+    for (QLabel* label : m_panels) {
+        const QMargins frame = label->contentsMargins();
+        panelHeight = std::max(panelHeight, labelNeed(label).height() + 2 * label->frameWidth() -
+                                                frame.top() - frame.bottom());
+    }
+    setFixedHeight(std::max(twips(270), panelHeight + statusBarSpacing));
 
     addWidget(m_panels[0], 1);
     addWidget(m_panels[1]);

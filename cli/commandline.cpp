@@ -334,7 +334,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     }
 
     if (parser.isSet(output)) {
-        const std::optional<PatternFileName> file = patternFileName(parser.value(output), FileUse::Write, error);
+        const std::optional<PatternFileName> file =
+            patternFileName(parser.value(output), FileUse::Write, error);
         if (!file) {
             return refuse(error);
         }

@@ -16,10 +16,10 @@ class SerialLine;
 class KitProtocol;
 struct AppState;
 
-// The port dialog: the user picks COM1 to COM4, OK opens that port with the kit's line settings
-// and asks the kit for its firmware text. It is the only place that configures and opens the
-// port. One object is one showing: it loads (closing an open port) when it is made, and is
-// thrown away when it closes, so every showing starts with "COM1" selected.
+// The port dialog, centred over the main window: the user picks COM1 to COM4, OK opens that port
+// with the kit's line settings and asks the kit for its firmware text. It is the only place that
+// configures and opens the port. One object is one showing: it loads (closing an open port) when it
+// is made, and is thrown away when it closes, so every showing starts with "COM1" selected.
 //
 // failFlag afterwards: 0 after a successful check, 1 after a failed open, a missing kit or
 // CANCEL; the close box leaves it as it was.
@@ -64,7 +64,6 @@ protected:
 private:
     void resetForShowing();
     void setControlsEnabled(bool enabled);
-    void centreOnScreen();
 
     SerialLine& m_com;
     KitProtocol& m_protocol;

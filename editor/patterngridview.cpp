@@ -20,7 +20,7 @@ namespace {
 constexpr int headingRowHeight = 600; // twips
 constexpr int defaultRowHeight = 240; // twips, the height a 9-point grid row has by default
 constexpr int headingPadding = 4;     // pixels either side of a heading's text
-constexpr double minimumHeadingPoints = 7;
+constexpr int minimumStepsInSight = 4;
 
 // A heading band whose coloured sections are painted by hand: several styles draw header
 // sections with their own gradients and drop the model's background brush.
@@ -152,10 +152,12 @@ void PatternGridView::setGridModel(GridModel* grid)
     }
     connect(grid, &GridModel::currentCellChanged, this, [this] {
         if (!m_grid->isHidden()) {
-            followCurrentCell();
+            followCurrentCell(Scrolling::IntoSight);
         }
     });
-    connect(grid, &GridModel::shown, this, &PatternGridView::followCurrentCell);
+    // A bulk operation (a fill, a read, an undo) ends on a cell the user did not go to: the
+    // marker follows it, the view stays where the user was.
+    connect(grid, &GridModel::shown, this, [this] { followCurrentCell(Scrolling::None); });
     connect(grid, &GridModel::cellTextChanged, this, [this](int row, int col) {
         if (row == 0 && col == 0) {
             m_corner->setText(m_grid->cellText(0, 0));
@@ -164,7 +166,7 @@ void PatternGridView::setGridModel(GridModel* grid)
     connect(this, &QAbstractItemView::clicked, grid, &GridModel::click);
 
     layOutFromHeadings();
-    followCurrentCell();
+    followCurrentCell(Scrolling::None);
 }
 
 void PatternGridView::layOutFromHeadings()
@@ -173,65 +175,139 @@ void PatternGridView::layOutFromHeadings()
     auto* columns = static_cast<HeadingView*>(horizontalHeader());
     auto* rows = static_cast<HeadingView*>(verticalHeader());
 
-    // Each column is as wide as its heading. Latin text in the Japanese fonts runs wider than
-    // the grid was drawn for, so the headings' font shrinks, half a point at a time, until all
-    // columns fit beside the vertical scroll bar and the grid needs no horizontal one.
-    const int available = width() - 2 * frameWidth() -
-                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    QFont headingFont = font();
-    std::array<int, GridModel::colCount> widths{};
-    for (;;) {
-        const QFontMetrics metrics(headingFont);
-        int total = 0;
-        for (int col = 0; col < GridModel::colCount; ++col) {
-            int textWidth = metrics.horizontalAdvance(m_grid->cellText(0, col));
-            if (col == 0) {
-                for (int row = 1; row < GridModel::rowCount; ++row) {
-                    textWidth =
-                        std::max(textWidth, metrics.horizontalAdvance(m_grid->cellText(row, 0)));
-                }
+    // Each column as wide as its heading (the step numbers for the first), at the grid's font.
+    const QFontMetrics metrics(font());
+    for (int col = 0; col < GridModel::colCount; ++col) {
+        int textWidth = metrics.horizontalAdvance(m_grid->cellText(0, col));
+        if (col == 0) {
+            for (int row = 1; row < GridModel::rowCount; ++row) {
+                textWidth =
+                    std::max(textWidth, metrics.horizontalAdvance(m_grid->cellText(row, 0)));
             }
-            widths[static_cast<std::size_t>(col)] = textWidth + 2 * headingPadding;
-            total += widths[static_cast<std::size_t>(col)];
         }
-        if (total <= available || headingFont.pointSizeF() <= minimumHeadingPoints) {
-            break;
-        }
-        headingFont.setPointSizeF(headingFont.pointSizeF() - 0.5);
+        m_natural[static_cast<std::size_t>(col)] = textWidth + 2 * headingPadding;
     }
-    columns->setFont(headingFont);
-    rows->setFont(headingFont);
-    m_corner->setFont(headingFont);
+    for (QWidget* heading : {static_cast<QWidget*>(columns), static_cast<QWidget*>(rows),
+                             static_cast<QWidget*>(m_corner)}) {
+        heading->setFont(font());
+    }
 
-    columns->setExtent(twips(headingRowHeight));
+    columns->setExtent(std::max(twips(headingRowHeight), metrics.height() + 2 * headingPadding));
     // The style's minimum would widen the narrow "time" columns beyond their headings.
     columns->setMinimumSectionSize(1);
-    rows->setExtent(widths[0]);
-    for (int col = 1; col < GridModel::colCount; ++col) {
-        setColumnWidth(col - 1, widths[static_cast<std::size_t>(col)]);
-    }
 
-    const int rowHeight = std::max(twips(defaultRowHeight), QFontMetrics(font()).height() + 2);
+    const int rowHeight = std::max(twips(defaultRowHeight), metrics.height() + 2);
     rows->setMinimumSectionSize(rowHeight);
     rows->setDefaultSectionSize(rowHeight);
+    applyColumnWidths();
+    emit columnsLaidOut();
+}
+
+int PatternGridView::naturalHeadingWidth() const
+{
+    return m_natural[0];
+}
+
+int PatternGridView::naturalLedWidth(int led) const
+{
+    if (led < 1 || led > 4) {
+        return 0;
+    }
+    return m_natural[static_cast<std::size_t>(2 * led - 1)] +
+           m_natural[static_cast<std::size_t>(2 * led)];
+}
+
+void PatternGridView::alignColumns(int headingWidth, int ledWidth)
+{
+    m_alignedHeading = headingWidth;
+    m_alignedLed = ledWidth;
+    applyColumnWidths();
+}
+
+std::array<int, GridModel::colCount> PatternGridView::leastColumnWidths() const
+{
+    std::array<int, GridModel::colCount> widths = m_natural;
+    widths[0] = std::max(widths[0], m_alignedHeading);
+    for (int led = 1; led <= 4; ++led) {
+        const auto mode = static_cast<std::size_t>(2 * led - 1);
+        const int natural = naturalLedWidth(led);
+        if (m_alignedLed > natural && natural > 0) {
+            // Both columns of the LED widen alike.
+            widths[mode] = (m_alignedLed * m_natural[mode] + natural / 2) / natural;
+            widths[mode + 1] = m_alignedLed - widths[mode];
+        }
+    }
+    return widths;
+}
+
+void PatternGridView::applyColumnWidths()
+{
+    const std::array<int, GridModel::colCount> least = leastColumnWidths();
+    static_cast<HeadingView*>(verticalHeader())->setExtent(least[0]);
+    int total = 0;
+    for (int col = 1; col < GridModel::colCount; ++col) {
+        total += least[static_cast<std::size_t>(col)];
+    }
+    // A wider grid shares its extra room among the columns, as they are wide.
+    const int extra = std::max(0, viewport()->width() - total);
+    int given = 0;
+    int sum = 0;
+    for (int col = 1; col < GridModel::colCount; ++col) {
+        sum += least[static_cast<std::size_t>(col)];
+        const int share = total > 0 ? extra * sum / total : 0;
+        setColumnWidth(col - 1, least[static_cast<std::size_t>(col)] + share - given);
+        given = share;
+    }
+    updateGeometry();
     updateGeometries();
 }
 
-void PatternGridView::followCurrentCell()
+QSize PatternGridView::minimumSizeHint() const
+{
+    const std::array<int, GridModel::colCount> least = leastColumnWidths();
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (const int w : least) {
+        width += w;
+    }
+    // The headings and a few steps.
+    const int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height() +
+                       minimumStepsInSight * verticalHeader()->defaultSectionSize();
+    return {width, height};
+}
+
+QSize PatternGridView::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+void PatternGridView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (m_grid) {
+        applyColumnWidths();
+    }
+}
+
+void PatternGridView::followCurrentCell(Scrolling scrolling)
 {
     if (!m_table) {
         return;
     }
     const QModelIndex cell = m_table->indexOfCell(m_grid->currentRow(), m_grid->currentColumn());
     m_following = true;
+    // The view scrolls to a new current index by itself; only a move of the user's may.
+    const bool autoScrolling = hasAutoScroll();
+    setAutoScroll(autoScrolling && scrolling == Scrolling::IntoSight);
     if (!cell.isValid()) {
         selectionModel()->clear();
     } else if (cell != currentIndex()) {
         selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
     }
+    setAutoScroll(autoScrolling);
     m_following = false;
     // scrollTo also repaints the cell: only when it is not fully in sight already.
-    if (cell.isValid() && !viewport()->rect().contains(visualRect(cell))) {
+    if (scrolling == Scrolling::IntoSight && cell.isValid() &&
+        !viewport()->rect().contains(visualRect(cell))) {
         scrollTo(cell);
     }
 }
