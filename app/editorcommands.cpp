@@ -1,18 +1,23 @@
 #include "app/editorcommands.h"
 
+#include "app/commandtexts.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
-#include "common/statussink.h"
 #include "editor/columnfill.h"
+#include "editor/gridclipboard.h"
 #include "editor/gridmodel.h"
+#include "editor/gridpattern.h"
 #include "editor/ledmode.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
+#include "editor/rangeedits.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 
 namespace mirelo {
@@ -24,13 +29,26 @@ QString timeRangeText()
     return QStringLiteral("設定範囲は、1≦n≦31です。");
 }
 
+// Beside the text of a one-cell copy: which kind of cell it came from, so that pasting it onto
+// a range fills the cells of that kind.
+const QString cellKindFormat = QStringLiteral("application/x-mirelo-cell-kind");
+const QByteArray modeKind = QByteArrayLiteral("mode");
+const QByteArray timeKind = QByteArrayLiteral("time");
+
+// A refused value as the message names it: a long one cut short.
+QString shownValue(const QString& text)
+{
+    constexpr qsizetype longest = 16;
+    return text.size() > longest ? text.left(longest) + QStringLiteral("…") : text;
+}
+
 } // namespace
 
-EditorCommands::EditorCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
-                               QObject* parent)
+EditorCommands::EditorCommands(MainWindow& main, PatternBytes& table, GridModel& grid,
+                               BusyGate& gate, QObject* parent)
     : QObject(parent)
     , m_main(main)
-    , m_state(state)
+    , m_table(table)
     , m_grid(grid)
     , m_gate(gate)
     , m_history(grid)
@@ -57,12 +75,32 @@ EditorCommands::EditorCommands(MainWindow& main, AppState& state, GridModel& gri
     connect(m_main.copyLed1To2Button, &QPushButton::clicked, this, [this] { copyLed(1, 2); });
     connect(m_main.copyLed2To1Button, &QPushButton::clicked, this, [this] { copyLed(2, 1); });
 
+    connect(m_main.generateAction, &QAction::triggered, this, &EditorCommands::generatePattern);
     connect(m_main.undoAction, &QAction::triggered, this, &EditorCommands::undo);
     connect(m_main.redoAction, &QAction::triggered, this, &EditorCommands::redo);
     connect(&m_history, &GridHistory::canUndoChanged, this, &EditorCommands::updateHistoryActions);
     connect(&m_history, &GridHistory::canRedoChanged, this, &EditorCommands::updateHistoryActions);
     connect(&m_gate, &BusyGate::busyChanged, this, &EditorCommands::updateHistoryActions);
     updateHistoryActions();
+
+    connect(m_main.cutAction, &QAction::triggered, this, &EditorCommands::cut);
+    connect(m_main.copyAction, &QAction::triggered, this, &EditorCommands::copy);
+    connect(m_main.pasteAction, &QAction::triggered, this, &EditorCommands::paste);
+    connect(m_main.deleteAction, &QAction::triggered, this, &EditorCommands::deleteCells);
+    connect(m_main.selectAllAction, &QAction::triggered, this, &EditorCommands::selectAll);
+    connect(m_main.insertStepsAction, &QAction::triggered, this, &EditorCommands::insertSteps);
+    connect(m_main.removeStepsAction, &QAction::triggered, this, &EditorCommands::removeSteps);
+    connect(&m_gate, &BusyGate::busyChanged, this, &EditorCommands::updateEditActions);
+    connect(&m_grid, &GridModel::selectionChanged, this, &EditorCommands::updateEditActions);
+    // What the clipboard holds is looked at when it changes only: for another program's
+    // clipboard that asks that program.
+    const auto clipboardChanged = [this] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        m_clipboardHasText = data && data->hasText();
+        updateEditActions();
+    };
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
+    clipboardChanged();
 }
 
 bool EditorCommands::busy() const
@@ -75,8 +113,9 @@ void EditorCommands::clearBuffer()
     if (busy()) {
         return;
     }
-    clearPatternTable(m_state.patternTable, m_main);
-    tableToGrid(m_state.patternTable, m_grid);
+    clearPatternTable(m_table);
+    m_main.setStatusText(StatusPanel::Message, tableClearedText());
+    tableToGrid(m_table, m_grid);
 }
 
 void EditorCommands::initModeLists()
@@ -104,7 +143,7 @@ void EditorCommands::modeChosen(int led, int entry)
 
 void EditorCommands::timeBoxChanged()
 {
-    m_main.setStatusText(messagePanel, timeRangeText());
+    m_main.setStatusText(StatusPanel::Message, timeRangeText());
 }
 
 void EditorCommands::fillTimeFromBox(int led)
@@ -127,7 +166,36 @@ void EditorCommands::copyLed(int fromLed, int toLed)
     if (busy()) {
         return;
     }
-    copyLedSteps(m_grid, m_state.patternTable, fromLed, toLed);
+    copyLedSteps(m_grid, m_table, fromLed, toLed);
+}
+
+void EditorCommands::generatePattern()
+{
+    if (busy() || m_generatorDialog) {
+        return;
+    }
+    // The selected steps and the LEDs whose columns the selection touches; with one cell
+    // selected, every step, and the LEDs chosen last time.
+    GeneratorTarget steps;
+    GeneratorChoices choices = m_generatorChoices;
+    if (const GridRange selected = m_grid.selection(); selected.cellCount() > 1) {
+        steps.firstStep = selected.firstRow - 1;
+        steps.lastStep = selected.lastRow - 1;
+        for (int led = 1; led <= 4; ++led) {
+            choices.leds[static_cast<std::size_t>(led - 1)] =
+                led >= selected.firstLed() && led <= selected.lastLed();
+        }
+    }
+    GeneratorDialog dialog(patternFromGridTexts(m_grid), steps, choices, &m_main);
+    m_generatorDialog = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_generatorDialog = nullptr;
+    m_generatorChoices = dialog.choices();
+    // An exchange cannot start while the dialog is up, but the dialog's answer may come late.
+    if (!accepted || busy()) {
+        return;
+    }
+    m_grid.setCellTexts(cellTextsOf(dialog.cells()));
 }
 
 void EditorCommands::undo()
@@ -150,6 +218,146 @@ void EditorCommands::updateHistoryActions()
 {
     m_main.undoAction->setEnabled(!busy() && m_history.canUndo());
     m_main.redoAction->setEnabled(!busy() && m_history.canRedo());
+}
+
+void EditorCommands::cut()
+{
+    if (busy() || m_grid.selection().isEmpty()) {
+        return;
+    }
+    const int cells = m_grid.selection().cellCount();
+    copy();
+    clearCells(m_grid, m_grid.selection());
+    m_main.setStatusText(StatusPanel::Message, tr("%1 個のセルを切り取りました。").arg(cells));
+}
+
+void EditorCommands::copy()
+{
+    const GridRange range = m_grid.selection();
+    if (busy() || range.isEmpty()) {
+        return;
+    }
+    auto* data = new QMimeData;
+    data->setText(rangeClipboardText(m_grid, range));
+    if (range.cellCount() == 1) {
+        data->setData(cellKindFormat,
+                      cellKindOfColumn(range.firstColumn) == CellKind::Mode ? modeKind : timeKind);
+    }
+    QGuiApplication::clipboard()->setMimeData(data);
+    m_main.setStatusText(StatusPanel::Message,
+                         tr("%1 個のセルをコピーしました。").arg(range.cellCount()));
+}
+
+void EditorCommands::paste()
+{
+    if (busy() || m_grid.selection().isEmpty()) {
+        return;
+    }
+    const auto refuse = [this](const QString& message) {
+        m_main.setStatusText(StatusPanel::Message, message);
+        QApplication::beep();
+    };
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QString text = data && data->hasText() ? data->text() : QString();
+    const ClipboardRead read = readClipboardText(text);
+    if (read.outcome == ClipboardReadOutcome::TooLong) {
+        refuse(tr("クリップボードのテキストが長すぎるため貼り付けできません（%1 文字まで）。")
+                   .arg(maxClipboardLength));
+        return;
+    }
+    if (read.outcome == ClipboardReadOutcome::Empty) {
+        refuse(tr("クリップボードに貼り付けられるテキストがありません。"));
+        return;
+    }
+    std::optional<CellKind> copiedKind;
+    if (data->hasFormat(cellKindFormat)) {
+        const QByteArray kind = data->data(cellKindFormat);
+        if (kind == modeKind || kind == timeKind) {
+            copiedKind = kind == modeKind ? CellKind::Mode : CellKind::Time;
+        }
+    }
+
+    const PasteResult result = pasteBlock(m_grid, read.block, copiedKind);
+    switch (result.outcome) {
+    case PasteResult::Outcome::BadValue:
+        refuse(GridModel::isModeColumn(result.column)
+                   ? tr("貼り付けできません：ステップ %1 の LED%2 のモードに「%3」は入りません"
+                        "（0～7 の整数）。")
+                         .arg(result.row)
+                         .arg((result.column + 1) / 2)
+                         .arg(shownValue(result.text))
+                   : tr("貼り付けできません：ステップ %1 の LED%2 の時間に「%3」は入りません"
+                        "（1～32 の整数）。")
+                         .arg(result.row)
+                         .arg((result.column + 1) / 2)
+                         .arg(shownValue(result.text)));
+        return;
+    case PasteResult::Outcome::NoCellOfItsKind:
+        refuse(tr("貼り付けできません：選択範囲にコピーしたセルと同じ種類（モードまたは時間）の"
+                  "セルがありません。"));
+        return;
+    case PasteResult::Outcome::Pasted:
+        break;
+    }
+    m_main.setStatusText(StatusPanel::Message,
+                         result.leftOut > 0
+                             ? tr("%1 個のセルを貼り付けました。範囲外の %2 個は除きました。")
+                                   .arg(result.pasted)
+                                   .arg(result.leftOut)
+                             : tr("%1 個のセルを貼り付けました。").arg(result.pasted));
+}
+
+void EditorCommands::deleteCells()
+{
+    if (busy() || m_grid.selection().isEmpty()) {
+        return;
+    }
+    const int cells = clearCells(m_grid, m_grid.selection());
+    m_main.setStatusText(StatusPanel::Message, tr("%1 個のセルをクリアしました。").arg(cells));
+}
+
+void EditorCommands::selectAll()
+{
+    if (busy()) {
+        return;
+    }
+    m_grid.selectAll();
+}
+
+void EditorCommands::insertSteps()
+{
+    if (busy() || m_grid.selection().isEmpty()) {
+        return;
+    }
+    const StepShiftResult result = mirelo::insertSteps(m_grid, m_grid.selection());
+    m_main.setStatusText(
+        StatusPanel::Message,
+        result.lostSteps > 0
+            ? tr("%1 ステップを挿入しました。ステップ 64 より後ろに押し出された %2 ステップの"
+                 "データは消えました。")
+                  .arg(result.steps)
+                  .arg(result.lostSteps)
+            : tr("%1 ステップを挿入しました。").arg(result.steps));
+}
+
+void EditorCommands::removeSteps()
+{
+    if (busy() || m_grid.selection().isEmpty()) {
+        return;
+    }
+    const StepShiftResult result = mirelo::removeSteps(m_grid, m_grid.selection());
+    m_main.setStatusText(StatusPanel::Message, tr("%1 ステップを削除しました。").arg(result.steps));
+}
+
+void EditorCommands::updateEditActions()
+{
+    const bool cells = !busy() && !m_grid.selection().isEmpty();
+    for (QAction* a : {m_main.cutAction, m_main.copyAction, m_main.deleteAction,
+                       m_main.insertStepsAction, m_main.removeStepsAction}) {
+        a->setEnabled(cells);
+    }
+    m_main.pasteAction->setEnabled(cells && m_clipboardHasText);
+    m_main.selectAllAction->setEnabled(!busy() && !m_grid.isAllSelected());
 }
 
 } // namespace mirelo

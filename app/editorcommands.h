@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/pattern.h"
+#include "editor/generatordialog.h"
 #include "editor/gridhistory.h"
 
 #include <QObject>
@@ -9,19 +11,21 @@ namespace mirelo {
 class BusyGate;
 class GridModel;
 class MainWindow;
-struct AppState;
 
 // Wires the pattern editor's controls and menu items on the main window to the core: the grid
 // view to the grid model, "バッファクリア(&C)", the column tools above the grid (the mode
 // lists, the time boxes with their "実行" buttons, the two copy buttons), and the Edit menu's
 // "元に戻す(&U)" and "やり直し(&R)" to the grid's history, which it keeps: every change of the
-// grid, whichever command makes it, is a step there. Constructed once the main window exists;
-// the main window, the state, the grid model and the gate must outlive it.
+// grid, whichever command makes it, is a step there. It also runs the Edit menu's commands on
+// the grid's selection (cut, copy, paste, delete, select all, insert and remove steps),
+// moving the grid's clipboard text to and from the system clipboard, and opens the generator
+// dialog of "パターン生成(&G)...". Constructed once the main window exists; the main window, the
+// pattern table, the grid model and the gate must outlive it.
 class EditorCommands : public QObject
 {
     Q_OBJECT
 public:
-    EditorCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
+    EditorCommands(MainWindow& main, PatternBytes& table, GridModel& grid, BusyGate& gate,
                    QObject* parent = nullptr);
 
     // Tools menu "バッファクリア(&C)": clears the table and shows it in the grid.
@@ -37,22 +41,43 @@ public:
     void fillTimeFromBox(int led);        // Enter in timeBoxes, or timeFillButtons
     void copyLed(int fromLed, int toLed); // copyLed1To2Button, copyLed2To1Button
 
+    // generateAction: the generator dialog for the selected steps (every step when one cell is
+    // selected), and on "OK" its cells written into the grid as one step. The dialog keeps the
+    // user's last choices for the next time.
+    void generatePattern();
+    // The dialog while it is open (for tests), else null.
+    GeneratorDialog* generatorDialog() const { return m_generatorDialog; }
+
     // undoAction and redoAction (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z).
     void undo();
     void redo();
     GridHistory& history() { return m_history; }
 
+    // The range commands, on the grid's selection; each writes its result to the message
+    // panel, and a paste that is refused leaves every cell as it was and beeps.
+    void cut();
+    void copy();
+    void paste();
+    void deleteCells();
+    void selectAll();
+    void insertSteps();
+    void removeSteps();
+
 private:
+    void updateEditActions();
     // While a kit exchange holds the gate the table is being sent or filled: the editor's
     // commands leave it alone (the main window disables them then; this covers a late event).
     bool busy() const;
     void updateHistoryActions();
 
     MainWindow& m_main;
-    AppState& m_state;
+    PatternBytes& m_table;
     GridModel& m_grid;
     BusyGate& m_gate;
     GridHistory m_history;
+    GeneratorChoices m_generatorChoices;
+    GeneratorDialog* m_generatorDialog = nullptr;
+    bool m_clipboardHasText = false;
 };
 
 } // namespace mirelo

@@ -9,11 +9,13 @@
 #include "common/twips.h"
 #include "editor/patterngridview.h"
 #include "editor/timelegend.h"
+#include "files/examplepatterns.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -21,7 +23,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -143,9 +144,9 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
             }
             m_focusBeforeBusy = nullptr;
         }
+        // The command that held the gate lets it go as the last thing it does.
         if (!busy && m_closeWhenIdle) {
-            // Let the command that held the gate finish its own work first.
-            QTimer::singleShot(0, this, &QWidget::close);
+            close();
         }
     });
 }
@@ -414,6 +415,17 @@ void MainWindow::buildMenus()
     fileMenu = menu("fileMenu", QStringLiteral("ファイル(&F)"));
     openAction = action(fileMenu, "openAction", QStringLiteral("開く(&O)..."));
     openAction->setShortcuts(standardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
+    examplesMenu = fileMenu->addMenu(tr("サンプルを開く(&E)"));
+    examplesMenu->setObjectName(QStringLiteral("examplesMenu"));
+    for (const ExamplePattern& example : examplePatterns()) {
+        QAction* a =
+            examplesMenu->addAction(QCoreApplication::translate(exampleContext, example.name));
+        a->setObjectName(
+            QStringLiteral("exampleAction_%1")
+                .arg(QString::fromUtf8(example.fileName).section(QLatin1Char('.'), 0, 0)));
+        a->setStatusTip(QCoreApplication::translate(exampleContext, example.description));
+        exampleActions.push_back(a);
+    }
     fileMenu->addSeparator();
     saveAction = action(fileMenu, "saveAction", QStringLiteral("上書き保存(&S)"));
     saveAction->setShortcuts(standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
@@ -431,6 +443,9 @@ void MainWindow::buildMenus()
     redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     redoAction->setEnabled(false);
+    buildGridCommands();
+    editMenu->addSeparator();
+    generateAction = action(editMenu, "generateAction", tr("パターン生成(&G)..."));
 
     viewMenu = menu("viewMenu", QStringLiteral("表示(&V)"));
     statusBarAction = action(viewMenu, "statusBarAction", QStringLiteral("ｽﾃｰﾀｽ ﾊﾞｰ(&B)"));
@@ -463,12 +478,56 @@ void MainWindow::buildMenus()
             [this](bool checked) { statusPanels->setVisible(checked); });
 }
 
-void MainWindow::setStatusText(int panel, const QString& text)
+void MainWindow::buildGridCommands()
+{
+    const auto command = [this](const char* name, const QString& text,
+                                const QList<QKeySequence>& keys) {
+        QAction* a = editMenu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setEnabled(false);
+        return a;
+    };
+    // A separator in the Edit menu, and one for the grid's context menu.
+    const auto separator = [this] {
+        editMenu->addSeparator();
+        auto* a = new QAction(this);
+        a->setSeparator(true);
+        return a;
+    };
+    editMenu->addSeparator();
+    cutAction =
+        command("cutAction", tr("切り取り(&T)"), QKeySequence::keyBindings(QKeySequence::Cut));
+    copyAction =
+        command("copyAction", tr("コピー(&C)"), QKeySequence::keyBindings(QKeySequence::Copy));
+    pasteAction =
+        command("pasteAction", tr("貼り付け(&P)"), QKeySequence::keyBindings(QKeySequence::Paste));
+    deleteAction =
+        command("deleteAction", tr("削除(&D)"), QKeySequence::keyBindings(QKeySequence::Delete));
+    QAction* selectGap = separator();
+    selectAllAction = command("selectAllAction", tr("すべて選択(&A)"),
+                              QKeySequence::keyBindings(QKeySequence::SelectAll));
+    QAction* stepsGap = separator();
+    // Keys no platform gives a meaning of its own, the same on Japanese and US keyboards, and
+    // after the items' access keys.
+    insertStepsAction = command("insertStepsAction", tr("ステップを挿入(&I)"),
+                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)});
+    removeStepsAction = command("removeStepsAction", tr("ステップを削除(&L)"),
+                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)});
+
+    // The same items as the grid's context menu; on the grid their keys work.
+    patternGrid->addActions({cutAction, copyAction, pasteAction, deleteAction, selectGap,
+                             selectAllAction, stepsGap, insertStepsAction, removeStepsAction});
+    patternGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void MainWindow::setStatusText(StatusPanel panel, const QString& text)
 {
     statusPanels->setPanelText(panel, text);
 }
 
-QString MainWindow::statusText(int panel) const
+QString MainWindow::statusText(StatusPanel panel) const
 {
     return statusPanels->panelText(panel);
 }

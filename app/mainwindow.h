@@ -1,11 +1,12 @@
 #pragma once
 
-#include "common/statussink.h"
+#include "app/statusbar.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -21,7 +22,6 @@ namespace mirelo {
 
 class BusyGate;
 class PatternGridView;
-class StatusBar;
 class TimeLegend;
 
 // The main window: the controls in their arrangement, the menus and the status bar. It lays
@@ -32,15 +32,15 @@ class TimeLegend;
 // has its drawn size, and where a text needs more (a larger font, a high-resolution screen, a
 // longer translation) the control grows and the others make room. The window can be resized
 // and maximised; the grid takes the room beyond what the controls need.
-class MainWindow : public QMainWindow, public StatusSink
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(BusyGate& gate, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void setStatusText(int panel, const QString& text) override;
-    QString statusText(int panel) const;
+    void setStatusText(StatusPanel panel, const QString& text);
+    QString statusText(StatusPanel panel) const;
 
     // The window's drawn place and outer size, frame included, in pixels.
     static QRect defaultOuterPlace();
@@ -68,6 +68,9 @@ public:
     // Menus and their items.
     QMenu* fileMenu = nullptr;
     QAction* openAction = nullptr;
+    // "サンプルを開く(&E)": one item an example pattern, in the order of examplePatterns().
+    QMenu* examplesMenu = nullptr;
+    std::vector<QAction*> exampleActions;
     QAction* saveAction = nullptr;
     QAction* saveAsAction = nullptr;
     QAction* exitAction = nullptr;
@@ -75,6 +78,18 @@ public:
     // Enabled by the editor's commands while there is a step to undo or redo.
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
+    // The grid's range commands, also in the grid's context menu; their keys work while the
+    // grid has the focus (elsewhere, a time box keeps its own cut and paste). The editor's
+    // commands enable them.
+    QAction* cutAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* pasteAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* selectAllAction = nullptr;
+    QAction* insertStepsAction = nullptr;
+    QAction* removeStepsAction = nullptr;
+    // "パターン生成(&G)...": a generated pattern into the chosen steps.
+    QAction* generateAction = nullptr;
     QMenu* viewMenu = nullptr;
     QAction* statusBarAction = nullptr;
     QAction* previewAction = nullptr;
@@ -99,6 +114,7 @@ protected:
 private:
     void buildControls(QWidget* client);
     void buildMenus();
+    void buildGridCommands();
     // Every control its drawn size or what its text needs, and the column tools above the
     // grid's columns; again whenever the font or the grid's headings change.
     void applySizes();

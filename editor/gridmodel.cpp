@@ -63,27 +63,167 @@ QString GridModel::cellText(int row, int col) const
 
 QString GridModel::textAfterLeaving(int row, int col) const
 {
-    // The test of the leave rule (leaveCell), without the writing.
-    if (isDataCell(row, col) && isTimeColumn(col) &&
-        leadingNumber(cellText(row, col)) > longestTime) {
+    return isDataCell(row, col) ? leaveRuleText(col, cellText(row, col)) : cellText(row, col);
+}
+
+QString GridModel::leaveRuleText(int col, const QString& text)
+{
+    if (isTimeColumn(col) && leadingNumber(text) > longestTime) {
         return QStringLiteral("31");
     }
-    return cellText(row, col);
+    return text;
 }
 
 void GridModel::setCurrentRow(int row)
 {
-    moveTo(row, m_col);
+    setCurrentCell(row, m_col);
 }
 
 void GridModel::setCurrentColumn(int col)
 {
-    moveTo(m_row, col);
+    setCurrentCell(m_row, col);
 }
 
 void GridModel::setCurrentCell(int row, int col)
 {
+    if (row < 0 || row >= rowCount || col < 0 || col >= colCount) {
+        return;
+    }
     moveTo(row, col);
+    collapseSelection();
+}
+
+bool GridModel::isAllSelected() const
+{
+    return m_selection == GridRange{firstStepRow, lastStepRow, 1, colCount - 1};
+}
+
+void GridModel::setSelection(const GridRange& range)
+{
+    const GridRange cells = range.clippedTo(firstStepRow, lastStepRow, 1, colCount - 1);
+    if (cells.isEmpty()) {
+        return;
+    }
+    if (!cells.contains(m_row, m_col)) {
+        moveTo(cells.firstRow, cells.firstColumn);
+    }
+    m_wholeSteps = m_wholeColumns = false;
+    anchorOpposite(cells);
+    changeSelection(cells);
+}
+
+void GridModel::extendSelection(int row, int col)
+{
+    if (!isDataCell(row, col)) {
+        return;
+    }
+    if (!isDataCell(m_anchorRow, m_anchorCol)) {
+        m_anchorRow = row;
+        m_anchorCol = col;
+    }
+    moveTo(row, col);
+    selectFromAnchor();
+}
+
+void GridModel::selectSteps(int row, bool extend)
+{
+    if (row < firstStepRow || row > lastStepRow) {
+        return;
+    }
+    const int col = m_col >= 1 && m_col < colCount ? m_col : 1;
+    if (!extend || !isDataCell(m_anchorRow, m_anchorCol)) {
+        m_anchorRow = row;
+        m_anchorCol = col;
+    }
+    moveTo(row, col);
+    m_wholeSteps = true;
+    m_wholeColumns = false;
+    selectFromAnchor();
+}
+
+void GridModel::selectColumns(int col, bool extend)
+{
+    if (col < 1 || col >= colCount) {
+        return;
+    }
+    const int row = m_row >= firstStepRow && m_row <= lastStepRow ? m_row : firstStepRow;
+    if (!extend || !isDataCell(m_anchorRow, m_anchorCol)) {
+        m_anchorRow = row;
+        m_anchorCol = col;
+    }
+    moveTo(row, col);
+    m_wholeColumns = true;
+    m_wholeSteps = false;
+    selectFromAnchor();
+}
+
+void GridModel::selectAll()
+{
+    if (!isDataCell(m_row, m_col)) {
+        moveTo(firstStepRow, 1);
+    }
+    if (!isDataCell(m_anchorRow, m_anchorCol)) {
+        m_anchorRow = m_row;
+        m_anchorCol = m_col;
+    }
+    m_wholeSteps = m_wholeColumns = true;
+    selectFromAnchor();
+}
+
+void GridModel::collapseSelection()
+{
+    m_anchorRow = m_row;
+    m_anchorCol = m_col;
+    m_wholeSteps = m_wholeColumns = false;
+    changeSelection(isDataCell(m_row, m_col) ? GridRange::cell(m_row, m_col) : GridRange{});
+}
+
+void GridModel::selectFromAnchor()
+{
+    GridRange range = GridRange::spanning(m_anchorRow, m_anchorCol, m_row, m_col);
+    if (m_wholeSteps) {
+        range.firstColumn = 1;
+        range.lastColumn = colCount - 1;
+    }
+    if (m_wholeColumns) {
+        range.firstRow = firstStepRow;
+        range.lastRow = lastStepRow;
+    }
+    changeSelection(range);
+}
+
+void GridModel::anchorOpposite(const GridRange& range)
+{
+    // The corner farthest from the current cell, so that extending from a selection made
+    // whole goes on from its far side, as after a drag.
+    m_anchorRow = m_row - range.firstRow < range.lastRow - m_row ? range.lastRow : range.firstRow;
+    m_anchorCol = m_col - range.firstColumn < range.lastColumn - m_col ? range.lastColumn
+                                                                        : range.firstColumn;
+}
+
+void GridModel::changeSelection(const GridRange& range)
+{
+    if (range == m_selection) {
+        return;
+    }
+    m_selection = range;
+    if (isHidden()) {
+        m_selectionPending = true;
+        return;
+    }
+    emit selectionChanged(m_selection);
+}
+
+void GridModel::setCellTexts(const std::vector<GridCellText>& cells)
+{
+    const HiddenScope hidden(*this);
+    finishEdit();
+    for (const GridCellText& cell : cells) {
+        if (isDataCell(cell.row, cell.column)) {
+            writeCell(cell.row, cell.column, leaveRuleText(cell.column, cell.text));
+        }
+    }
+    m_freshFlag = true;
 }
 
 void GridModel::moveTo(int row, int col)
@@ -122,11 +262,13 @@ void GridModel::writeCell(int row, int col, const QString& text)
 
 void GridModel::leaveCell(int row, int col)
 {
-    if (isDataCell(row, col) && isTimeColumn(col) &&
-        leadingNumber(cellText(row, col)) > longestTime) {
-        m_cutting = true;
-        writeCell(row, col, QStringLiteral("31"));
-        m_cutting = false;
+    if (isDataCell(row, col)) {
+        const QString left = leaveRuleText(col, cellText(row, col));
+        if (left != cellText(row, col)) {
+            m_cutting = true;
+            writeCell(row, col, left);
+            m_cutting = false;
+        }
     }
     // The current cell is the only one typed into: leaving it ends the typing.
     m_typingOpen = false;
@@ -144,6 +286,7 @@ void GridModel::record(int row, int col, const QString& before, const QString& a
     step.changes.push_back({row, col, before, after});
     step.beginRow = step.endRow = m_row;
     step.beginCol = step.endCol = m_col;
+    step.beginSelection = step.endSelection = m_selection;
     const bool typedCell = m_typingOpen && row == m_row && col == m_col;
 
     if (m_bulkOpen && !(typedCell && m_cutting)) {
@@ -181,6 +324,14 @@ void GridModel::showStep(const GridStep& step, bool start)
             m_row = row;
             m_col = col;
         }
+        const GridRange& selection = start ? step.beginSelection : step.endSelection;
+        if (selection.contains(m_row, m_col) && isDataCell(m_row, m_col)) {
+            m_wholeSteps = m_wholeColumns = false;
+            anchorOpposite(selection);
+            changeSelection(selection);
+        } else {
+            collapseSelection();
+        }
         m_freshFlag = true;
         emit currentCellChanged(m_row, m_col);
     }
@@ -211,10 +362,15 @@ void GridModel::keyPress(int code)
         }
         text.clear();
     }
+    const bool digit = code >= keyDigit0 && code <= keyDigit9;
+    if (digit || code == keyBackspace || code == keyUpperC || code == keyLowerC) {
+        // Typing is into the current cell alone.
+        collapseSelection();
+    }
 
     if (code == keyBackspace) {
         text.chop(1);
-    } else if (code >= keyDigit0 && code <= keyDigit9) {
+    } else if (digit) {
         if (m_freshFlag) {
             text.clear();
             m_freshFlag = false;
@@ -239,6 +395,7 @@ void GridModel::hide()
             m_bulk = GridStep{};
             m_bulk.beginRow = m_row;
             m_bulk.beginCol = m_col;
+            m_bulk.beginSelection = m_selection;
             m_bulkOpen = true;
         }
         emit hidden();
@@ -265,8 +422,12 @@ void GridModel::show()
             if (!step.changes.empty()) {
                 step.endRow = m_row;
                 step.endCol = m_col;
+                step.endSelection = m_selection;
                 emit stepRecorded(step);
             }
+        }
+        if (std::exchange(m_selectionPending, false)) {
+            emit selectionChanged(m_selection);
         }
         emit shown();
     }

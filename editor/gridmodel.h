@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/gridrange.h"
 #include "editor/gridstep.h"
 
 #include <QObject>
@@ -7,6 +8,7 @@
 #include <QStringView>
 
 #include <array>
+#include <vector>
 
 namespace mirelo {
 
@@ -25,6 +27,10 @@ namespace mirelo {
 // - any other change stands on its own, except the leave rule's cut of a cell no one typed
 //   into, which continues the step that left that text there.
 // A step that changes nothing is not reported.
+//
+// Beside the current cell it keeps a selection, a rectangle of data cells that always holds the
+// current cell, for the commands that work on many cells (the clipboard, the step commands).
+// The cell rules run on the current cell alone, whatever the selection.
 class GridModel : public QObject
 {
     Q_OBJECT
@@ -51,9 +57,12 @@ public:
     QString cellText(int row, int col) const;
     // The text a cell keeps once the leave rule has run on it, without running it.
     QString textAfterLeaving(int row, int col) const;
+    // The text the leave rule leaves in a cell of this column that holds `text`.
+    static QString leaveRuleText(int col, const QString& text);
 
     // The current cell. Changing it runs the leave rule on the old cell, then the enter rule;
-    // a value outside the grid or equal to the present one changes nothing.
+    // a value outside the grid or equal to the present one changes nothing. Each of these
+    // also makes the selection that one cell again (even when the cell stays).
     int currentRow() const { return m_row; }
     int currentColumn() const { return m_col; }
     void setCurrentRow(int row);
@@ -75,6 +84,35 @@ public:
     // so that a time still being typed is cut back before the operation reads or rewrites the
     // column, whichever cell is current when it starts.
     void finishEdit();
+
+    // The selection: a rectangle of data cells that holds the current cell; empty only while a
+    // heading is current. Any move of the current cell but those below, and any key that the
+    // key rule acts on, make it the current cell alone.
+    GridRange selection() const { return m_selection; }
+    bool isAllSelected() const;
+    // Selects a range, clipped to the data cells (an empty one changes nothing). The current
+    // cell stays when the range holds it; otherwise it moves to the range's first cell, with
+    // the leave and enter rules.
+    void setSelection(const GridRange& range);
+    // Moves the current cell to a data cell, with the cell rules, and selects from the anchor
+    // (the cell that was current when the selection was last made one cell) to there. Once
+    // whole steps or whole columns are selected, extending keeps them whole.
+    void extendSelection(int row, int col);
+    // Whole steps: the row's eight cells, or with `extend` the steps from the anchor's row to
+    // this one. The current cell moves to this row, keeping its column.
+    void selectSteps(int row, bool extend = false);
+    // Whole columns: the column's 64 cells, or with `extend` the columns from the anchor's
+    // column to this one. The current cell moves to this column, keeping its row.
+    void selectColumns(int col, bool extend = false);
+    // Every data cell; the current cell stays.
+    void selectAll();
+
+    // Writes texts into any data cells as one action: one step of the history, one redraw,
+    // the current cell and the selection where they are. The leave rule first runs on the
+    // current cell (a time still being typed is cut), and every text is written as the leave
+    // rule would leave it ("32" in a time cell becomes "31"). freshFlag is set afterwards, as
+    // after every bulk operation. Cells outside the data cells are passed over.
+    void setCellTexts(const std::vector<GridCellText>& cells);
 
     // Hidden while a bulk operation rewrites cells, so that the view redraws once at the end
     // rather than once per cell. Calls nest: the grid shows again when the last hide is undone.
@@ -114,6 +152,8 @@ signals:
     void cellTextChanged(int row, int col);
     void currentCellChanged(int row, int col);
     void hidden();
+    // The selection changed; while the grid is hidden, reported once when it is shown again.
+    void selectionChanged(const mirelo::GridRange& selection);
     // Shown again after a bulk operation: a view refreshes everything once.
     void shown();
     // A step (or a change that continues the latest one) while recording.
@@ -126,12 +166,23 @@ private:
     void leaveCell(int row, int col);
     void record(int row, int col, const QString& before, const QString& after);
     void showStep(const GridStep& step, bool start);
+    void collapseSelection();
+    void selectFromAnchor();
+    void anchorOpposite(const GridRange& range);
+    void changeSelection(const GridRange& range);
 
     std::array<QString, rowCount * colCount> m_texts;
     int m_row = firstStepRow;
     int m_col = 1;
     bool m_freshFlag = false;
     int m_hideDepth = 0;
+
+    GridRange m_selection = GridRange::cell(firstStepRow, 1);
+    int m_anchorRow = firstStepRow;
+    int m_anchorCol = 1;
+    bool m_wholeSteps = false;
+    bool m_wholeColumns = false;
+    bool m_selectionPending = false; // changed while hidden, not yet reported
 
     bool m_recording = false;
     bool m_showingStep = false; // an undo or redo is putting texts back

@@ -147,6 +147,12 @@ void GridTableModel::setPlayingRows(const std::array<int, 4>& rows)
     }
 }
 
+QColor GridTableModel::selectedColour(int row, int col) const
+{
+    const QColor heading = headingColour(col);
+    return isPlayingCell(row, col) ? heading.darker(130) : heading;
+}
+
 bool GridTableModel::isPlayingCell(int row, int col) const
 {
     return GridModel::isDataCell(row, col) &&

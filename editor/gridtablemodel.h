@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 
 #include <array>
 
@@ -38,6 +39,10 @@ public:
     void setPlayingRows(const std::array<int, 4>& rows);
     const std::array<int, 4>& playingRows() const { return m_playingRows; }
     bool isPlayingCell(int row, int col) const;
+
+    // A selected cell's background: its LED's heading colour, darker where the preview plays
+    // so that its tint still shows through the selection.
+    QColor selectedColour(int row, int col) const;
 
 private:
     void cellChanged(int row, int col);

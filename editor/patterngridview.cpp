@@ -7,11 +7,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include <array>
+#include <optional>
 
 namespace mirelo {
 
@@ -52,18 +55,48 @@ protected:
         const QVariant background =
             model() ? model()->headerData(logicalIndex, orientation(), Qt::BackgroundRole)
                     : QVariant();
+        // A step or column that holds selected cells has its heading in bold, over a bar in the
+        // selection frame's colour; the heading colours themselves stay the LEDs'.
+        const bool selected =
+            selectionModel() && (orientation() == Qt::Horizontal
+                                     ? selectionModel()->columnIntersectsSelection(logicalIndex, {})
+                                     : selectionModel()->rowIntersectsSelection(logicalIndex, {}));
         if (!background.canConvert<QBrush>()) {
-            QHeaderView::paintSection(painter, rect, logicalIndex);
+            // The style's own section, marked as the style marks a selected one (in bold).
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.rect = rect;
+            option.section = logicalIndex;
+            option.text =
+                model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+            option.textAlignment = Qt::AlignCenter;
+            option.position = QStyleOptionHeader::Middle;
+            if (selected) {
+                option.state |= QStyle::State_On;
+            }
+            painter->save();
+            style()->drawControl(QStyle::CE_Header, &option, painter, this);
+            if (selected) {
+                painter->fillRect(rect.right() - 2, rect.top(), 3, rect.height(),
+                                  palette().color(QPalette::Highlight));
+            }
+            painter->restore();
             return;
         }
         painter->save();
         painter->fillRect(rect, qvariant_cast<QBrush>(background));
+        if (selected) {
+            painter->fillRect(rect.left(), rect.bottom() - 2, rect.width(), 3,
+                              palette().color(QPalette::Highlight));
+        }
         painter->setPen(palette().color(QPalette::Dark));
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         // The backgrounds are fixed light colours, so the text stays black whatever the theme.
         painter->setPen(Qt::black);
-        painter->setFont(font());
+        QFont headingFont = font();
+        headingFont.setBold(selected);
+        painter->setFont(headingFont);
         painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignCenter,
                           model()->headerData(logicalIndex, orientation()).toString());
         painter->restore();
@@ -95,6 +128,34 @@ protected:
     }
 };
 
+// Selected cells in their LED's heading colour (darker where the preview plays), with black
+// text, instead of the style's one highlight colour: the selection reads as the LEDs it covers.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CellDelegate(PatternGridView* view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const GridTableModel* table = m_view->tableModel();
+        if (!(option->state & QStyle::State_Selected) || !table) {
+            return;
+        }
+        option->state &= ~QStyle::State_Selected;
+        option->backgroundBrush =
+            table->selectedColour(GridTableModel::gridRow(index), GridTableModel::gridCol(index));
+        option->palette.setColor(QPalette::Text, Qt::black);
+    }
+
+private:
+    const PatternGridView* m_view;
+};
+
 } // namespace
 
 PatternGridView::PatternGridView(QWidget* parent)
@@ -104,8 +165,10 @@ PatternGridView::PatternGridView(QWidget* parent)
     setAccessibleName(QStringLiteral("点滅パターン"));
 
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // One rectangle of cells, which the grid model owns (selectionCommand).
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
+    setItemDelegate(new CellDelegate(this));
     // Tab leaves the grid like it leaves any other control.
     setTabKeyNavigation(false);
     // Keys must arrive as key events with their characters, not as composed input.
@@ -115,8 +178,9 @@ PatternGridView::PatternGridView(QWidget* parent)
     for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
         auto* header = new HeadingView(orientation, this);
         header->setSectionResizeMode(QHeaderView::Fixed);
+        // Clicks on headings select through the grid model (eventFilter).
         header->setSectionsClickable(false);
-        header->setHighlightSections(false);
+        header->setHighlightSections(true);
         header->setDefaultAlignment(Qt::AlignCenter);
         header->viewport()->installEventFilter(this);
         if (orientation == Qt::Horizontal) {
@@ -150,14 +214,26 @@ void PatternGridView::setGridModel(GridModel* grid)
     if (!grid) {
         return;
     }
-    connect(grid, &GridModel::currentCellChanged, this, [this] {
-        if (!m_grid->isHidden()) {
-            followCurrentCell(Scrolling::IntoSight);
+    const auto follow = [this] {
+        if (!m_grid->isHidden() && !m_inBulk) {
+            followModel(Scrolling::IntoSight);
+        }
+    };
+    connect(grid, &GridModel::currentCellChanged, this, follow);
+    connect(grid, &GridModel::selectionChanged, this, follow);
+    // A bulk operation (a fill, a read, an undo) ends on a cell the user did not go to: the
+    // marker follows it, the view stays where the user was. What the operation reports on its
+    // way out, before it is shown again, is followed then.
+    connect(grid, &GridModel::hidden, this, [this] { m_inBulk = true; });
+    connect(grid, &GridModel::shown, this, [this] {
+        m_inBulk = false;
+        followModel(Scrolling::None);
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_following) {
+            takeViewSelection();
         }
     });
-    // A bulk operation (a fill, a read, an undo) ends on a cell the user did not go to: the
-    // marker follows it, the view stays where the user was.
-    connect(grid, &GridModel::shown, this, [this] { followCurrentCell(Scrolling::None); });
     connect(grid, &GridModel::cellTextChanged, this, [this](int row, int col) {
         if (row == 0 && col == 0) {
             m_corner->setText(m_grid->cellText(0, 0));
@@ -166,7 +242,7 @@ void PatternGridView::setGridModel(GridModel* grid)
     connect(this, &QAbstractItemView::clicked, grid, &GridModel::click);
 
     layOutFromHeadings();
-    followCurrentCell(Scrolling::None);
+    followModel(Scrolling::None);
 }
 
 void PatternGridView::layOutFromHeadings()
@@ -200,6 +276,7 @@ void PatternGridView::layOutFromHeadings()
     rows->setMinimumSectionSize(rowHeight);
     rows->setDefaultSectionSize(rowHeight);
     applyColumnWidths();
+    updateGeometry();
     emit columnsLaidOut();
 }
 
@@ -222,6 +299,7 @@ void PatternGridView::alignColumns(int headingWidth, int ledWidth)
     m_alignedHeading = headingWidth;
     m_alignedLed = ledWidth;
     applyColumnWidths();
+    updateGeometry();
 }
 
 std::array<int, GridModel::colCount> PatternGridView::leastColumnWidths() const
@@ -258,7 +336,6 @@ void PatternGridView::applyColumnWidths()
         setColumnWidth(col - 1, least[static_cast<std::size_t>(col)] + share - given);
         given = share;
     }
-    updateGeometry();
     updateGeometries();
 }
 
@@ -288,23 +365,37 @@ void PatternGridView::resizeEvent(QResizeEvent* event)
     }
 }
 
-void PatternGridView::followCurrentCell(Scrolling scrolling)
+void PatternGridView::followModel(Scrolling scrolling)
 {
     if (!m_table) {
         return;
     }
     const QModelIndex cell = m_table->indexOfCell(m_grid->currentRow(), m_grid->currentColumn());
+    const GridRange range = m_grid->selection();
     m_following = true;
     // The view scrolls to a new current index by itself; only a move of the user's may.
     const bool autoScrolling = hasAutoScroll();
     setAutoScroll(autoScrolling && scrolling == Scrolling::IntoSight);
     if (!cell.isValid()) {
         selectionModel()->clear();
-    } else if (cell != currentIndex()) {
-        selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+    } else {
+        const QItemSelection cells(m_table->indexOfCell(range.firstRow, range.firstColumn),
+                                   m_table->indexOfCell(range.lastRow, range.lastColumn));
+        if (selectionModel()->selection() != cells) {
+            selectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
+        }
+        if (cell != currentIndex()) {
+            selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+        }
     }
     setAutoScroll(autoScrolling);
     m_following = false;
+    // The outline around the selection is drawn over the cells' edges: both the old and the
+    // new one need repainting, not only the cells whose selected state changed.
+    if (range != m_outlined) {
+        viewport()->update(QRegion(outlineRect(m_outlined)) | QRegion(outlineRect(range)));
+        m_outlined = range;
+    }
     // scrollTo also repaints the cell: only when it is not fully in sight already.
     if (scrolling == Scrolling::IntoSight && cell.isValid() &&
         !viewport()->rect().contains(visualRect(cell))) {
@@ -312,20 +403,92 @@ void PatternGridView::followCurrentCell(Scrolling scrolling)
     }
 }
 
+QRect PatternGridView::outlineRect(const GridRange& range) const
+{
+    if (!m_table || range.isEmpty()) {
+        return {};
+    }
+    return visualRect(m_table->indexOfCell(range.firstRow, range.firstColumn))
+        .united(visualRect(m_table->indexOfCell(range.lastRow, range.lastColumn)));
+}
+
+void PatternGridView::takeViewSelection()
+{
+    // Something other than this view selected (a screen reader, clearSelection): the model
+    // takes the rectangle around it, or the current cell alone when nothing is left.
+    const QItemSelection selection = selectionModel()->selection();
+    if (!m_grid || !m_table) {
+        return;
+    }
+    if (selection.isEmpty()) {
+        m_grid->setCurrentCell(m_grid->currentRow(), m_grid->currentColumn());
+        followModel(Scrolling::IntoSight);
+        return;
+    }
+    GridRange range{GridModel::lastStepRow + 1, 0, GridModel::colCount, 0};
+    for (const QItemSelectionRange& part : selection) {
+        range.firstRow = std::min(range.firstRow, part.top() + 1);
+        range.lastRow = std::max(range.lastRow, part.bottom() + 1);
+        range.firstColumn = std::min(range.firstColumn, part.left() + 1);
+        range.lastColumn = std::max(range.lastColumn, part.right() + 1);
+    }
+    m_grid->setSelection(range);
+    followModel(Scrolling::IntoSight);
+}
+
+void PatternGridView::selectAll()
+{
+    if (m_grid) {
+        m_grid->selectAll();
+    }
+}
+
+QItemSelectionModel::SelectionFlags PatternGridView::selectionCommand(const QModelIndex&,
+                                                                      const QEvent*) const
+{
+    // The view never selects by itself: every selection comes from the grid model.
+    return QItemSelectionModel::NoUpdate;
+}
+
 void PatternGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
     if (m_grid && !m_following && current.isValid()) {
-        m_grid->setCurrentCell(GridTableModel::gridRow(current), GridTableModel::gridCol(current));
+        const int row = GridTableModel::gridRow(current);
+        const int col = GridTableModel::gridCol(current);
+        if (m_dragging) {
+            m_grid->extendSelection(row, col);
+        } else {
+            m_grid->setCurrentCell(row, col);
+        }
     }
 }
 
 void PatternGridView::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_grid ||
-        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        // Shortcuts (copy, access keys) are the view's and the window's.
+    if (!m_grid) {
         QTableView::keyPressEvent(event);
+        return;
+    }
+    if (const auto action = cursorActionOf(event->key())) {
+        // The model moves, with its cell rules; the view follows it.
+        const QModelIndex target = moveCursor(*action, event->modifiers());
+        if (target.isValid()) {
+            const int row = GridTableModel::gridRow(target);
+            const int col = GridTableModel::gridCol(target);
+            if (event->modifiers() & Qt::ShiftModifier) {
+                m_grid->extendSelection(row, col);
+            } else {
+                m_grid->setCurrentCell(row, col);
+            }
+        }
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        // Shortcuts are the window's, the clipboard's and select-all among them: the view's own
+        // (which copy one cell's text, or select without the model) are left out.
+        event->ignore();
         return;
     }
     int code = -1;
@@ -348,7 +511,7 @@ void PatternGridView::keyPressEvent(QKeyEvent* event)
         break;
     }
     if (code < 0) {
-        // Navigation keys: the view moves its current cell, which moves the model's.
+        // Tab and Escape, and keys without a character: the view's (Tab leaves the grid).
         QTableView::keyPressEvent(event);
         return;
     }
@@ -356,6 +519,58 @@ void PatternGridView::keyPressEvent(QKeyEvent* event)
     // the view's own keyboard search.
     m_grid->keyPress(code);
     event->accept();
+}
+
+void PatternGridView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex cell = indexAt(event->position().toPoint());
+    if (m_grid && cell.isValid()) {
+        const int row = GridTableModel::gridRow(cell);
+        const int col = GridTableModel::gridCol(cell);
+        if (event->button() == Qt::RightButton && m_grid->selection().contains(row, col)) {
+            // The context menu that follows works on the whole selection.
+            setFocus(Qt::MouseFocusReason);
+            event->accept();
+            return;
+        }
+        if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier)) {
+            m_grid->extendSelection(row, col);
+        } else {
+            m_grid->setCurrentCell(row, col);
+        }
+        m_dragging = event->button() == Qt::LeftButton;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void PatternGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    // The view moves its current index to the cell under the pointer while the button is
+    // held; currentChanged turns that into extending the model's selection.
+    m_dragging = m_dragging && (event->buttons() & Qt::LeftButton);
+    QTableView::mouseMoveEvent(event);
+}
+
+void PatternGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragging = false;
+    QTableView::mouseReleaseEvent(event);
+}
+
+void PatternGridView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QRect outline = m_grid ? outlineRect(m_grid->selection()) : QRect();
+    if (!m_grid || m_grid->selection().cellCount() < 2 || outline.isEmpty()) {
+        return;
+    }
+    // A frame around a selection of several cells, so that its edge reads where two LEDs'
+    // colours meet the unselected cells.
+    QPainter painter(viewport());
+    QPen pen(palette().color(QPalette::Highlight), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.drawRect(QRectF(outline).adjusted(1, 1, -1, -1));
 }
 
 void PatternGridView::updateGeometries()
@@ -370,13 +585,94 @@ void PatternGridView::updateGeometries()
 
 bool PatternGridView::eventFilter(QObject* watched, QEvent* event)
 {
-    // A click on a heading is a click on the grid too.
-    if (m_grid && event->type() == QEvent::MouseButtonRelease && isEnabled() &&
+    if (m_grid && isEnabled() &&
         (watched == m_corner || watched == horizontalHeader()->viewport() ||
-         watched == verticalHeader()->viewport())) {
-        m_grid->click();
+         watched == verticalHeader()->viewport()) &&
+        headingEvent(watched, event)) {
+        return true;
     }
     return QTableView::eventFilter(watched, event);
+}
+
+bool PatternGridView::headingEvent(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonRelease) {
+        m_draggingHeading = false;
+        // A click on a heading is a click on the grid too.
+        m_grid->click();
+        return watched == m_corner;
+    }
+    if (watched == m_corner) {
+        // The corner selects everything, as in a spreadsheet.
+        if (type == QEvent::MouseButtonPress) {
+            setFocus(Qt::MouseFocusReason);
+            m_grid->selectAll();
+        }
+        return true;
+    }
+    const bool rows = watched == verticalHeader()->viewport();
+    const QHeaderView* header = rows ? verticalHeader() : horizontalHeader();
+    const QPoint at = mouse->position().toPoint();
+    const int section = header->logicalIndexAt(rows ? at.y() : at.x());
+    if (type == QEvent::MouseMove) {
+        if (!m_draggingHeading || !(mouse->buttons() & Qt::LeftButton) || section < 0) {
+            return false;
+        }
+    } else {
+        setFocus(Qt::MouseFocusReason);
+        if (section < 0) {
+            return false;
+        }
+        const GridRange selection = m_grid->selection();
+        const bool selected = rows ? selection.firstColumn == 1 &&
+                                         selection.lastColumn == GridModel::colCount - 1 &&
+                                         selection.contains(section + 1, 1)
+                                   : selection.firstRow == GridModel::firstStepRow &&
+                                         selection.lastRow == GridModel::lastStepRow &&
+                                         selection.contains(1, section + 1);
+        if (mouse->button() == Qt::RightButton && selected) {
+            // The context menu that follows works on the whole selection.
+            return true;
+        }
+        m_draggingHeading = mouse->button() == Qt::LeftButton;
+    }
+    const bool extend = type == QEvent::MouseMove || (mouse->modifiers() & Qt::ShiftModifier);
+    if (rows) {
+        m_grid->selectSteps(section + 1, extend);
+    } else {
+        m_grid->selectColumns(section + 1, extend);
+    }
+    return true;
+}
+
+std::optional<QAbstractItemView::CursorAction> PatternGridView::cursorActionOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+        return QAbstractItemView::MoveUp;
+    case Qt::Key_Down:
+        return QAbstractItemView::MoveDown;
+    case Qt::Key_Left:
+        return QAbstractItemView::MoveLeft;
+    case Qt::Key_Right:
+        return QAbstractItemView::MoveRight;
+    case Qt::Key_PageUp:
+        return QAbstractItemView::MovePageUp;
+    case Qt::Key_PageDown:
+        return QAbstractItemView::MovePageDown;
+    case Qt::Key_Home:
+        return QAbstractItemView::MoveHome;
+    case Qt::Key_End:
+        return QAbstractItemView::MoveEnd;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace mirelo

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "editor/gridmodel.h"
+#include "editor/gridrange.h"
 
 #include <QTableView>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 
@@ -13,13 +15,16 @@ namespace mirelo {
 class GridTableModel;
 
 // The pattern grid on the main window (patternGrid): a thin view over the grid model. It has no
-// in-place editor; character keys go to the model's key rule with their codes, the view's own
-// navigation (arrows, page keys, Home/End, the mouse) moves the model's current cell, a click
-// runs the click rule, and the view follows the model's current cell. It scrolls only for the
-// user's own moves (the view's navigation, the step down after a mode digit): after a bulk
-// operation the marker goes where the operation left the current cell, and the view stays
-// where the user was. While the model is hidden for a bulk operation the view ignores the
-// single changes and redraws once when the model is shown again.
+// in-place editor; character keys go to the model's key rule with their codes, the navigation
+// keys and the mouse move the model's current cell (with Shift, or dragging, they extend the
+// model's selection), a click on a step number or a column heading selects whole steps or
+// columns, a click runs the click rule, and the view shows the model's current cell and
+// selection. It scrolls only for the user's own moves (the navigation keys, the mouse, the step
+// down after a mode digit): after a bulk operation the marker goes where the operation left the
+// current cell, and the view stays where the user was. The selection is the model's: the view
+// never selects by itself, and a selection made through accessibility goes to the model as well.
+// While the model is hidden for a bulk operation the view ignores the single changes and
+// redraws once when the model is shown again.
 class PatternGridView : public QTableView
 {
     Q_OBJECT
@@ -49,6 +54,9 @@ public:
     // The fixed corner cell ("No.").
     QLabel* cornerHeading() const { return m_corner; }
 
+public slots:
+    void selectAll() override;
+
 signals:
     // The columns got their widths from the headings: the window may align its tools anew.
     void columnsLaidOut();
@@ -56,17 +64,27 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void updateGeometries() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static std::optional<CursorAction> cursorActionOf(int key);
     enum class Scrolling
     {
         None,
         IntoSight,
     };
-    void followCurrentCell(Scrolling scrolling);
+    void followModel(Scrolling scrolling);
+    void takeViewSelection();
+    QRect outlineRect(const GridRange& range) const;
+    bool headingEvent(QObject* watched, QEvent* event);
     void layOutFromHeadings();
     std::array<int, GridModel::colCount> leastColumnWidths() const;
     void applyColumnWidths();
@@ -78,6 +96,12 @@ private:
     GridTableModel* m_table = nullptr;
     QLabel* m_corner = nullptr;
     bool m_following = false;
+    bool m_inBulk = false; // between the model's hidden() and shown()
+    // The left button went down on a cell or a heading and is still held: moves extend.
+    bool m_dragging = false;
+    bool m_draggingHeading = false;
+    // The selection whose frame was last asked to be drawn.
+    GridRange m_outlined;
 };
 
 } // namespace mirelo

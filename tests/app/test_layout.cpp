@@ -7,7 +7,6 @@
 #include "app/mainwindow.h"
 #include "app/statusbar.h"
 #include "app/windowplace.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
 #include "common/fonts.h"
 #include "common/versioninfo.h"
@@ -240,22 +239,23 @@ int layOutEveryWindow(int argc, char** argv)
 
     {
         // The main window as start-up makes it: the grid's headings and the mode lists filled.
-        AppState state;
+        PatternBytes table{};
         BusyGate gate;
         GridModel grid;
         MainWindow main(gate);
-        EditorCommands editor(main, state, grid, gate);
-        clearPatternTable(state.patternTable, main);
-        tableToGrid(state.patternTable, grid);
+        EditorCommands editor(main, table, grid, gate);
+        clearPatternTable(table);
+        main.setStatusText(StatusPanel::Message, QStringLiteral("バッファーをクリアしました。"));
+        tableToGrid(table, grid);
         editor.initModeLists();
-        main.setStatusText(filePanel, QStringLiteral("/home/user/patterns/kit.eep"));
+        main.setStatusText(StatusPanel::File, QStringLiteral("/home/user/patterns/kit.eep"));
         placeMainWindow(main);
         main.show();
         checkWindow(&main);
 
         SerialLine com;
-        KitProtocol protocol(com, state, main);
-        PortDialog dialog(&main, com, protocol, state, gate);
+        KitProtocol protocol(com);
+        PortDialog dialog(&main, com, protocol, gate);
         dialog.show();
         checkWindow(&dialog);
         dialog.close();

@@ -1,7 +1,6 @@
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
 #include "app/statusbar.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
 #include "common/fonts.h"
 #include "common/twips.h"
@@ -41,10 +40,10 @@ struct Wired
 {
     explicit Wired(MainWindow& main)
         : window(main)
-        , editor(main, state, grid, gate)
+        , editor(main, table, grid, gate)
     {
-        clearPatternTable(state.patternTable, main);
-        tableToGrid(state.patternTable, grid);
+        clearPatternTable(table);
+        tableToGrid(table, grid);
         editor.initModeLists();
         // The nested layouts settle one level a round, the window growing to what the headings
         // and the lists need.
@@ -55,7 +54,7 @@ struct Wired
     ~Wired() { window.patternGrid->setGridModel(nullptr); }
 
     MainWindow& window;
-    AppState state;
+    PatternBytes table{};
     BusyGate gate;
     GridModel grid;
     EditorCommands editor;
@@ -318,9 +317,42 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QCOMPARE(bar[2]->text(), QStringLiteral("表示(&V)"));
     QCOMPARE(bar[3]->text(), QStringLiteral("ツール(&T)"));
     QCOMPARE(bar[4]->text(), QStringLiteral("ヘルプ(&H)"));
-    QCOMPARE(texts(m_main->fileMenu), (QStringList{"開く(&O)...", "-", "上書き保存(&S)",
-                                                   "名前を付けて保存(&A)...", "-", "終了(&X)"}));
-    QCOMPARE(texts(m_main->editMenu), (QStringList{"元に戻す(&U)", "やり直し(&R)"}));
+    QCOMPARE(texts(m_main->fileMenu),
+             (QStringList{"開く(&O)...", "サンプルを開く(&E)", "-", "上書き保存(&S)",
+                          "名前を付けて保存(&A)...", "-", "終了(&X)"}));
+    QCOMPARE(texts(m_main->editMenu),
+             (QStringList{"元に戻す(&U)", "やり直し(&R)", "-", "切り取り(&T)", "コピー(&C)",
+                          "貼り付け(&P)", "削除(&D)", "-", "すべて選択(&A)", "-",
+                          "ステップを挿入(&I)", "ステップを削除(&L)", "-", "パターン生成(&G)..."}));
+    // The platform's keys for the clipboard's commands, and keys of their own for the steps.
+    QCOMPARE(m_main->cutAction->shortcuts(), QKeySequence::keyBindings(QKeySequence::Cut));
+    QVERIFY(m_main->cutAction->shortcuts().contains(QKeySequence("Ctrl+X")));
+    QVERIFY(m_main->copyAction->shortcuts().contains(QKeySequence("Ctrl+C")));
+    QVERIFY(m_main->copyAction->shortcuts().contains(QKeySequence("Ctrl+Ins")));
+    QVERIFY(m_main->pasteAction->shortcuts().contains(QKeySequence("Shift+Ins")));
+    QCOMPARE(m_main->deleteAction->shortcut(), QKeySequence(QKeySequence::Delete));
+    QCOMPARE(m_main->selectAllAction->shortcut(), QKeySequence("Ctrl+A"));
+    QCOMPARE(m_main->insertStepsAction->shortcut(), QKeySequence("Ctrl+Shift+I"));
+    QCOMPARE(m_main->removeStepsAction->shortcut(), QKeySequence("Ctrl+Shift+L"));
+    // ... which collide with nothing else in the window and no standard key of the platform.
+    QList<QKeySequence> keys;
+    for (QAction* a : m_main->findChildren<QAction*>()) {
+        keys << a->shortcuts();
+    }
+    for (const QKeySequence& key : {QKeySequence("Ctrl+Shift+I"), QKeySequence("Ctrl+Shift+L")}) {
+        QCOMPARE(keys.count(key), 1);
+        for (int standard = QKeySequence::HelpContents; standard <= QKeySequence::Backspace;
+             ++standard) {
+            QVERIFY(!QKeySequence::keyBindings(QKeySequence::StandardKey(standard)).contains(key));
+        }
+    }
+    // The grid's context menu holds the same items.
+    const QList<QAction*> onGrid = m_main->patternGrid->actions();
+    QCOMPARE(m_main->patternGrid->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(onGrid.size(), 9);
+    QCOMPARE(onGrid.first(), m_main->cutAction);
+    QVERIFY(onGrid.at(4)->isSeparator());
+    QCOMPARE(onGrid.last(), m_main->removeStepsAction);
     QCOMPARE(m_main->undoAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
     QCOMPARE(m_main->redoAction->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
@@ -333,8 +365,11 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
                           "書込み後に照合(&V)", "-", "通信確認(&O)..."}));
     QCOMPARE(texts(m_main->helpMenu),
              (QStringList{"LEDモードについて", "-", "ヘルプ(&H)", "バージョン情報(&A)"}));
-    QCOMPARE(withShortcut, (QStringList{"開く(&O)...", "上書き保存(&S)", "名前を付けて保存(&A)...",
-                                        "元に戻す(&U)", "やり直し(&R)", "プレビュー(&P)"}));
+    QCOMPARE(withShortcut,
+             (QStringList{"開く(&O)...", "上書き保存(&S)", "名前を付けて保存(&A)...",
+                          "元に戻す(&U)", "やり直し(&R)", "切り取り(&T)", "コピー(&C)",
+                          "貼り付け(&P)", "削除(&D)", "すべて選択(&A)", "ステップを挿入(&I)",
+                          "ステップを削除(&L)", "プレビュー(&P)"}));
     QCOMPARE(m_main->openAction->shortcut(), QKeySequence("Ctrl+O"));
     QCOMPARE(m_main->saveAction->shortcut(), QKeySequence("Ctrl+S"));
     QCOMPARE(m_main->saveAsAction->shortcut(), QKeySequence("Ctrl+Shift+S"));
@@ -402,20 +437,22 @@ void TestMainWindow::kitKeysCollideWithNoStandardKey()
 void TestMainWindow::statusBarStartsWithItsPanels()
 {
     StatusBar* bar = m_main->statusPanels;
-    QCOMPARE(bar->panelText(1), QStringLiteral("ｽﾃｰﾀｽ"));
-    QCOMPARE(bar->panelText(2), QString());
+    QCOMPARE(bar->panelText(StatusPanel::Message), QStringLiteral("ｽﾃｰﾀｽ"));
+    QCOMPARE(bar->panelText(StatusPanel::File), QString());
     const QLocale locale = QLocale::system();
-    QCOMPARE(bar->panelText(3), locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    QCOMPARE(bar->panelText(StatusPanel::Date),
+             locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     // The time panel shows hours and minutes; allow for a minute turning over meanwhile.
     const QString format = hoursAndMinutesFormat(locale);
     const QString now = locale.toString(QTime::currentTime(), format);
     const QString before = locale.toString(QTime::currentTime().addSecs(-60), format);
-    QVERIFY2(bar->panelText(4) == now || bar->panelText(4) == before,
-             qPrintable(bar->panelText(4)));
-    QCOMPARE(bar->panel(2)->width(), twips(5000));
-    QVERIFY(bar->panel(1)->width() >= twips(1440));
-    QVERIFY(bar->panel(3)->width() >= twips(1000));
-    QVERIFY(bar->panel(4)->width() >= twips(1000));
+    QVERIFY2(bar->panelText(StatusPanel::Time) == now ||
+                 bar->panelText(StatusPanel::Time) == before,
+             qPrintable(bar->panelText(StatusPanel::Time)));
+    QCOMPARE(bar->panel(StatusPanel::File)->width(), twips(5000));
+    QVERIFY(bar->panel(StatusPanel::Message)->width() >= twips(1440));
+    QVERIFY(bar->panel(StatusPanel::Date)->width() >= twips(1000));
+    QVERIFY(bar->panel(StatusPanel::Time)->width() >= twips(1000));
 }
 
 void TestMainWindow::timePanelDropsSeconds_data()
@@ -439,16 +476,14 @@ void TestMainWindow::statusTextsSurviveAHiddenBar()
 {
     m_main->statusBarAction->trigger();
     QVERIFY(!m_main->statusPanels->isVisible());
-    m_main->setStatusText(1, QStringLiteral("読出し完了"));
-    m_main->setStatusText(2, QStringLiteral("/tmp/a.eep"));
-    m_main->setStatusText(0, QStringLiteral("lost"));
-    m_main->setStatusText(5, QStringLiteral("lost"));
+    m_main->setStatusText(StatusPanel::Message, QStringLiteral("読出し完了"));
+    m_main->setStatusText(StatusPanel::File, QStringLiteral("/tmp/a.eep"));
     m_main->statusBarAction->trigger();
     QVERIFY(m_main->statusPanels->isVisible());
-    QCOMPARE(m_main->statusText(1), QStringLiteral("読出し完了"));
-    QCOMPARE(m_main->statusText(2), QStringLiteral("/tmp/a.eep"));
-    QCOMPARE(m_main->statusPanels->panel(1)->text(), QStringLiteral("読出し完了"));
-    QCOMPARE(m_main->statusText(0), QString());
+    QCOMPARE(m_main->statusText(StatusPanel::Message), QStringLiteral("読出し完了"));
+    QCOMPARE(m_main->statusText(StatusPanel::File), QStringLiteral("/tmp/a.eep"));
+    QCOMPARE(m_main->statusPanels->panel(StatusPanel::Message)->text(),
+             QStringLiteral("読出し完了"));
 }
 
 // An exchange reports every byte; the bar paints none of them there and then (that would stand
@@ -459,7 +494,7 @@ void TestMainWindow::progressPaintsLaterWithTheLatestValue()
     QProgressBar* progress = bar->progressBar();
     bar->showProgress(0, 256);
     QVERIFY(progress->isVisible());
-    QVERIFY(!bar->panel(1)->isVisible());
+    QVERIFY(!bar->panel(StatusPanel::Message)->isVisible());
     QCOMPARE(progress->maximum(), 256);
     test::PaintCounter paints(progress);
     for (int done = 1; done <= 256; ++done) {
@@ -470,7 +505,7 @@ void TestMainWindow::progressPaintsLaterWithTheLatestValue()
     QTRY_VERIFY(paints.count > 0);
     bar->hideProgress();
     QVERIFY(!progress->isVisible());
-    QVERIFY(bar->panel(1)->isVisible());
+    QVERIFY(bar->panel(StatusPanel::Message)->isVisible());
 }
 
 void TestMainWindow::viewMenuTogglesTheBarAndControlsStay()
@@ -526,7 +561,8 @@ void TestMainWindow::everyControlIsNamedForScreenReaders()
     for (std::size_t i = 0; i < 4; ++i) {
         controls << m_main->modeLists[i] << m_main->timeBoxes[i] << m_main->timeFillButtons[i];
     }
-    for (int p = 1; p <= 4; ++p) {
+    for (const StatusPanel p :
+         {StatusPanel::Message, StatusPanel::File, StatusPanel::Date, StatusPanel::Time}) {
         controls << m_main->statusPanels->panel(p);
     }
     QStringList names;

@@ -220,7 +220,8 @@ class Program:
                                                    pyatspi.KEY_SYM)
 
     # Key codes of the virtual X server's (evdev) keyboard map, for keys held down together.
-    KEY_CODES = {"Control_L": 37, "Shift_L": 50, "y": 29, "z": 52}
+    KEY_CODES = {"Control_L": 37, "Shift_L": 50, "y": 29, "z": 52, "Home": 110, "Down": 116,
+                 "Right": 114}
 
     @classmethod
     def chord(cls, modifiers, key):

@@ -1,10 +1,9 @@
-#include "common/appstate.h"
+#include "common/pattern.h"
 #include "editor/columnfill.h"
 #include "editor/gridhistory.h"
 #include "editor/gridmodel.h"
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 #include "editor/patterntable.h"
-#include "recordingstatus.h"
 #include "testmain.h"
 
 #include <functional>
@@ -12,23 +11,24 @@
 
 using mirelo::GridHistory;
 using mirelo::GridModel;
-using mirelo::PatternTableBytes;
+using mirelo::PatternBytes;
 
 namespace {
 
-// What the grid shows: the 512 data texts and the current cell.
+// What the grid shows: the 512 data texts, the current cell and the selection.
 struct Shown
 {
     QStringList texts;
     int row = 0;
     int col = 0;
+    mirelo::GridRange selection;
 
     bool operator==(const Shown&) const = default;
 };
 
 Shown shown(const GridModel& grid)
 {
-    Shown s{{}, grid.currentRow(), grid.currentColumn()};
+    Shown s{{}, grid.currentRow(), grid.currentColumn(), grid.selection()};
     for (int row = 1; row <= 64; ++row) {
         for (int col = 1; col <= 8; ++col) {
             s.texts << grid.cellText(row, col);
@@ -43,7 +43,14 @@ char* describe(const Shown& s)
     for (int r = 0; r < 64; ++r) {
         rows << s.texts.mid(r * 8, 8).join(QLatin1Char(','));
     }
-    return qstrdup(qPrintable(QStringLiteral("current (%1,%2); ").arg(s.row).arg(s.col) +
+    const mirelo::GridRange& r = s.selection;
+    return qstrdup(qPrintable(QStringLiteral("current (%1,%2), selected (%3-%4,%5-%6); ")
+                                  .arg(s.row)
+                                  .arg(s.col)
+                                  .arg(r.firstRow)
+                                  .arg(r.lastRow)
+                                  .arg(r.firstColumn)
+                                  .arg(r.lastColumn) +
                               rows.join(QLatin1Char(' '))));
 }
 
@@ -62,9 +69,9 @@ char* describe(const Shown& s)
     } while (false)
 
 // A varied pattern, every time from 1 to 31.
-PatternTableBytes variedTable()
+PatternBytes variedTable()
 {
-    PatternTableBytes table{};
+    PatternBytes table{};
     for (int i = 0; i < mirelo::patternByteCount; ++i) {
         table[static_cast<std::size_t>(i)] = mirelo::patternByte(i % 6, 1 + (i * 5) % 31);
     }
@@ -93,8 +100,7 @@ struct Fixture
 
     int steps() const { return history->stack().count(); }
 
-    PatternTableBytes table = variedTable();
-    mirelo::test::RecordingStatus status;
+    PatternBytes table = variedTable();
     GridModel grid;
     std::unique_ptr<GridHistory> history;
 };
@@ -119,6 +125,7 @@ private slots:
     void operationsThatChangeNothingAddNoStep_data();
     void operationsThatChangeNothingAddNoStep();
     void newEditAfterUndoDropsTheRedoSteps();
+    void stepsBringBackTheirSelection();
     void keepsAtLeastAHundredSteps();
 };
 
@@ -140,9 +147,12 @@ void TestGridHistory::bulkStepsGoBackAndForthExactly_data()
     QTest::newRow("copy LED2 to LED1")
         << Operation([](Fixture& f) { mirelo::copyLedSteps(f.grid, f.table, 2, 1); }) << "3,2";
     QTest::newRow("buffer clear") << Operation([](Fixture& f) {
-        mirelo::clearPatternTable(f.table, f.status);
+        mirelo::clearPatternTable(f.table);
         mirelo::tableToGrid(f.table, f.grid);
     }) << "1,3";
+    QTest::newRow("cells written at once") << Operation([](Fixture& f) {
+        f.grid.setCellTexts({{3, 2, QStringLiteral("9")}, {40, 7, QStringLiteral("3")}});
+    }) << "3,2";
     QTest::newRow("table shown in the grid (read, open)") << Operation([](Fixture& f) {
         f.table.fill(0x20); // mode 1, time 32 everywhere
         mirelo::tableToGrid(f.table, f.grid);
@@ -164,7 +174,7 @@ void TestGridHistory::bulkStepsGoBackAndForthExactly()
 
     operation(f);
     const Shown after = shown(f.grid);
-    const PatternTableBytes table = f.table;
+    const PatternBytes table = f.table;
     const QStringList cell = changedCell.split(QLatin1Char(','));
     const int changed = (cell.at(0).toInt() - 1) * 8 + cell.at(1).toInt() - 1;
     QVERIFY(after.texts.at(changed) != before.texts.at(changed));
@@ -369,6 +379,30 @@ void TestGridHistory::operationsThatChangeNothingAddNoStep()
     operation(f);
     QCOMPARE(f.steps(), 0);
     QVERIFY(!f.history->canUndo());
+}
+
+// A step on a range goes back with that range selected, whatever was selected since.
+void TestGridHistory::stepsBringBackTheirSelection()
+{
+    Fixture f;
+    const mirelo::GridRange range{3, 6, 2, 6}; // holds the current cell, (5, 6)
+    f.grid.setSelection(range);
+    f.grid.setCellTexts({{3, 2, QStringLiteral("9")}, {6, 6, QStringLiteral("3")}});
+    f.grid.setCurrentCell(40, 1);
+    f.grid.selectSteps(44, true);
+    QCOMPARE(f.steps(), 1);
+
+    f.history->undo();
+    QCOMPARE(f.grid.selection(), range);
+    QCOMPARE(f.grid.currentText(), QStringLiteral("45"));
+    f.history->redo();
+    QCOMPARE(f.grid.selection(), range);
+    QCOMPARE(f.grid.cellText(3, 2), QStringLiteral("9"));
+    QCOMPARE(f.grid.currentRow(), 5);
+    QCOMPARE(f.grid.currentColumn(), 6);
+    // Extending goes on from the range's far corner from the current cell.
+    f.grid.extendSelection(5, 7);
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{3, 5, 2, 7}));
 }
 
 void TestGridHistory::newEditAfterUndoDropsTheRedoSteps()

@@ -6,7 +6,6 @@
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
 #include "paintcounter.h"
-#include "recordingstatus.h"
 #include "testmain.h"
 
 #include <QAbstractItemModelTester>
@@ -23,7 +22,7 @@ using mirelo::GridModel;
 using mirelo::PatternGridView;
 
 Q_DECLARE_METATYPE(
-    std::function<void(mirelo::GridModel&, mirelo::PatternTableBytes&, mirelo::GridHistory&)>)
+    std::function<void(mirelo::GridModel&, mirelo::PatternBytes&, mirelo::GridHistory&)>)
 
 namespace {
 
@@ -49,11 +48,47 @@ struct Fixture
 
     QModelIndex indexOf(int row, int col) const { return view.model()->index(row - 1, col - 1); }
 
-    void clickCell(int row, int col)
+    void clickCell(int row, int col, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, cellCentre(row, col));
+    }
+
+    QPoint cellCentre(int row, int col)
     {
         const QModelIndex index = indexOf(row, col);
         view.scrollTo(index);
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+        return view.visualRect(index).center();
+    }
+
+    // A click on a step number (vertical) or a column heading (horizontal), 1-based.
+    void clickHeading(Qt::Orientation orientation, int section,
+                      Qt::KeyboardModifiers modifiers = {})
+    {
+        QHeaderView* header =
+            orientation == Qt::Vertical ? view.verticalHeader() : view.horizontalHeader();
+        const int middle =
+            header->sectionViewportPosition(section - 1) + header->sectionSize(section - 1) / 2;
+        const QPoint at = orientation == Qt::Vertical ? QPoint(header->width() / 2, middle)
+                                                      : QPoint(middle, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+    }
+
+    // The cells the view shows as selected, as the rectangle around them (empty for none).
+    mirelo::GridRange viewSelection() const
+    {
+        const QModelIndexList cells = view.selectionModel()->selectedIndexes();
+        if (cells.isEmpty()) {
+            return {};
+        }
+        mirelo::GridRange r{65, 0, 9, 0};
+        for (const QModelIndex& cell : cells) {
+            r.firstRow = std::min(r.firstRow, cell.row() + 1);
+            r.lastRow = std::max(r.lastRow, cell.row() + 1);
+            r.firstColumn = std::min(r.firstColumn, cell.column() + 1);
+            r.lastColumn = std::max(r.lastColumn, cell.column() + 1);
+        }
+        // Every cell of the rectangle, and nothing else.
+        return r.cellCount() == cells.size() ? r : mirelo::GridRange{-1, -1, -1, -1};
     }
 
     // The view marks the model's current cell as its own.
@@ -72,7 +107,7 @@ struct Fixture
     }
     int scrolledTo() const { return view.verticalScrollBar()->value(); }
 
-    mirelo::PatternTableBytes table{};
+    mirelo::PatternBytes table{};
     GridModel grid;
     PatternGridView view;
 };
@@ -95,6 +130,10 @@ private slots:
     void bulkOperationRepaintsOnce();
     void cellsAndHeadingsAreAccessible();
     void headingColoursShow();
+    void rangesByKeysAndMouse();
+    void stepsAndColumnsByTheirHeadings();
+    void selectionIsAccessibleAndShown();
+    void screenReaderSelectionGoesToTheModel();
 };
 
 void TestPatternGridView::adapterIsAValidItemModel()
@@ -104,7 +143,7 @@ void TestPatternGridView::adapterIsAValidItemModel()
     mirelo::GridTableModel adapter(grid);
     QAbstractItemModelTester tester(&adapter,
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    mirelo::PatternTableBytes table{};
+    mirelo::PatternBytes table{};
     mirelo::tableToGrid(table, grid);
     grid.setCurrentCell(3, 3);
     grid.keyPress('4');
@@ -234,8 +273,7 @@ void TestPatternGridView::bulkOperationRepaintsOnce()
     QVERIFY(f.inSight(3, 3));
 }
 
-using BulkOperation =
-    std::function<void(GridModel&, mirelo::PatternTableBytes&, mirelo::GridHistory&)>;
+using BulkOperation = std::function<void(GridModel&, mirelo::PatternBytes&, mirelo::GridHistory&)>;
 
 // After a bulk operation the marker is where the operation left the current cell, and the view
 // is where the user was; the user's next move brings the marker into sight.
@@ -245,36 +283,36 @@ void TestPatternGridView::bulkOperationsKeepTheView_data()
     QTest::addColumn<int>("endRow");
     QTest::addColumn<int>("endColumn");
     QTest::newRow("a read or an Open: the table into the grid")
-        << BulkOperation([](GridModel& g, mirelo::PatternTableBytes& t, mirelo::GridHistory&) {
+        << BulkOperation([](GridModel& g, mirelo::PatternBytes& t, mirelo::GridHistory&) {
                t.fill(0x8C);
                mirelo::tableToGrid(t, g);
            })
         << 64 << 8;
     QTest::newRow("a write or a save: the grid into the table")
-        << BulkOperation([](GridModel& g, mirelo::PatternTableBytes& t, mirelo::GridHistory&) {
+        << BulkOperation([](GridModel& g, mirelo::PatternBytes& t, mirelo::GridHistory&) {
                mirelo::gridToTable(g, t);
            })
         << 64 << 8;
-    QTest::newRow("a mode fill") << BulkOperation([](GridModel& g, mirelo::PatternTableBytes&,
+    QTest::newRow("a mode fill") << BulkOperation([](GridModel& g, mirelo::PatternBytes&,
                                                      mirelo::GridHistory&) {
         mirelo::fillModeColumn(g, 5, 3);
     }) << 64 << 5;
-    QTest::newRow("a time fill") << BulkOperation([](GridModel& g, mirelo::PatternTableBytes&,
+    QTest::newRow("a time fill") << BulkOperation([](GridModel& g, mirelo::PatternBytes&,
                                                      mirelo::GridHistory&) {
         mirelo::fillTimeColumn(g, 2, QStringLiteral("+4"));
     }) << 64 << 2;
-    QTest::newRow("an LED copy") << BulkOperation([](GridModel& g, mirelo::PatternTableBytes& t,
+    QTest::newRow("an LED copy") << BulkOperation([](GridModel& g, mirelo::PatternBytes& t,
                                                      mirelo::GridHistory&) {
         mirelo::copyLedSteps(g, t, 2, 1);
     }) << 64 << 8;
     QTest::newRow("an undo of a fill")
-        << BulkOperation([](GridModel& g, mirelo::PatternTableBytes&, mirelo::GridHistory& h) {
+        << BulkOperation([](GridModel& g, mirelo::PatternBytes&, mirelo::GridHistory& h) {
                mirelo::fillModeColumn(g, 7, 4);
                h.undo();
            })
         << 30 << 3;
     QTest::newRow("a redo of a fill")
-        << BulkOperation([](GridModel& g, mirelo::PatternTableBytes&, mirelo::GridHistory& h) {
+        << BulkOperation([](GridModel& g, mirelo::PatternBytes&, mirelo::GridHistory& h) {
                mirelo::fillModeColumn(g, 7, 4);
                h.undo();
                h.redo();
@@ -363,6 +401,141 @@ void TestPatternGridView::headingColoursShow()
     QCOMPARE(f.view.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     // Each column fits its heading, and all of them fit beside the scroll bar.
     QVERIFY(!f.view.horizontalScrollBar()->isVisible());
+}
+
+void TestPatternGridView::rangesByKeysAndMouse()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    f.clickCell(5, 2);
+    QTest::keyClicks(&f.view, QStringLiteral("45")); // typed, not yet left
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&f.view, Qt::Key_Down, Qt::ShiftModifier);
+    }
+    QTest::keyClick(&f.view, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{5, 8, 2, 3}));
+    QCOMPARE(f.viewSelection(), f.grid.selection());
+    QCOMPARE(f.grid.cellText(5, 2), QStringLiteral("31")); // left by extending
+    QVERIFY(f.viewFollows());
+
+    // Shift with Home and with Ctrl+End reaches the row's start and the grid's end.
+    QTest::keyClick(&f.view, Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{5, 8, 1, 2}));
+    QTest::keyClick(&f.view, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{5, 64, 2, 8}));
+    QTest::keyClick(&f.view, Qt::Key_PageUp, Qt::ShiftModifier);
+    QVERIFY(f.grid.selection().lastRow < 64);
+    QCOMPARE(f.viewSelection(), f.grid.selection());
+
+    // A plain arrow, then a plain click, make it one cell again.
+    QTest::keyClick(&f.view, Qt::Key_Down);
+    QCOMPARE(f.grid.selection().cellCount(), 1);
+    f.clickCell(10, 3);
+    f.clickCell(13, 6, Qt::ShiftModifier);
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{10, 13, 3, 6}));
+    f.clickCell(12, 4);
+    QCOMPARE(f.grid.selection(), mirelo::GridRange::cell(12, 4));
+    QCOMPARE(f.viewSelection(), mirelo::GridRange::cell(12, 4));
+
+    // Dragging from one cell to another.
+    QTest::mousePress(f.view.viewport(), Qt::LeftButton, {}, f.cellCentre(3, 7));
+    QTest::mouseMove(f.view.viewport(), f.cellCentre(4, 7));
+    QTest::mouseMove(f.view.viewport(), f.cellCentre(6, 8));
+    QTest::mouseRelease(f.view.viewport(), Qt::LeftButton, {}, f.cellCentre(6, 8));
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{3, 6, 7, 8}));
+    QCOMPARE(f.grid.currentRow(), 6);
+    QCOMPARE(f.grid.currentColumn(), 8);
+    QCOMPARE(f.viewSelection(), f.grid.selection());
+
+    // The key rule works on the current cell alone, and a digit leaves it the only one.
+    QTest::keyClick(&f.view, Qt::Key_7);
+    QCOMPARE(f.grid.cellText(6, 8), QStringLiteral("7"));
+    QCOMPARE(f.grid.cellText(5, 8), QStringLiteral("1"));
+    QCOMPARE(f.viewSelection(), mirelo::GridRange::cell(6, 8));
+}
+
+void TestPatternGridView::stepsAndColumnsByTheirHeadings()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    f.clickCell(2, 4);
+    f.clickHeading(Qt::Vertical, 3);
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{3, 3, 1, 8}));
+    QCOMPARE(f.grid.currentColumn(), 4);
+    QVERIFY(f.view.hasFocus());
+    f.clickHeading(Qt::Vertical, 6, Qt::ShiftModifier);
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{3, 6, 1, 8}));
+    QCOMPARE(f.viewSelection(), f.grid.selection());
+    QTest::keyClick(&f.view, Qt::Key_Down, Qt::ShiftModifier); // whole steps stay whole
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{3, 7, 1, 8}));
+
+    f.clickHeading(Qt::Horizontal, 3);
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{1, 64, 3, 3}));
+    QCOMPARE(f.grid.currentRow(), 7);
+    f.clickHeading(Qt::Horizontal, 4, Qt::ShiftModifier);
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{1, 64, 3, 4}));
+
+    QTest::mouseClick(f.view.cornerHeading(), Qt::LeftButton);
+    QVERIFY(f.grid.isAllSelected());
+    QCOMPARE(f.viewSelection(), (mirelo::GridRange{1, 64, 1, 8}));
+    // A click on a heading is a click on the grid: the next digit replaces.
+    QVERIFY(f.grid.freshFlag());
+}
+
+void TestPatternGridView::selectionIsAccessibleAndShown()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    f.clickCell(20, 3);
+    f.clickCell(22, 6, Qt::ShiftModifier);
+
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(&f.view)->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->selectedCellCount(), 12);
+    QVERIFY(table->cellAt(20, 4)->state().selected);
+    QVERIFY(table->cellAt(19, 2)->state().selected);
+    QVERIFY(!table->cellAt(22, 4)->state().selected);
+    QVERIFY(!table->cellAt(20, 1)->state().selected);
+    QCOMPARE(table->cellAt(20, 5)->text(QAccessible::Name), QStringLiteral("1"));
+
+    // Selected cells in their LED's heading colour.
+    mirelo::test::deliverPendingPaints();
+    const QImage image = f.view.viewport()->grab().toImage();
+    const auto colourAt = [&](int row, int col) {
+        const QRect cell = f.view.visualRect(f.indexOf(row, col));
+        // Near a corner, clear of the text and of the frames.
+        return image.pixelColor((cell.topLeft() + QPoint(5, 4)) * image.devicePixelRatio());
+    };
+    QCOMPARE(colourAt(21, 3), QColor(255, 255, 128));
+    QCOMPARE(colourAt(21, 5), QColor(128, 255, 128));
+    QVERIFY(colourAt(23, 5) != QColor(128, 255, 128));
+    // The preview's tint shows through: a playing selected cell is darker than a selected one.
+    f.view.tableModel()->setPlayingRows({0, 0, 21, 0});
+    mirelo::test::deliverPendingPaints();
+    const QImage tinted = f.view.viewport()->grab().toImage();
+    const QRect cell = f.view.visualRect(f.indexOf(21, 5));
+    QCOMPARE(tinted.pixelColor((cell.topLeft() + QPoint(5, 4)) * tinted.devicePixelRatio()).rgb(),
+             QColor(128, 255, 128).darker(130).rgb());
+}
+
+void TestPatternGridView::screenReaderSelectionGoesToTheModel()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    f.clickCell(9, 1);
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(&f.view)->tableInterface();
+    // A step beside the selected cell joins it, as a rectangle: whole steps 9 and 10.
+    QVERIFY(table->selectRow(9));
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{9, 10, 1, 8}));
+    QCOMPARE(f.grid.currentRow(), 9);
+    QVERIFY(table->selectRow(10));
+    QCOMPARE(f.grid.selection(), (mirelo::GridRange{9, 11, 1, 8}));
+    QCOMPARE(f.viewSelection(), f.grid.selection());
+    f.view.clearSelection();
+    QCOMPARE(f.grid.selection().cellCount(), 1);
+    QCOMPARE(f.viewSelection(), f.grid.selection());
 }
 
 MIRELO_TEST_MAIN(TestPatternGridView)

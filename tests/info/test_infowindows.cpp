@@ -1,6 +1,5 @@
 #include "app/infocommands.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
 #include "common/fonts.h"
 #include "common/twips.h"
@@ -36,7 +35,7 @@ struct Fixture
         fillAboutLabels(*about, info);
         main = std::make_unique<MainWindow>(gate);
         about->setParent(main.get(), about->windowFlags());
-        commands = std::make_unique<InfoCommands>(*main, state, about);
+        commands = std::make_unique<InfoCommands>(*main, QString(), about);
         main->show();
     }
     ~Fixture()
@@ -45,7 +44,6 @@ struct Fixture
         main.reset();
     }
 
-    AppState state;
     BusyGate gate;
     QPointer<AboutBox> about;
     std::unique_ptr<MainWindow> main;
