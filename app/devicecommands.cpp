@@ -1,26 +1,17 @@
 #include "app/devicecommands.h"
 
 #include "app/mainwindow.h"
-#include "app/statusbar.h"
-#include "common/appstate.h"
-#include "common/busygate.h"
 #include "common/messages.h"
-#include "common/statussink.h"
-#include "device/portdialog.h"
+#include "device/exchangetexts.h"
 #include "device/serialline.h"
 #include "editor/gridmodel.h"
-#include "editor/patternbyte.h"
 #include "editor/patterntable.h"
 #include "files/patterncompare.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QSettings>
 #include <QToolButton>
-
-#include <algorithm>
 
 namespace mirelo {
 
@@ -41,11 +32,12 @@ QString modeAndTime(quint8 b)
 
 } // namespace
 
-DeviceCommands::DeviceCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
-                               SerialLine& com, KitProtocol& protocol, QObject* parent)
+DeviceCommands::DeviceCommands(MainWindow& main, PatternBytes& table, GridModel& grid,
+                               BusyGate& gate, SerialLine& com, KitProtocol& protocol,
+                               QObject* parent)
     : QObject(parent)
     , m_main(main)
-    , m_state(state)
+    , m_table(table)
     , m_grid(grid)
     , m_gate(gate)
     , m_com(com)
@@ -76,7 +68,10 @@ DeviceCommands::~DeviceCommands()
     }
 }
 
-void DeviceCommands::exchangeStarted(KitProtocol::Exchange exchange, int total)
+// Shown before the exchange's first byte goes out, which the protocol sends from the event loop
+// behind the repaints these ask for: the window's busy look is painted by the time the kit is
+// asked, not between the kit's first reply and the next byte.
+void DeviceCommands::exchangeStarted(KitExchange exchange, int total)
 {
     Q_UNUSED(exchange);
     m_main.statusPanels->showProgress(0, total);
@@ -88,61 +83,138 @@ void DeviceCommands::exchangeStarted(KitProtocol::Exchange exchange, int total)
         QApplication::setOverrideCursor(Qt::BusyCursor);
         m_busyCursor = true;
     }
-    // The exchange's first byte goes out when this returns. Lay out and paint the busy window
-    // (the controls shown disabled, the progress bar shown) now rather than in the first wait,
-    // where it would stand between the kit's first reply and the next byte.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
-void DeviceCommands::exchangeFinished()
+void DeviceCommands::exchangeFinished(const ExchangeOutcome& outcome)
 {
     m_main.statusPanels->hideProgress();
     if (m_busyCursor) {
         QApplication::restoreOverrideCursor();
         m_busyCursor = false;
     }
+    if (const QString text = messagePanelText(outcome); !text.isEmpty()) {
+        m_main.setStatusText(StatusPanel::Message, text);
+    }
+    if (isRunning()) {
+        carryOn(outcome);
+    }
 }
 
 void DeviceCommands::showPortDialog()
 {
     // A new dialog each time: its load closes the port and selects COM1.
-    PortDialog dialog(&m_main, m_com, m_protocol, m_state, m_gate);
+    PortDialog dialog(&m_main, m_com, m_protocol, m_gate);
     m_dialog = &dialog;
     dialog.exec();
     m_dialog = nullptr;
 }
 
-void DeviceCommands::runCommand(const std::function<void()>& steps, const Outcome& success,
-                                const Outcome& failure)
+void DeviceCommands::startCommand(Command command)
 {
     if (m_gate.isBusy() || m_protocol.isBusy()) {
         return;
     }
     if (!m_com.isOpen()) {
-        m_main.setStatusText(messagePanel, QStringLiteral("通信ポートが未設定"));
+        m_main.setStatusText(StatusPanel::Message, QStringLiteral("通信ポートが未設定"));
         showInfoMessage(&m_main, 0, QStringLiteral("通信ポートを設定して下さい。"));
         // The command is not run afterwards, whatever the dialog did: the user starts it again.
         showPortDialog();
+        emit commandFinished();
         return;
     }
 
     // Held until the user has read the result, so a close asked for meanwhile comes after it.
-    const BusyGate::Hold hold = m_gate.tryHold();
-    if (!hold) {
+    m_hold = m_gate.tryHold();
+    if (!m_hold) {
         return;
     }
-    m_state.failFlag = 0;
-    m_failureDetails.clear();
-    steps();
-    const Outcome& outcome = m_state.failFlag != 0 ? failure : success;
-    m_main.setStatusText(messagePanel, outcome.status);
-    if (m_state.failFlag != 0 && !m_failureDetails.isEmpty()) {
-        showMessageBox(&m_main, QMessageBox::Information, QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"),
-                       outcome.message, QMessageBox::Ok, QMessageBox::NoButton, m_failureDetails);
+    m_command = command;
+    m_verifying = false;
+    switch (command) {
+    case Command::Read:
+        m_protocol.startRead();
+        break;
+    case Command::Write:
+        gridToTable(m_grid, m_table);
+        m_written = m_table;
+        m_protocol.startWrite(m_written);
+        break;
+    case Command::Restore:
+        m_written = filledPattern(kitDefaultPatternByte);
+        m_protocol.startRestoreDefault();
+        break;
+    case Command::None:
+        break;
+    }
+}
+
+void DeviceCommands::carryOn(const ExchangeOutcome& outcome)
+{
+    if (m_verifying) {
+        finishVerification(outcome);
         return;
     }
-    showInfoMessage(&m_main, 0, outcome.message);
+    if (m_command == Command::Read) {
+        if (outcome.hasPattern()) {
+            m_table = outcome.pattern;
+        }
+        // Also after a failure: the grid shows what the table now holds.
+        tableToGrid(m_table, m_grid);
+        endCommand(outcome.succeeded());
+        return;
+    }
+    if (outcome.succeeded() && verifiesAfterWrite()) {
+        // The read-back lands in the outcome alone: what the editor holds does not change by it.
+        m_verifying = true;
+        m_protocol.startRead();
+        return;
+    }
+    endCommand(outcome.succeeded());
+}
+
+void DeviceCommands::finishVerification(const ExchangeOutcome& readBack)
+{
+    if (!readBack.succeeded()) {
+        endCommand(false, QStringLiteral("照合のための読出しに失敗しました。"));
+        return;
+    }
+    const std::optional<PatternDifference> difference = firstDifference(m_written, readBack.pattern);
+    if (!difference) {
+        endCommand(true);
+        return;
+    }
+    endCommand(false,
+               QStringLiteral("照合: ステップ %1 の LED%2 が書き込んだ内容と違います。\n"
+                              "書き込んだ値: %3\nキットの値: %4\n違うバイトは全部で %5 個です。")
+                   .arg(difference->step)
+                   .arg(difference->led)
+                   .arg(modeAndTime(difference->expected), modeAndTime(difference->actual))
+                   .arg(difference->differingBytes));
+}
+
+void DeviceCommands::endCommand(bool ok, const QString& details)
+{
+    const bool reading = m_command == Command::Read;
+    const QString status = reading ? (ok ? QStringLiteral("読出し完了") : QStringLiteral("読出し失敗"))
+                                   : (ok ? QStringLiteral("書込み完了") : QStringLiteral("書込み失敗"));
+    const QString message =
+        reading ? (ok ? QStringLiteral("データの読出が完了しました。")
+                      : QStringLiteral("データの読出しに失敗しました。"))
+                : (ok ? QStringLiteral("データの書き込みが完了しました。")
+                      : QStringLiteral("データの書込みに失敗しました。"));
+    m_main.setStatusText(StatusPanel::Message, status);
+    if (!ok && !details.isEmpty()) {
+        showMessageBox(&m_main, QMessageBox::Information, QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"), message,
+                       QMessageBox::Ok, QMessageBox::NoButton, details);
+    } else {
+        showInfoMessage(&m_main, 0, message);
+    }
+    m_command = Command::None;
+    m_verifying = false;
+    // A close put off while the command ran comes with the gate's release, so nothing of the
+    // command follows it but the word that it is over.
+    m_hold.release();
+    emit commandFinished();
 }
 
 bool DeviceCommands::verifiesAfterWrite() const
@@ -155,73 +227,19 @@ void DeviceCommands::setVerifiesAfterWrite(bool verify)
     m_main.verifyAfterWriteAction->setChecked(verify);
 }
 
-void DeviceCommands::verifyWrite(const PatternTableBytes& expected)
-{
-    // The read-back lands in the table; what the editor holds must not change by it (a restore
-    // leaves the table alone, and a write keeps the table it sent).
-    const PatternTableBytes kept = m_state.patternTable;
-    // Taken before the read, which may overwrite what `expected` refers to.
-    PatternBytes written{};
-    std::copy_n(expected.begin(), patternByteCount, written.begin());
-    const bool read = m_protocol.readPattern();
-    PatternBytes found{};
-    std::copy_n(m_state.patternTable.begin(), patternByteCount, found.begin());
-    m_state.patternTable = kept;
-    if (!read) {
-        m_failureDetails = QStringLiteral("照合のための読出しに失敗しました。");
-        return;
-    }
-    const std::optional<PatternDifference> difference = firstDifference(written, found);
-    if (!difference) {
-        return;
-    }
-    m_state.failFlag = 1;
-    m_failureDetails =
-        QStringLiteral("照合: ステップ %1 の LED%2 が書き込んだ内容と違います。\n"
-                       "書き込んだ値: %3\nキットの値: %4\n違うバイトは全部で %5 個です。")
-            .arg(difference->step)
-            .arg(difference->led)
-            .arg(modeAndTime(difference->expected), modeAndTime(difference->actual))
-            .arg(difference->differingBytes);
-}
-
 void DeviceCommands::readFromKit()
 {
-    runCommand(
-        [this] {
-            m_protocol.readPattern();
-            // Also after a failure: the grid shows what the table now holds.
-            tableToGrid(m_state.patternTable, m_grid);
-        },
-        {QStringLiteral("読出し完了"), QStringLiteral("データの読出が完了しました。")},
-        {QStringLiteral("読出し失敗"), QStringLiteral("データの読出しに失敗しました。")});
+    startCommand(Command::Read);
 }
 
 void DeviceCommands::writeToKit()
 {
-    runCommand(
-        [this] {
-            gridToTable(m_grid, m_state.patternTable);
-            if (m_protocol.writePattern() && verifiesAfterWrite()) {
-                verifyWrite(m_state.patternTable);
-            }
-        },
-        {QStringLiteral("書込み完了"), QStringLiteral("データの書き込みが完了しました。")},
-        {QStringLiteral("書込み失敗"), QStringLiteral("データの書込みに失敗しました。")});
+    startCommand(Command::Write);
 }
 
 void DeviceCommands::restoreKitDefault()
 {
-    runCommand(
-        [this] {
-            if (m_protocol.restoreDefaultPattern() && verifiesAfterWrite()) {
-                PatternTableBytes defaults{};
-                defaults.fill(0xFF);
-                verifyWrite(defaults);
-            }
-        },
-        {QStringLiteral("書込み完了"), QStringLiteral("データの書き込みが完了しました。")},
-        {QStringLiteral("書込み失敗"), QStringLiteral("データの書込みに失敗しました。")});
+    startCommand(Command::Restore);
 }
 
 void DeviceCommands::checkConnection()

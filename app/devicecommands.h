@@ -1,25 +1,27 @@
 #pragma once
 
-#include "common/appstate.h"
+#include "common/busygate.h"
+#include "common/pattern.h"
 #include "device/kitprotocol.h"
 #include "device/portdialog.h"
 
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
 namespace mirelo {
 
-class BusyGate;
 class SerialLine;
 class GridModel;
 class MainWindow;
-struct AppState;
 
 // Wires the device commands to the main window: the buttons "読出し" and "書込み", the Tools
 // menu's "点滅データをデフォルトに戻す(&D)" and "通信確認(&O)...". Constructed once the main window
-// exists; everything passed in must outlive it.
+// exists, before any port dialog; everything passed in must outlive it.
+//
+// A command starts its exchange and returns; the exchange's end, signalled by the protocol,
+// carries the command on (a write's read-back) or ends it with its texts on the message panel
+// and its message box. Every exchange's own message panel text (the firmware text, a failure
+// text) is put there as the exchange ends, the port dialog's query included.
 //
 // One exchange at a time: each command holds the gate from its first step to its last message,
 // so the main window disables its commands and the grid meanwhile and puts off a close until the
@@ -30,7 +32,7 @@ class DeviceCommands : public QObject
 {
     Q_OBJECT
 public:
-    DeviceCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
+    DeviceCommands(MainWindow& main, PatternBytes& table, GridModel& grid, BusyGate& gate,
                    SerialLine& com, KitProtocol& protocol, QObject* parent = nullptr);
     ~DeviceCommands() override;
 
@@ -53,30 +55,50 @@ public:
     // The port dialog while one is showing.
     PortDialog* portDialog() const { return m_dialog; }
 
+    // A read, write or restore is under way (from its start to the end of its result box).
+    bool isRunning() const { return m_command != Command::None; }
+
+signals:
+    // A read, write or restore is over: its result box has been closed and the gate let go. Also
+    // after a command that found the port closed, once the port dialog it showed has closed.
+    void commandFinished();
+
 private:
-    struct Outcome
+    enum class Command
     {
-        QString status;
-        QString message;
+        None,
+        Read,
+        Write,
+        Restore,
     };
-    void runCommand(const std::function<void()>& steps, const Outcome& success,
-                    const Outcome& failure);
-    // After a write that succeeded: reads the kit back and fails the command when it holds
-    // anything but `expected`. The table is left as it was.
-    void verifyWrite(const PatternTableBytes& expected);
-    void exchangeStarted(KitProtocol::Exchange exchange, int total);
-    void exchangeFinished();
+    // The command's first steps, when the port is open and nothing else runs.
+    void startCommand(Command command);
+    void exchangeStarted(KitExchange exchange, int total);
+    void exchangeFinished(const ExchangeOutcome& outcome);
+    // The command's step after its exchange: the next exchange, or the end.
+    void carryOn(const ExchangeOutcome& outcome);
+    // After a write that succeeded: whether the kit holds what was written.
+    void finishVerification(const ExchangeOutcome& readBack);
+    // The summary on the message panel and the result box; `details` go in the box's details
+    // pane of a failure.
+    void endCommand(bool ok, const QString& details = {});
 
     MainWindow& m_main;
-    AppState& m_state;
+    PatternBytes& m_table;
     GridModel& m_grid;
     BusyGate& m_gate;
     SerialLine& m_com;
     KitProtocol& m_protocol;
     QPointer<PortDialog> m_dialog;
     bool m_busyCursor = false;
-    // The failure box's details, set by a command's steps.
-    QString m_failureDetails;
+
+    // The command under way.
+    Command m_command = Command::None;
+    BusyGate::Hold m_hold;
+    // A write or restore that succeeded is being read back.
+    bool m_verifying = false;
+    // What the write or restore sent, for the read-back.
+    PatternBytes m_written{};
 };
 
 } // namespace mirelo

@@ -1,9 +1,8 @@
 #include "app/editorcommands.h"
 
+#include "app/commandtexts.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
-#include "common/statussink.h"
 #include "editor/columnfill.h"
 #include "editor/gridclipboard.h"
 #include "editor/gridmodel.h"
@@ -45,11 +44,11 @@ QString shownValue(const QString& text)
 
 } // namespace
 
-EditorCommands::EditorCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
-                               QObject* parent)
+EditorCommands::EditorCommands(MainWindow& main, PatternBytes& table, GridModel& grid,
+                               BusyGate& gate, QObject* parent)
     : QObject(parent)
     , m_main(main)
-    , m_state(state)
+    , m_table(table)
     , m_grid(grid)
     , m_gate(gate)
     , m_history(grid)
@@ -114,8 +113,9 @@ void EditorCommands::clearBuffer()
     if (busy()) {
         return;
     }
-    clearPatternTable(m_state.patternTable, m_main);
-    tableToGrid(m_state.patternTable, m_grid);
+    clearPatternTable(m_table);
+    m_main.setStatusText(StatusPanel::Message, tableClearedText());
+    tableToGrid(m_table, m_grid);
 }
 
 void EditorCommands::initModeLists()
@@ -143,7 +143,7 @@ void EditorCommands::modeChosen(int led, int entry)
 
 void EditorCommands::timeBoxChanged()
 {
-    m_main.setStatusText(messagePanel, timeRangeText());
+    m_main.setStatusText(StatusPanel::Message, timeRangeText());
 }
 
 void EditorCommands::fillTimeFromBox(int led)
@@ -166,7 +166,7 @@ void EditorCommands::copyLed(int fromLed, int toLed)
     if (busy()) {
         return;
     }
-    copyLedSteps(m_grid, m_state.patternTable, fromLed, toLed);
+    copyLedSteps(m_grid, m_table, fromLed, toLed);
 }
 
 void EditorCommands::generatePattern()
@@ -228,7 +228,7 @@ void EditorCommands::cut()
     const int cells = m_grid.selection().cellCount();
     copy();
     clearCells(m_grid, m_grid.selection());
-    m_main.setStatusText(messagePanel, tr("%1 個のセルを切り取りました。").arg(cells));
+    m_main.setStatusText(StatusPanel::Message, tr("%1 個のセルを切り取りました。").arg(cells));
 }
 
 void EditorCommands::copy()
@@ -244,7 +244,7 @@ void EditorCommands::copy()
                       cellKindOfColumn(range.firstColumn) == CellKind::Mode ? modeKind : timeKind);
     }
     QGuiApplication::clipboard()->setMimeData(data);
-    m_main.setStatusText(messagePanel,
+    m_main.setStatusText(StatusPanel::Message,
                          tr("%1 個のセルをコピーしました。").arg(range.cellCount()));
 }
 
@@ -254,7 +254,7 @@ void EditorCommands::paste()
         return;
     }
     const auto refuse = [this](const QString& message) {
-        m_main.setStatusText(messagePanel, message);
+        m_main.setStatusText(StatusPanel::Message, message);
         QApplication::beep();
     };
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -299,7 +299,7 @@ void EditorCommands::paste()
     case PasteResult::Outcome::Pasted:
         break;
     }
-    m_main.setStatusText(messagePanel,
+    m_main.setStatusText(StatusPanel::Message,
                          result.leftOut > 0
                              ? tr("%1 個のセルを貼り付けました。範囲外の %2 個は除きました。")
                                    .arg(result.pasted)
@@ -313,7 +313,7 @@ void EditorCommands::deleteCells()
         return;
     }
     const int cells = clearCells(m_grid, m_grid.selection());
-    m_main.setStatusText(messagePanel, tr("%1 個のセルをクリアしました。").arg(cells));
+    m_main.setStatusText(StatusPanel::Message, tr("%1 個のセルをクリアしました。").arg(cells));
 }
 
 void EditorCommands::selectAll()
@@ -331,7 +331,7 @@ void EditorCommands::insertSteps()
     }
     const StepShiftResult result = mirelo::insertSteps(m_grid, m_grid.selection());
     m_main.setStatusText(
-        messagePanel,
+        StatusPanel::Message,
         result.lostSteps > 0
             ? tr("%1 ステップを挿入しました。ステップ 64 より後ろに押し出された %2 ステップの"
                  "データは消えました。")
@@ -346,7 +346,7 @@ void EditorCommands::removeSteps()
         return;
     }
     const StepShiftResult result = mirelo::removeSteps(m_grid, m_grid.selection());
-    m_main.setStatusText(messagePanel, tr("%1 ステップを削除しました。").arg(result.steps));
+    m_main.setStatusText(StatusPanel::Message, tr("%1 ステップを削除しました。").arg(result.steps));
 }
 
 void EditorCommands::updateEditActions()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/pattern.h"
 #include "editor/generatordialog.h"
 #include "editor/gridhistory.h"
 
@@ -10,7 +11,6 @@ namespace mirelo {
 class BusyGate;
 class GridModel;
 class MainWindow;
-struct AppState;
 
 // Wires the pattern editor's controls and menu items on the main window to the core: the grid
 // view to the grid model, "バッファクリア(&C)", the column tools above the grid (the mode
@@ -20,12 +20,12 @@ struct AppState;
 // the grid's selection (cut, copy, paste, delete, select all, insert and remove steps),
 // moving the grid's clipboard text to and from the system clipboard, and opens the generator
 // dialog of "パターン生成(&G)...". Constructed once the main window exists; the main window, the
-// state, the grid model and the gate must outlive it.
+// pattern table, the grid model and the gate must outlive it.
 class EditorCommands : public QObject
 {
     Q_OBJECT
 public:
-    EditorCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
+    EditorCommands(MainWindow& main, PatternBytes& table, GridModel& grid, BusyGate& gate,
                    QObject* parent = nullptr);
 
     // Tools menu "バッファクリア(&C)": clears the table and shows it in the grid.
@@ -71,7 +71,7 @@ private:
     void updateHistoryActions();
 
     MainWindow& m_main;
-    AppState& m_state;
+    PatternBytes& m_table;
     GridModel& m_grid;
     BusyGate& m_gate;
     GridHistory m_history;

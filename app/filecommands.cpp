@@ -1,10 +1,9 @@
 #include "app/filecommands.h"
 
+#include "app/commandtexts.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
 #include "common/messages.h"
-#include "common/statussink.h"
 #include "editor/gridmodel.h"
 #include "editor/patterntable.h"
 #include "files/eepcodec.h"
@@ -33,13 +32,14 @@ QString savedText()
 
 } // namespace
 
-FileCommands::FileCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
-                           QObject* parent)
+FileCommands::FileCommands(MainWindow& main, PatternBytes& table, GridModel& grid, BusyGate& gate,
+                           const QString& appFolder, QObject* parent)
     : QObject(parent)
     , m_main(main)
-    , m_state(state)
+    , m_table(table)
     , m_grid(grid)
     , m_gate(gate)
+    , m_appFolder(appFolder)
 {
     connect(m_main.openAction, &QAction::triggered, this, &FileCommands::openFile);
     connect(m_main.saveAsAction, &QAction::triggered, this, &FileCommands::saveFileAs);
@@ -93,34 +93,43 @@ void FileCommands::openFile()
     if (!chosen) {
         return;
     }
-    m_state.openFileName = *chosen;
+    m_openFileName = *chosen;
 
     // Whether the file can be opened for reading, found the way the reader opens it: without
     // waiting on a pipe, and without opening at all what it will not read.
     const ReadOpening opening = [this] {
         QFile probe;
-        return openForReading(m_state.openFileName, probe);
+        return openForReading(m_openFileName, probe);
     }();
     if (opening.outcome == ReadOpening::Outcome::NotOpened) {
         // The name stays: a later Save creates that file.
-        m_main.setStatusText(filePanel, QStringLiteral("EEP file Not found"));
-        clearPatternTable(m_state.patternTable, m_main);
-        tableToGrid(m_state.patternTable, m_grid);
+        m_main.setStatusText(StatusPanel::File, QStringLiteral("EEP file Not found"));
+        clearTable();
+        tableToGrid(m_table, m_grid);
         return;
     }
-    m_main.setStatusText(filePanel, m_state.openFileName);
-    clearPatternTable(m_state.patternTable, m_main);
+    m_main.setStatusText(StatusPanel::File, m_openFileName);
+    clearTable();
     const EepLoadResult loaded = opening.outcome == ReadOpening::Outcome::Refused
                                      ? EepLoadResult{EepLoadOutcome::Refused, opening.reason, {}}
-                                     : loadEepFile(m_state, m_main);
+                                     : loadEepFile(m_openFileName, m_table);
+    if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
+        m_main.setStatusText(StatusPanel::Message, QStringLiteral("EEP  ファイルのオープンエラー"));
+    }
     // Whatever the reader managed, the grid shows the table as it now is: a grid still showing
     // the previous pattern under this file's name would be saved over this file by Save.
-    tableToGrid(m_state.patternTable, m_grid);
+    tableToGrid(m_table, m_grid);
     if (loaded.outcome == EepLoadOutcome::Failed || loaded.outcome == EepLoadOutcome::Refused) {
         reportLoadFailure(loaded);
         return;
     }
-    rememberFileName(openDirKey, m_state.openFileName);
+    rememberFileName(openDirKey, m_openFileName);
+}
+
+void FileCommands::clearTable()
+{
+    clearPatternTable(m_table);
+    m_main.setStatusText(StatusPanel::Message, tableClearedText());
 }
 
 void FileCommands::saveFileAs()
@@ -133,14 +142,14 @@ void FileCommands::saveFileAs()
     if (!chosen) {
         return;
     }
-    m_state.saveFileName = *chosen;
+    m_saveFileName = *chosen;
 
     // Looked at, never opened: a pipe must not hold the window, and what is no file is not
     // replaced, so there is nothing to ask about.
-    const FileLook look = lookAtFile(m_state.saveFileName);
+    const FileLook look = lookAtFile(m_saveFileName);
     if (const QString refusal = replaceRefusal(look); !refusal.isEmpty()) {
         EepSaveResult refused;
-        refused.fileName = m_state.saveFileName;
+        refused.fileName = m_saveFileName;
         refused.reason = refusal;
         reportSaveFailure(refused);
         return;
@@ -153,18 +162,18 @@ void FileCommands::saveFileAs()
         return;
     }
 
-    const QString previousFilePanel = m_main.statusText(filePanel);
-    m_main.setStatusText(messagePanel, savedText());
-    m_main.setStatusText(filePanel, m_state.saveFileName);
-    gridToTable(m_grid, m_state.patternTable);
-    const EepSaveResult saved = saveEepFile(m_state);
+    const QString previousFilePanel = m_main.statusText(StatusPanel::File);
+    m_main.setStatusText(StatusPanel::Message, savedText());
+    m_main.setStatusText(StatusPanel::File, m_saveFileName);
+    gridToTable(m_grid, m_table);
+    const EepSaveResult saved = saveEepFile(m_saveFileName, m_table);
     if (!saved.saved) {
         // Nothing was written, so the file panel goes back to what it named before.
-        m_main.setStatusText(filePanel, previousFilePanel);
+        m_main.setStatusText(StatusPanel::File, previousFilePanel);
         reportSaveFailure(saved);
         return;
     }
-    rememberFileName(saveDirKey, m_state.saveFileName);
+    rememberFileName(saveDirKey, m_saveFileName);
 }
 
 void FileCommands::saveFile()
@@ -172,19 +181,20 @@ void FileCommands::saveFile()
     if (m_gate.isBusy()) {
         return;
     }
-    if (m_state.openFileName.isEmpty()) {
+    if (m_openFileName.isEmpty()) {
         showInfoMessage(&m_main, 1, QStringLiteral("ファイルがオープンされていません．"));
-        m_main.setStatusText(messagePanel, QStringLiteral("ファイルがオープンされていません"));
+        m_main.setStatusText(StatusPanel::Message,
+                             QStringLiteral("ファイルがオープンされていません"));
         return;
     }
-    m_state.saveFileName = m_state.openFileName;
-    gridToTable(m_grid, m_state.patternTable);
-    const EepSaveResult saved = saveEepFile(m_state);
+    m_saveFileName = m_openFileName;
+    gridToTable(m_grid, m_table);
+    const EepSaveResult saved = saveEepFile(m_saveFileName, m_table);
     if (!saved.saved) {
         reportSaveFailure(saved);
         return;
     }
-    m_main.setStatusText(messagePanel, savedText());
+    m_main.setStatusText(StatusPanel::Message, savedText());
 }
 
 void FileCommands::openExample(std::size_t index)
@@ -196,17 +206,17 @@ void FileCommands::openExample(std::size_t index)
     const QString name = QCoreApplication::translate(exampleContext, example.name);
     auto fail = [&](const QString& reason) {
         // Nothing has changed yet: the grid keeps the user's pattern.
-        m_main.setStatusText(messagePanel, tr("サンプルを開けませんでした"));
+        m_main.setStatusText(StatusPanel::Message, tr("サンプルを開けませんでした"));
         showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"),
                        tr("サンプル「%1」を開けませんでした。\n%2\nパターンは変わっていません。")
                            .arg(name, reason));
     };
 
-    const QString folder = findExampleFolder(m_state.appFolder);
+    const QString folder = findExampleFolder(m_appFolder);
     if (folder.isEmpty()) {
         fail(tr("サンプルのフォルダーが見つかりません（%1）。")
                  .arg(QDir::toNativeSeparators(
-                     exampleFolderCandidates(m_state.appFolder).join(QStringLiteral("、")))));
+                     exampleFolderCandidates(m_appFolder).join(QStringLiteral("、")))));
         return;
     }
     const QString fileName =
@@ -228,21 +238,21 @@ void FileCommands::openExample(std::size_t index)
     }
 
     // As Open fills them, so it is one step to undo; but the example is no file of the user's.
-    m_state.openFileName.clear();
-    m_main.setStatusText(filePanel, tr("サンプル「%1」").arg(name));
-    clearPatternTable(m_state.patternTable, m_main);
-    std::copy(read.pattern.begin(), read.pattern.end(), m_state.patternTable.begin());
-    tableToGrid(m_state.patternTable, m_grid);
+    m_openFileName.clear();
+    m_main.setStatusText(StatusPanel::File, tr("サンプル「%1」").arg(name));
+    clearTable();
+    m_table = read.pattern;
+    tableToGrid(m_table, m_grid);
 }
 
 void FileCommands::reportLoadFailure(const EepLoadResult& result)
 {
     // The panel has room for a short text only, like the reader's own one; the box says why.
-    m_main.setStatusText(messagePanel, QStringLiteral("EEP  ファイルの読込みエラー"));
+    m_main.setStatusText(StatusPanel::Message, QStringLiteral("EEP  ファイルの読込みエラー"));
     const bool refused = result.outcome == EepLoadOutcome::Refused;
     QString text = (refused ? QStringLiteral("ファイル「%1」は読み込みませんでした。\n%2")
                             : QStringLiteral("ファイル「%1」を最後まで読み込めませんでした。\n%2"))
-                       .arg(m_state.openFileName, result.reason);
+                       .arg(m_openFileName, result.reason);
     if (!result.systemError.isEmpty()) {
         text += QStringLiteral("\n（%1）").arg(result.systemError);
     }
@@ -253,7 +263,7 @@ void FileCommands::reportLoadFailure(const EepLoadResult& result)
 
 void FileCommands::reportSaveFailure(const EepSaveResult& result)
 {
-    m_main.setStatusText(messagePanel, result.statusText());
+    m_main.setStatusText(StatusPanel::Message, result.statusText());
     showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ保存失敗"),
                    result.messageText());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/pattern.h"
+
 #include <QObject>
 #include <QString>
 
@@ -11,20 +13,22 @@ namespace mirelo {
 class BusyGate;
 class GridModel;
 class MainWindow;
-struct AppState;
 struct EepLoadResult;
 struct EepSaveResult;
 
 // Wires the file commands to the main window: the File menu's "開く(&O)...",
 // "名前を付けて保存(&A)..." and "上書き保存(&S)", and the picture buttons "開く" and "保存",
 // which run the first two; and "サンプルを開く(&E)" with its example patterns. Constructed once the
-// main window exists; the main window, the state, the grid model and the gate must outlive it.
+// main window exists; the main window, the pattern table, the grid model and the gate must
+// outlive it.
 class FileCommands : public QObject
 {
     Q_OBJECT
 public:
-    FileCommands(MainWindow& main, AppState& state, GridModel& grid, BusyGate& gate,
-                 QObject* parent = nullptr);
+    // `appFolder` is the program's folder with a separator at its end: the example patterns
+    // are looked for from there.
+    FileCommands(MainWindow& main, PatternBytes& table, GridModel& grid, BusyGate& gate,
+                 const QString& appFolder, QObject* parent = nullptr);
 
     // openAction: a file chosen in the open dialog into the table and the grid.
     void openFile();
@@ -38,6 +42,11 @@ public:
     // a file as with none open, and the example is never written over.
     void openExample(std::size_t index);
 
+    // The file last chosen in Open (Save's target), and the one Save As or Save wrote last;
+    // both empty at first.
+    QString openFileName() const { return m_openFileName; }
+    QString saveFileName() const { return m_saveFileName; }
+
 private:
     enum class DialogKind
     {
@@ -47,13 +56,18 @@ private:
     // The chosen file's full name, or nothing when the user cancelled.
     std::optional<QString> askFileName(DialogKind kind, const QString& title,
                                        const QString& rememberedName);
+    // The table cleared, as Open does before it reads, and the message panel says so.
+    void clearTable();
     void reportLoadFailure(const EepLoadResult& result);
     void reportSaveFailure(const EepSaveResult& result);
 
     MainWindow& m_main;
-    AppState& m_state;
+    PatternBytes& m_table;
     GridModel& m_grid;
     BusyGate& m_gate;
+    QString m_appFolder;
+    QString m_openFileName;
+    QString m_saveFileName;
 };
 
 } // namespace mirelo

@@ -1,7 +1,6 @@
 #include "app/infocommands.h"
 
 #include "app/mainwindow.h"
-#include "common/appstate.h"
 #include "common/versioninfo.h"
 #include "info/aboutbox.h"
 #include "info/helpviewer.h"
@@ -11,11 +10,11 @@
 
 namespace mirelo {
 
-InfoCommands::InfoCommands(MainWindow& main, const AppState& state, QPointer<AboutBox>& about,
+InfoCommands::InfoCommands(MainWindow& main, const QString& appFolder, QPointer<AboutBox>& about,
                            QObject* parent)
     : QObject(parent)
     , m_main(main)
-    , m_state(state)
+    , m_appFolder(appFolder)
     , m_about(about)
 {
     connect(m_main.modeWindowAction, &QAction::triggered, this, &InfoCommands::showModeWindow);
@@ -43,7 +42,7 @@ HelpViewer* InfoCommands::helpViewer() const
 
 QString InfoCommands::helpFileName() const
 {
-    return m_state.appFolder + QStringLiteral("mirelo.hlp");
+    return m_appFolder + QStringLiteral("mirelo.hlp");
 }
 
 void InfoCommands::showHelp()

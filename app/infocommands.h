@@ -2,10 +2,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 namespace mirelo {
 
-struct AppState;
 class HelpViewer;
 class AboutBox;
 class MainWindow;
@@ -15,9 +15,10 @@ class InfoCommands : public QObject
 {
     Q_OBJECT
 public:
+    // `appFolder` is the program's folder with a separator at its end, where the help file is.
     // `about` is the box that start-up loaded and filled; it is shown first, and each later
     // showing replaces it with a newly made one once it has been closed.
-    InfoCommands(MainWindow& main, const AppState& state, QPointer<AboutBox>& about,
+    InfoCommands(MainWindow& main, const QString& appFolder, QPointer<AboutBox>& about,
                  QObject* parent = nullptr);
     ~InfoCommands() override;
 
@@ -33,7 +34,7 @@ public:
 
 private:
     MainWindow& m_main;
-    const AppState& m_state;
+    QString m_appFolder;
     QPointer<AboutBox>& m_about;
     QPointer<HelpViewer> m_help;
 };

@@ -1,6 +1,5 @@
 #include "app/mainwindow.h"
 
-#include "app/statusbar.h"
 #include "common/busygate.h"
 #include "common/fonts.h"
 #include "common/icons.h"
@@ -18,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace mirelo {
@@ -88,9 +86,9 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
 
     connect(&m_gate, &BusyGate::busyChanged, this, [this](bool busy) {
         setCommandsEnabled(!busy);
+        // The command that held the gate lets it go as the last thing it does.
         if (!busy && m_closeWhenIdle) {
-            // Let the command that held the gate finish its own work first.
-            QTimer::singleShot(0, this, &QWidget::close);
+            close();
         }
     });
 }
@@ -301,12 +299,12 @@ void MainWindow::buildGridCommands()
     patternGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void MainWindow::setStatusText(int panel, const QString& text)
+void MainWindow::setStatusText(StatusPanel panel, const QString& text)
 {
     statusPanels->setPanelText(panel, text);
 }
 
-QString MainWindow::statusText(int panel) const
+QString MainWindow::statusText(StatusPanel panel) const
 {
     return statusPanels->panelText(panel);
 }

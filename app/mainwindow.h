@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/statussink.h"
+#include "app/statusbar.h"
 
 #include <QMainWindow>
 
@@ -19,21 +19,20 @@ namespace mirelo {
 
 class BusyGate;
 class PatternGridView;
-class StatusBar;
 class TimeLegend;
 
 // The main window: its place and size, the controls at their places, the menus and the status
 // bar. It lays things out and reports what the user does; the command handlers that own each
 // control's behaviour connect to the controls and actions below.
-class MainWindow : public QMainWindow, public StatusSink
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(BusyGate& gate, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void setStatusText(int panel, const QString& text) override;
-    QString statusText(int panel) const;
+    void setStatusText(StatusPanel panel, const QString& text);
+    QString statusText(StatusPanel panel) const;
 
     // Controls, by their names in the layout.
     QLabel* clientFrame = nullptr;

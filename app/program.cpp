@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/commandtexts.h"
 #include "app/devicecommands.h"
 #include "app/editorcommands.h"
 #include "app/filecommands.h"
@@ -52,18 +53,18 @@ std::optional<int> Program::startUp()
     QApplication::setFont(proportionalFont(9));
     installQtTranslation();
 
-    // 1. One instance only; a second start ends silently.
+    // One instance only; a second start ends silently.
     m_instance = std::make_unique<SingleInstance>();
     if (!m_instance->tryAcquire()) {
         return 0;
     }
 
-    // 2. The About box is loaded (not shown) and its labels filled.
+    // The About box is loaded (not shown) and its labels filled.
     const VersionInfo info = programVersionInfo();
     m_about = new AboutBox(info);
     fillAboutLabels(*m_about, info);
 
-    // 3, 4. The temp folder in the Windows folder must exist.
+    // The temp folder in the Windows folder must exist.
     m_tempFolder = windowsFolderPath() + QDir::separator() + QStringLiteral("temp");
     if (!ensureFolder(m_tempFolder)) {
         showMessageBox(nullptr, QMessageBox::Critical, QStringLiteral("ﾃﾝﾌﾟﾌｫﾙﾀﾞ作成失敗"),
@@ -73,45 +74,41 @@ std::optional<int> Program::startUp()
         return 1;
     }
 
-    // 5. The program's folder becomes the current one.
-    m_state.appFolder = prepareAppFolder();
+    // The program's folder becomes the current one.
+    const QString appFolder = prepareAppFolder();
 
-    // 6. The About box names the support page.
+    // The About box names the support page.
     m_about->disclaimerLabel->setText(QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : ") + supportHomePage());
 
-    // 7. The main window loads with its caption.
+    // The main window loads with its caption.
     m_main = std::make_unique<MainWindow>(m_gate);
     m_main->setWindowTitle(QStringLiteral("MIRELO (ゆらき) ") + m_about->versionLabel->text());
     m_about->setParent(m_main.get(), m_about->windowFlags());
     connect(m_main.get(), &MainWindow::closing, this, &Program::endProgram);
-    m_editor = std::make_unique<EditorCommands>(*m_main, m_state, m_grid, m_gate);
-    m_info = std::make_unique<InfoCommands>(*m_main, m_state, m_about);
+    m_editor = std::make_unique<EditorCommands>(*m_main, m_patternTable, m_grid, m_gate);
+    m_info = std::make_unique<InfoCommands>(*m_main, appFolder, m_about);
     m_preview = std::make_unique<PreviewCommands>(*m_main);
-    m_files = std::make_unique<FileCommands>(*m_main, m_state, m_grid, m_gate);
+    m_files = std::make_unique<FileCommands>(*m_main, m_patternTable, m_grid, m_gate, appFolder);
     m_com = std::make_unique<SerialLine>();
-    m_protocol = std::make_unique<KitProtocol>(*m_com, m_state, *m_main);
-    m_device =
-        std::make_unique<DeviceCommands>(*m_main, m_state, m_grid, m_gate, *m_com, *m_protocol);
+    m_protocol = std::make_unique<KitProtocol>(*m_com);
+    m_device = std::make_unique<DeviceCommands>(*m_main, m_patternTable, m_grid, m_gate, *m_com,
+                                                *m_protocol);
 
-    // 8. Shown at once, without waiting.
+    // Shown at once, without waiting for anything.
     m_main->show();
 
-    // 9.
-    m_state.wordCount = 127;
+    // The pattern starts cleared, and the grid shows it.
+    clearPatternTable(m_patternTable);
+    m_main->setStatusText(StatusPanel::Message, tableClearedText());
+    tableToGrid(m_patternTable, m_grid);
 
-    // 10.
-    clearPatternTable(m_state.patternTable, *m_main);
-
-    // 11.
-    tableToGrid(m_state.patternTable, m_grid);
-
-    // 12.
+    // The mode lists, each with its first entry chosen.
     m_editor->initModeLists();
 
-    // 13. The port dialog, modal over the main window, until it closes.
+    // The port dialog, modal over the main window, until it closes.
     m_device->showPortDialog();
 
-    // 14. Make sure the main window is visible.
+    // Make sure the main window is visible.
     m_main->show();
     m_main->raise();
     return std::nullopt;

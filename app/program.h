@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/appstate.h"
 #include "common/busygate.h"
+#include "common/pattern.h"
 #include "editor/gridmodel.h"
 
 #include <QObject>
@@ -37,13 +37,16 @@ public:
     // main window is up and the event loop is to run.
     std::optional<int> startUp();
 
-    AppState& state() { return m_state; }
+    // The pattern table: what the grid last gave or was last given.
+    PatternBytes& patternTable() { return m_patternTable; }
     BusyGate& gate() { return m_gate; }
     GridModel& grid() { return m_grid; }
     MainWindow* mainWindow() const { return m_main.get(); }
     AboutBox* aboutBox() const;
     SerialLine* com() const { return m_com.get(); }
     DeviceCommands* deviceCommands() const { return m_device.get(); }
+    FileCommands* fileCommands() const { return m_files.get(); }
+    InfoCommands* infoCommands() const { return m_info.get(); }
     PreviewCommands* previewCommands() const { return m_preview.get(); }
     QString tempFolder() const { return m_tempFolder; }
 
@@ -51,7 +54,7 @@ private:
     void installQtTranslation();
     void endProgram();
 
-    AppState m_state;
+    PatternBytes m_patternTable{};
     BusyGate m_gate;
     std::unique_ptr<SingleInstance> m_instance;
     QPointer<AboutBox> m_about;

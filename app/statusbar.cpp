@@ -34,19 +34,19 @@ StatusBar::StatusBar(QWidget* parent)
         label->setObjectName(QStringLiteral("statusPanel%1").arg(i + 1));
         m_panels[i] = label;
     }
-    m_panels[0]->setMinimumWidth(twips(1440));
-    setPanelText(1, QStringLiteral("ｽﾃｰﾀｽ"));
-    setPanelText(2, QString());
-    m_panels[1]->setFixedWidth(twips(5000));
-    m_panels[2]->setMinimumWidth(twips(1000));
-    m_panels[3]->setMinimumWidth(twips(1000));
-    m_panels[2]->setAlignment(Qt::AlignCenter);
-    m_panels[3]->setAlignment(Qt::AlignCenter);
+    label(StatusPanel::Message)->setMinimumWidth(twips(1440));
+    setPanelText(StatusPanel::Message, QStringLiteral("ｽﾃｰﾀｽ"));
+    setPanelText(StatusPanel::File, QString());
+    label(StatusPanel::File)->setFixedWidth(twips(5000));
+    label(StatusPanel::Date)->setMinimumWidth(twips(1000));
+    label(StatusPanel::Time)->setMinimumWidth(twips(1000));
+    label(StatusPanel::Date)->setAlignment(Qt::AlignCenter);
+    label(StatusPanel::Time)->setAlignment(Qt::AlignCenter);
 
-    addWidget(m_panels[0], 1);
-    addWidget(m_panels[1]);
-    addWidget(m_panels[2]);
-    addWidget(m_panels[3]);
+    addWidget(label(StatusPanel::Message), 1);
+    addWidget(label(StatusPanel::File));
+    addWidget(label(StatusPanel::Date));
+    addWidget(label(StatusPanel::Time));
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("statusProgress"));
@@ -67,28 +67,24 @@ StatusBar::StatusBar(QWidget* parent)
     refreshClock();
 }
 
-void StatusBar::setPanelText(int panel, const QString& text)
+void StatusBar::setPanelText(StatusPanel panel, const QString& text)
 {
-    if (panel < 1 || panel > 4) {
-        return;
-    }
-    QLabel* label = m_panels[static_cast<std::size_t>(panel - 1)];
-    label->setText(text);
+    QLabel* shown = label(panel);
+    shown->setText(text);
     // The message panel is narrow for some texts: the whole text is in its tool tip.
-    label->setToolTip(text);
+    shown->setToolTip(text);
     // A screen reader announces the panel by what it is and what it says.
-    label->setAccessibleName(label->accessibleDescription() + QStringLiteral("：") + text);
+    shown->setAccessibleName(shown->accessibleDescription() + QStringLiteral("：") + text);
 }
 
-QString StatusBar::panelText(int panel) const
+QString StatusBar::panelText(StatusPanel panel) const
 {
-    return (panel >= 1 && panel <= 4) ? m_panels[static_cast<std::size_t>(panel - 1)]->text()
-                                      : QString();
+    return label(panel)->text();
 }
 
-QLabel* StatusBar::panel(int panel) const
+QLabel* StatusBar::panel(StatusPanel panel) const
 {
-    return (panel >= 1 && panel <= 4) ? m_panels[static_cast<std::size_t>(panel - 1)] : nullptr;
+    return label(panel);
 }
 
 void StatusBar::showProgress(int done, int total)
@@ -97,7 +93,7 @@ void StatusBar::showProgress(int done, int total)
     m_progressTotal = total;
     if (m_progress->isHidden()) {
         applyProgress();
-        m_panels[0]->hide();
+        label(StatusPanel::Message)->hide();
         m_progress->show();
     } else if (!m_progressTimer.isActive()) {
         m_progressTimer.start();
@@ -125,15 +121,15 @@ void StatusBar::hideProgress()
     m_progressTimer.stop();
     m_progress->hide();
     m_progress->reset();
-    m_panels[0]->show();
+    label(StatusPanel::Message)->show();
 }
 
 void StatusBar::refreshClock()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
-    setPanelText(3, locale.toString(now.date(), QLocale::ShortFormat));
-    setPanelText(4, locale.toString(now.time(), hoursAndMinutesFormat(locale)));
+    setPanelText(StatusPanel::Date, locale.toString(now.date(), QLocale::ShortFormat));
+    setPanelText(StatusPanel::Time, locale.toString(now.time(), hoursAndMinutesFormat(locale)));
     // Wake just after the next minute begins; the date follows at midnight the same way.
     const int intoMinute = now.time().second() * 1000 + now.time().msec();
     m_clock.start(60000 - intoMinute + 20);

@@ -11,23 +11,33 @@ class QProgressBar;
 
 namespace mirelo {
 
+// The status bar's panels.
+enum class StatusPanel
+{
+    // The short result of the last action.
+    Message = 1,
+    // The pattern file last opened or saved.
+    File = 2,
+    Date = 3,
+    Time = 4,
+};
+
 // The locale's short time format without its seconds: the panel changes once a minute.
 QString hoursAndMinutesFormat(const QLocale& locale);
 
 // The main window's status bar: four panels that are plain labels, so their texts stay put (a
 // status bar's transient message would hide them) and a screen reader can read each one.
-// Panel 1 is the message panel, 2 the file panel, 3 the date and 4 the time; the last two keep
-// themselves current.
+// The date and the time keep themselves current.
 class StatusBar : public QStatusBar
 {
     Q_OBJECT
 public:
     explicit StatusBar(QWidget* parent = nullptr);
 
-    // Panels outside 1 to 4 are ignored. Works whether the bar is shown or hidden.
-    void setPanelText(int panel, const QString& text);
-    QString panelText(int panel) const;
-    QLabel* panel(int panel) const;
+    // Works whether the bar is shown or hidden.
+    void setPanelText(StatusPanel panel, const QString& text);
+    QString panelText(StatusPanel panel) const;
+    QLabel* panel(StatusPanel panel) const;
 
     // A bar for something slow that is under way (an exchange with the kit), in the message
     // panel's place: shown with the first call, and the panel is back with hideProgress(). The
@@ -45,6 +55,11 @@ public:
 private:
     void refreshClock();
     void applyProgress();
+
+    QLabel* label(StatusPanel panel) const
+    {
+        return m_panels[static_cast<std::size_t>(static_cast<int>(panel) - 1)];
+    }
 
     std::array<QLabel*, 4> m_panels{};
     QProgressBar* m_progress = nullptr;

@@ -8,8 +8,6 @@
 #include "app/program.h"
 #include "benchsupport.h"
 #include "chattyline.h"
-#include "common/appstate.h"
-#include "common/statussink.h"
 #include "device/serialline.h"
 #include "kitsimprocess.h"
 
@@ -126,14 +124,17 @@ int main(int argc, char** argv)
     mirelo::test::KitSim kit;
     bool readWorks = false;
     if (kit.start() && line.relayTo(kit.devicePath())) {
+        QEventLoop over;
+        QObject::connect(program.deviceCommands(), &mirelo::DeviceCommands::commandFinished, &over,
+                         &QEventLoop::quit);
         program.deviceCommands()->readFromKit();
-        readWorks = program.mainWindow()->statusText(mirelo::messagePanel) ==
-                        QStringLiteral("読出し完了") &&
-                    program.state().failFlag == 0;
+        if (program.deviceCommands()->isRunning()) {
+            over.exec();
+        }
+        const QString panel = program.mainWindow()->statusText(mirelo::StatusPanel::Message);
+        readWorks = panel == QStringLiteral("読出し完了");
         if (!readWorks) {
-            std::fprintf(stderr, "after the read: \"%s\", failFlag %d\n",
-                         qPrintable(program.mainWindow()->statusText(mirelo::messagePanel)),
-                         program.state().failFlag);
+            std::fprintf(stderr, "after the read: \"%s\"\n", qPrintable(panel));
         }
     } else {
         std::fprintf(stderr, "kit: %s\n", qPrintable(kit.errorString()));

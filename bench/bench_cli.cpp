@@ -6,7 +6,7 @@
 //  2. eight kits written and verified at once, against one kit alone: the whole runs.
 
 #include "benchsupport.h"
-#include "common/appstate.h"
+#include "common/pattern.h"
 #include "files/eepcodec.h"
 #include "kitsimprocess.h"
 
@@ -172,12 +172,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QByteArray pattern = benchPattern();
-    PatternTableBytes table{};
+    PatternBytes table{};
     std::copy(pattern.begin(), pattern.end(), table.begin());
     const QString file = dir.filePath("pattern.eep");
     {
         QFile out(file);
-        const QByteArray text = eepFileText(table, patternByteCount / 2 - 1);
+        const QByteArray text = eepFileText(table);
         if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             return 1;

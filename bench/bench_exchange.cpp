@@ -1,15 +1,15 @@
 // Kit exchanges against the virtual kit, in process: KitProtocol over SerialLine with no window,
 // so these are the protocol's own figures; the real program's commands in its window are timed
 // by bench/window. Side by side in one run:
-//  1. a 256-byte write by writePattern against a plain blocking termios client, unpaced;
+//  1. a 256-byte write by KitProtocol against a plain blocking termios client, unpaced;
 //  2. the CPU used while a read waits out its 5 s limit on a silent kit;
 //  3. a write to a kit paced like the real line against the line's own floor.
 
 #include "benchsupport.h"
-#include "common/appstate.h"
-#include "common/statussink.h"
+#include "common/pattern.h"
 #include "device/kitprotocol.h"
 #include "device/serialline.h"
+#include "exchangewait.h"
 #include "kitsimprocess.h"
 
 #include <QCoreApplication>
@@ -34,12 +34,6 @@ constexpr int pacedRuns = 5;
 constexpr double pacedBaud = 19200;
 constexpr double pacedWriteMs = 3.4;
 
-class NullStatus : public StatusSink
-{
-public:
-    void setStatusText(int, const QString&) override {}
-};
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -54,11 +48,13 @@ double cpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-void fillPattern(AppState& state)
+PatternBytes benchPattern()
 {
+    PatternBytes pattern{};
     for (int i = 0; i < patternByteCount; ++i) {
-        state.patternTable[std::size_t(i)] = quint8(i * 7 + 1);
+        pattern[std::size_t(i)] = quint8(i * 7 + 1);
     }
+    return pattern;
 }
 
 bool openKit(test::KitSim& kit, const QStringList& options, SerialLine& com)
@@ -79,31 +75,26 @@ bool openKit(test::KitSim& kit, const QStringList& options, SerialLine& com)
     return true;
 }
 
-// The program's way: writePattern through SerialLine.
+// The program's way: a write started on KitProtocol over SerialLine, until it has finished.
 class ProtocolClient
 {
 public:
-    bool open(const QStringList& options)
-    {
-        fillPattern(m_state);
-        return openKit(m_kit, options, m_com);
-    }
+    bool open(const QStringList& options) { return openKit(m_kit, options, m_com); }
     // Seconds for one write; negative on a failure.
     double write()
     {
         QElapsedTimer clock;
         clock.start();
-        const bool ok = m_protocol.writePattern();
+        const std::optional<ExchangeOutcome> outcome = test::writePattern(m_protocol, m_pattern);
         const double seconds = double(clock.nsecsElapsed()) * 1e-9;
-        return ok && m_state.failFlag == 0 ? seconds : -1;
+        return outcome && outcome->succeeded() ? seconds : -1;
     }
 
 private:
     test::KitSim m_kit;
     SerialLine m_com;
-    AppState m_state;
-    NullStatus m_status;
-    KitProtocol m_protocol{m_com, m_state, m_status};
+    KitProtocol m_protocol{m_com};
+    PatternBytes m_pattern = benchPattern();
 };
 
 // The same write the plainest way: blocking reads and writes on a raw termios line.
@@ -191,9 +182,7 @@ Wait silentRead()
 {
     test::KitSim kit;
     SerialLine com;
-    AppState state;
-    NullStatus status;
-    KitProtocol protocol(com, state, status);
+    KitProtocol protocol(com);
     Wait wait;
     if (!openKit(kit, {QStringLiteral("--silent")}, com)) {
         return wait;
@@ -201,7 +190,7 @@ Wait silentRead()
     const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    protocol.readPattern();
+    test::readPattern(protocol);
     wait.seconds = double(clock.nsecsElapsed()) * 1e-9;
     wait.cpu = cpuSeconds() - cpuBefore;
     return wait;
@@ -247,7 +236,7 @@ int main(int argc, char** argv)
 
     std::printf("In process: KitProtocol and SerialLine without the window.\n");
     std::printf("%-52s %12s %10s  %s\n", "figure", "measured", "goal", "");
-    std::printf("%-52s %9.2f ms\n", "write 256 bytes, unpaced kit: writePattern",
+    std::printf("%-52s %9.2f ms\n", "write 256 bytes, unpaced kit: KitProtocol",
                 median(ours) * 1e3);
     std::printf("%-52s %9.2f ms\n", "write 256 bytes, unpaced kit: plain termios client",
                 median(plain) * 1e3);
@@ -257,16 +246,16 @@ int main(int argc, char** argv)
                 cpuPercent, "< 2 %", verdict(cpuPercent < 2.0));
     std::printf("%-52s %9.1f ms\n", "  (wait length, CPU used)", wait.seconds * 1e3);
     std::printf("%-52s %9.1f ms\n", "", wait.cpu * 1e3);
-    std::printf("%-52s %9.1f ms\n", "write, kit at 19200 baud and 3.4 ms/byte: writePattern",
+    std::printf("%-52s %9.1f ms\n", "write, kit at 19200 baud and 3.4 ms/byte: KitProtocol",
                 median(oursPaced) * 1e3);
     std::printf("%-52s %9.1f ms\n", "  same kit: plain termios client", median(plainPaced) * 1e3);
     std::printf("%-52s %9.1f ms\n", "  line floor (513 bytes + 256 x 3.4 ms)", floor * 1e3);
-    std::printf("%-52s %12.4f %10s  %s\n", "  writePattern to the floor (median of 5)", pacedRatio,
+    std::printf("%-52s %12.4f %10s  %s\n", "  KitProtocol to the floor (median of 5)", pacedRatio,
                 "<= 1.02", verdict(pacedRatio <= 1.02));
     // The simulator's and the system's own wake-ups count against any client; the plain
     // client shows how much of the distance to the floor they are.
     std::printf("%-52s %12.4f\n", "  plain client to the floor", plainPacedRatio);
-    std::printf("%-52s %12.4f\n", "  writePattern to the plain client",
+    std::printf("%-52s %12.4f\n", "  KitProtocol to the plain client",
                 median(oursPaced) / median(plainPaced));
     return 0;
 }

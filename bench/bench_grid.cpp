@@ -60,9 +60,9 @@ long long heapInUse()
 }
 
 // Two tables that differ in every cell, so that each conversion rewrites all 512 texts.
-mirelo::PatternTableBytes table(int round)
+mirelo::PatternBytes table(int round)
 {
-    mirelo::PatternTableBytes t{};
+    mirelo::PatternBytes t{};
     for (int i = 0; i < 256; ++i) {
         t[static_cast<std::size_t>(i)] = static_cast<quint8>(round % 2 ? 0x8C : 0x1F);
     }
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     {
         mirelo::GridModel grid;
         mirelo::layOutGrid(grid);
-        mirelo::PatternTableBytes out{};
+        mirelo::PatternBytes out{};
         const Figures toGrid = measure(rounds, [&](int i) { mirelo::tableToGrid(table(i), grid); });
         const Figures toTable = measure(rounds, [&](int) { mirelo::gridToTable(grid, out); });
         std::printf("%-34s %10.1f %10.1f %9s\n", "tableToGrid, model only", toGrid.medianUs,
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
         }
         QTest::qWait(50);
         PaintCounter paints(view.viewport());
-        mirelo::PatternTableBytes out{};
+        mirelo::PatternBytes out{};
 
         // A round is the conversion, timed with the view's share of the work (signals, the
         // one refresh request); then, untimed, the event loop, where its paints are counted.

@@ -4,7 +4,7 @@
 #include "cli/filetexts.h"
 #include "cli/output.h"
 #include "cli/patterncommands.h"
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 #include "files/patterncompare.h"
 
 #include <QJsonObject>

@@ -1,42 +1,17 @@
 #include "cli/kitsession.h"
 
-#include "common/appstate.h"
-#include "common/statussink.h"
+#include "device/exchangetexts.h"
 #include "device/kitprotocol.h"
 #include "device/portaccess.h"
 #include "device/serialline.h"
 
-#include <QFile>
 #include <QTimer>
 
-#include <algorithm>
+#include <optional>
 
 namespace mirelo::cli {
 
 namespace {
-
-constexpr int firmwareLength = 12;
-constexpr int readReplyLength = patternByteCount + 1;
-
-// The protocol's own failure texts, as it leaves them on the message panel.
-const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
-const QString writeUnacknowledged = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
-
-class PanelText : public StatusSink
-{
-public:
-    void setStatusText(int panel, const QString& text) override
-    {
-        if (panel == messagePanel) {
-            m_text = text;
-        }
-    }
-    QString text() const { return m_text; }
-    void clear() { m_text.clear(); }
-
-private:
-    QString m_text;
-};
 
 // The reason of a SerialLine error without the device, which the caller names.
 QString withoutDevice(QString text, const QString& device)
@@ -55,33 +30,25 @@ class ProtocolKitSession : public KitSession
 public:
     explicit ProtocolKitSession(const KitPort& port)
         : m_port(port)
-        , m_protocol(m_line, m_state, m_panel)
+        , m_protocol(m_line)
     {
-        connect(&m_protocol, &KitProtocol::progress, this, [this](int done, int total) {
-            m_done = done;
-            emit progress(done, total);
-        });
+        connect(&m_protocol, &KitProtocol::progress, this, &KitSession::progress);
         connect(&m_protocol, &KitProtocol::exchangeFinished, this,
-                [this](KitProtocol::Exchange, bool ok) { exchangeFinished(ok); });
-        connect(&m_line, &SerialLine::portError, this,
-                [this](const QString& text) { m_lineError = withoutDevice(text, m_port.device); });
+                [this](const ExchangeOutcome& outcome) {
+                    m_outcome = outcome;
+                    emit finished(outcome.succeeded(), failureText(outcome));
+                });
     }
 
     void start(Exchange exchange, const PatternBytes& bytes) override
     {
-        m_exchange = exchange;
-        m_panel.clear();
-        m_lineError.clear();
-        m_done = 0;
+        m_outcome.reset();
         QString failure;
         if (!open(failure)) {
-            finishLater(false, failure);
+            finishLater(failure);
             return;
         }
-        m_state.failFlag = 0;
-        // An exchange that fails at once ends inside its start; its end is passed on from the
-        // event loop all the same, as the caller expects.
-        m_starting = true;
+        // The protocol ends every exchange from the event loop, as the caller expects.
         bool started = false;
         switch (exchange) {
         case Exchange::FirmwareText:
@@ -91,22 +58,23 @@ public:
             started = m_protocol.startRead();
             break;
         case Exchange::WritePattern:
-            std::copy(bytes.begin(), bytes.end(), m_state.patternTable.begin());
-            started = m_protocol.startWrite();
+            started = m_protocol.startWrite(bytes);
             break;
         }
-        m_starting = false;
         if (!started) {
-            finishLater(false, QStringLiteral("an exchange with this kit is already running"));
-        } else if (m_endedAtOnce) {
-            m_endedAtOnce = false;
-            finishLater(m_endedOk, failureText(m_endedOk));
+            finishLater(QStringLiteral("an exchange with this kit is already running"));
         }
     }
 
-    QString firmwareText() const override { return m_protocol.firmwareVersion(); }
-    PatternBytes pattern() const override { return m_pattern; }
-    QString panelText() const override { return m_panel.text(); }
+    QString firmwareText() const override
+    {
+        return m_outcome ? KitProtocol::firmwareText(m_outcome->firmware) : QString();
+    }
+    PatternBytes pattern() const override { return m_outcome ? m_outcome->pattern : PatternBytes{}; }
+    QString panelText() const override
+    {
+        return m_outcome ? messagePanelText(*m_outcome) : QString();
+    }
 
 private:
     // The port dialog's configuration and open.
@@ -145,75 +113,67 @@ private:
         return false;
     }
 
-    void exchangeFinished(bool ok)
+    // A failure before any exchange began: told from the event loop like any other end.
+    void finishLater(const QString& failure)
     {
-        if (ok && m_exchange == Exchange::ReadPattern) {
-            std::copy_n(m_state.patternTable.begin(), patternByteCount, m_pattern.begin());
-        }
-        if (m_starting) {
-            m_endedAtOnce = true;
-            m_endedOk = ok;
-            return;
-        }
-        emit finished(ok, failureText(ok));
+        QTimer::singleShot(0, this, [this, failure] { emit finished(false, failure); });
     }
 
-    void finishLater(bool ok, const QString& failure)
+    // What went wrong, for a shell user: the step, how far it got and why.
+    QString failureText(const ExchangeOutcome& outcome) const
     {
-        QTimer::singleShot(0, this, [this, ok, failure] { emit finished(ok, failure); });
-    }
-
-    // What went wrong, for a shell user: the protocol's own failure text tells the kind, the
-    // progress how far the exchange got, the line why it was lost.
-    QString failureText(bool ok) const
-    {
-        if (ok) {
+        using Result = ExchangeOutcome::Result;
+        const QString lineError = withoutDevice(outcome.lineError, m_line.devicePath());
+        switch (outcome.result) {
+        case Result::Succeeded:
             return {};
+        case Result::LineError:
+        case Result::Cancelled:
+        case Result::NoReply:
+        case Result::WrongTerminator:
+        case Result::WrongAcknowledgement:
+            break;
         }
-        const QString panel = m_protocol.lastFailureText();
-        switch (m_exchange) {
-        case Exchange::FirmwareText:
-            return m_lineError.isEmpty()
-                       ? QStringLiteral("no firmware text: %1 of %2 bytes within 1 s")
-                             .arg(m_done)
-                             .arg(firmwareLength)
-                       : QStringLiteral("firmware text: %1").arg(m_lineError);
-        case Exchange::ReadPattern:
-            if (!m_lineError.isEmpty()) {
-                return QStringLiteral("read: %1").arg(m_lineError);
+        const QString why = outcome.result == Result::Cancelled ? QStringLiteral("cancelled")
+                                                                 : lineError;
+        switch (outcome.exchange) {
+        case KitExchange::FirmwareQuery:
+            if (outcome.result == Result::NoReply) {
+                return QStringLiteral("no firmware text: %1 of %2 bytes within 1 s")
+                    .arg(outcome.done)
+                    .arg(KitProtocol::firmwareLength);
             }
-            if (panel == readUnterminated) {
+            return QStringLiteral("firmware text: %1").arg(why);
+        case KitExchange::ReadPattern:
+            if (outcome.result == Result::WrongTerminator) {
                 return QStringLiteral("read: the reply did not end with \"@\"");
             }
-            return QStringLiteral("read: %1 of %2 bytes within 5 s")
-                .arg(m_done)
-                .arg(readReplyLength);
-        case Exchange::WritePattern:
+            if (outcome.result == Result::NoReply) {
+                return QStringLiteral("read: %1 of %2 bytes within 5 s")
+                    .arg(outcome.done)
+                    .arg(KitProtocol::readReplyLength);
+            }
+            return QStringLiteral("read: %1").arg(why);
+        case KitExchange::WritePattern:
+        case KitExchange::RestoreDefault:
             break;
         }
         const QString where =
-            QStringLiteral("write, byte %1 of %2").arg(m_done + 1).arg(patternByteCount);
-        if (!m_lineError.isEmpty()) {
-            return QStringLiteral("%1: %2").arg(where, m_lineError);
-        }
-        if (panel == writeUnacknowledged) {
+            QStringLiteral("write, byte %1 of %2").arg(outcome.done + 1).arg(patternByteCount);
+        if (outcome.result == Result::WrongAcknowledgement) {
             return QStringLiteral("%1: acknowledged with something other than \"w\"").arg(where);
         }
-        return QStringLiteral("%1: no acknowledgement within 5 s").arg(where);
+        if (outcome.result == Result::NoReply) {
+            return QStringLiteral("%1: no acknowledgement within 5 s").arg(where);
+        }
+        return QStringLiteral("%1: %2").arg(where, why);
     }
 
     KitPort m_port;
     SerialLine m_line;
-    AppState m_state;
-    PanelText m_panel;
     KitProtocol m_protocol;
-    Exchange m_exchange = Exchange::FirmwareText;
-    PatternBytes m_pattern{};
-    QString m_lineError;
-    int m_done = 0;
-    bool m_starting = false;
-    bool m_endedAtOnce = false;
-    bool m_endedOk = false;
+    // The last exchange's end; none before one ran, or when the port did not open.
+    std::optional<ExchangeOutcome> m_outcome;
 };
 
 } // namespace

@@ -45,8 +45,8 @@ public:
     virtual QString firmwareText() const = 0;
     // After a ReadPattern exchange that finished well: the kit's bytes.
     virtual PatternBytes pattern() const = 0;
-    // After an exchange: the text the editor's message panel would show (the protocol's own
-    // failure text), empty when there is none.
+    // After an exchange: the text the editor's message panel would show for its end (for a
+    // failure, the exchange's own failure text); empty when no exchange ran.
     virtual QString panelText() const = 0;
 
 signals:

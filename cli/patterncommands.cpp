@@ -3,7 +3,7 @@
 #include "cli/exitstatus.h"
 #include "cli/filetexts.h"
 #include "cli/output.h"
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,8 +11,6 @@
 namespace mirelo::cli {
 
 namespace {
-
-constexpr int stepCount = patternByteCount / 4;
 
 QJsonObject fileObject(const QString& name, bool ok)
 {
@@ -38,7 +36,7 @@ QByteArray patternTableText(const PatternBytes& pattern)
 {
     QByteArray text = "      LED1       LED2       LED3       LED4\n"
                       "step  mode time  mode time  mode time  mode time\n";
-    for (int step = 0; step < stepCount; ++step) {
+    for (int step = 0; step < patternStepCount; ++step) {
         text += QByteArray::number(step + 1).rightJustified(4, ' ');
         for (int led = 0; led < 4; ++led) {
             const quint8 b = pattern[static_cast<std::size_t>(patternIndex(step, led))];
@@ -62,7 +60,7 @@ int showPattern(const PatternFileName& file, Output& out)
     }
     // The rows of the .csv form: mode and time of LED1 to LED4 for each step.
     QJsonArray steps;
-    for (int step = 0; step < stepCount; ++step) {
+    for (int step = 0; step < patternStepCount; ++step) {
         QJsonArray row;
         for (int led = 0; led < 4; ++led) {
             const quint8 b = (*pattern)[static_cast<std::size_t>(patternIndex(step, led))];

@@ -3,7 +3,8 @@
 #include "device/replyclock.h"
 #include "device/serialline.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <algorithm>
 
@@ -11,35 +12,30 @@ namespace mirelo {
 
 namespace {
 
-constexpr int firmwareLength = 12;
-constexpr int readReplyLength = patternByteCount + 1;
 constexpr quint8 readTerminator = 0x40;  // "@"
 constexpr quint8 acknowledgement = 0x77; // "w"
-constexpr quint8 resetByte = 0xFF;
 
-const QString firmwarePrefix = QStringLiteral(u"ﾌｧｰﾑｳｴｱ:");
-const QString firmwareFailed = QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗");
-const QString readFailed = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗");
-const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
-const QString writeFailed = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗");
-const QString writeUnacknowledged = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
+// The opening steps of an exchange, posted to the protocol itself.
+QEvent::Type openingEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
 
 } // namespace
 
-KitProtocol::KitProtocol(SerialLine& com, AppState& state, StatusSink& status, QObject* parent)
+KitProtocol::KitProtocol(SerialLine& line, QObject* parent)
     : QObject(parent)
-    , m_com(com)
-    , m_state(state)
-    , m_status(status)
+    , m_line(line)
 {
     m_ownClock = new SteadyReplyClock(this);
     setClock(m_ownClock);
     m_receiveBuffer.reserve(LineBackend::inputLimit);
-    connect(&m_com, &SerialLine::dataArrived, this, &KitProtocol::handleDataArrived);
-    connect(&m_com, &SerialLine::portError, this, &KitProtocol::handleLineLost);
-    connect(&m_com, &SerialLine::portOpenChanged, this, [this](bool open) {
+    connect(&m_line, &SerialLine::dataArrived, this, &KitProtocol::handleDataArrived);
+    connect(&m_line, &SerialLine::portError, this, &KitProtocol::handleLineLost);
+    connect(&m_line, &SerialLine::portOpenChanged, this, [this](bool open) {
         if (!open) {
-            handleLineLost();
+            handleLineLost(QStringLiteral("%1: the port was closed").arg(m_line.devicePath()));
         }
     });
 }
@@ -48,7 +44,7 @@ KitProtocol::~KitProtocol() = default;
 
 void KitProtocol::setClock(ReplyClock* clock)
 {
-    if (m_busy || clock == m_clock) {
+    if (isBusy() || clock == m_clock) {
         return;
     }
     if (m_clock) {
@@ -77,95 +73,108 @@ QString KitProtocol::firmwareText(const QByteArray& bytes)
 
 bool KitProtocol::startFirmwareQuery()
 {
-    return start(Exchange::FirmwareQuery);
+    return start(KitExchange::FirmwareQuery);
 }
 
 bool KitProtocol::startRead()
 {
-    return start(Exchange::ReadPattern);
+    return start(KitExchange::ReadPattern);
 }
 
-bool KitProtocol::startWrite()
+bool KitProtocol::startWrite(const PatternBytes& pattern)
 {
-    return start(Exchange::WritePattern);
+    if (isBusy()) {
+        return false;
+    }
+    m_toSend = pattern;
+    return start(KitExchange::WritePattern);
 }
 
 bool KitProtocol::startRestoreDefault()
 {
-    return start(Exchange::RestoreDefault);
+    if (isBusy()) {
+        return false;
+    }
+    m_toSend = filledPattern(kitDefaultPatternByte);
+    return start(KitExchange::RestoreDefault);
 }
 
 void KitProtocol::cancel()
 {
-    if (m_busy) {
-        finish(false, *m_failText);
-    }
+    finish(ExchangeOutcome::Result::Cancelled);
 }
 
-// The opening steps (discard what waits, send the command letter; for a write the first
-// pattern byte at once), then the first reply wait.
-bool KitProtocol::start(Exchange exchange)
+bool KitProtocol::start(KitExchange exchange)
 {
-    if (m_busy) {
+    if (isBusy()) {
         return false;
     }
-    m_busy = true;
-    const quint32 run = ++m_run;
-    m_exchange = exchange;
-    m_acknowledged = 0;
+    m_phase = Phase::Opening;
+    m_outcome = ExchangeOutcome{};
+    m_outcome.exchange = exchange;
     m_receiveBuffer.resize(0);
-    char command = 'W';
-    int total = patternByteCount;
-    int limitMs = dataLimitMs;
-    switch (exchange) {
-    case Exchange::FirmwareQuery:
-        command = 'V';
-        total = m_awaited = firmwareLength;
-        limitMs = firmwareLimitMs;
-        m_failText = &firmwareFailed;
-        break;
-    case Exchange::ReadPattern:
-        command = 'R';
-        total = m_awaited = readReplyLength;
-        m_failText = &readFailed;
-        break;
-    case Exchange::WritePattern:
-    case Exchange::RestoreDefault:
-        m_awaited = 1;
-        m_failText = &writeFailed;
-        break;
-    }
-    m_limitNs = qint64(limitMs) * 1000000;
-
-    emit exchangeStarted(exchange, total);
-    if (run != m_run) {
-        return true;
-    }
-    m_com.discardInput();
-    bool sent = m_com.send(command);
-    if (sent && m_awaited == 1) {
-        sent = m_com.send(static_cast<char>(byteToSend(0)));
-    }
-    // A port error reported from inside a send has ended the exchange already.
-    if (run != m_run) {
-        return true;
-    }
-    if (!sent) {
-        finish(false, *m_failText);
-        return true;
-    }
-    startWait();
-    if (run == m_run) {
-        checkReply();
-    }
+    const bool writing =
+        exchange == KitExchange::WritePattern || exchange == KitExchange::RestoreDefault;
+    // A write waits for the acknowledgement of each byte, the others for their whole reply.
+    m_awaited = writing ? 1 : progressTotal(exchange);
+    m_limitNs =
+        qint64(exchange == KitExchange::FirmwareQuery ? firmwareLimitMs : dataLimitMs) * 1000000;
+    // Low priority: behind the repaints already asked for, which Qt posts at that priority too.
+    QCoreApplication::postEvent(this, new QEvent(openingEvent()), Qt::LowEventPriority);
+    emit exchangeStarted(exchange, progressTotal(exchange));
     return true;
 }
 
-quint8 KitProtocol::byteToSend(int index) const
+bool KitProtocol::event(QEvent* event)
 {
-    return m_exchange == Exchange::WritePattern
-               ? m_state.patternTable[static_cast<std::size_t>(index)]
-               : resetByte;
+    if (event->type() == openingEvent()) {
+        open();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+// The opening steps: discard what waits, send the command letter (for a write the first pattern
+// byte at once: the letter itself is not answered), then the first reply wait.
+void KitProtocol::open()
+{
+    if (m_phase != Phase::Opening) {
+        return;
+    }
+    m_phase = Phase::Waiting;
+    m_line.discardInput();
+    char command = 'W';
+    if (m_outcome.exchange == KitExchange::FirmwareQuery) {
+        command = 'V';
+    } else if (m_outcome.exchange == KitExchange::ReadPattern) {
+        command = 'R';
+    }
+    if (!sendByte(static_cast<quint8>(command)) || (m_awaited == 1 && !sendByte(m_toSend[0]))) {
+        finish(ExchangeOutcome::Result::LineError, m_lossReason);
+        return;
+    }
+    startWait();
+    // A line of a test's own may have its reply there already.
+    checkReply();
+}
+
+// A port that fails or closes while the byte goes out says so from inside the send; the
+// exchange then ends once the send is over, not from inside it.
+bool KitProtocol::sendByte(quint8 byte)
+{
+    m_sending = true;
+    m_lostWhileSending = false;
+    const char c = static_cast<char>(byte);
+    const bool sent = m_line.send(&c, 1);
+    m_sending = false;
+    if (m_lostWhileSending) {
+        return false;
+    }
+    if (!sent) {
+        m_lossReason = m_line.lastError();
+        return false;
+    }
+    return true;
 }
 
 // A wait starts right after the last byte was sent. A deadline still set for an earlier wait of
@@ -185,7 +194,10 @@ void KitProtocol::armDeadline()
 {
     const qint64 leftNs = m_limitNs - (m_clock->nanoseconds() - m_waitStart);
     if (leftNs < 0) {
-        finish(false, *m_failText);
+        if (m_awaited > 1) {
+            m_outcome.done = std::min(m_line.bytesWaiting(), m_awaited);
+        }
+        finish(ExchangeOutcome::Result::NoReply);
         return;
     }
     m_clock->start(static_cast<int>(leftNs / 1000000) + 1);
@@ -193,159 +205,108 @@ void KitProtocol::armDeadline()
 
 void KitProtocol::handleDeadline()
 {
-    if (!m_busy) {
+    if (m_phase != Phase::Waiting) {
         return;
     }
-    const quint32 run = m_run;
     checkReply();
-    if (run == m_run && !m_clock->isActive()) {
+    if (m_phase == Phase::Waiting && !m_clock->isActive()) {
         armDeadline();
     }
 }
 
 void KitProtocol::handleDataArrived()
 {
-    if (!m_busy) {
+    if (m_phase != Phase::Waiting) {
         return;
     }
-    if (m_exchange == Exchange::FirmwareQuery || m_exchange == Exchange::ReadPattern) {
-        const quint32 run = m_run;
-        emit progress(qMin(m_com.bytesWaiting(), m_awaited), m_awaited);
-        if (run != m_run) {
+    if (m_awaited > 1) {
+        const int waiting = m_line.bytesWaiting();
+        if (waiting < m_awaited) {
+            m_outcome.done = waiting;
+            emit progress(waiting, m_awaited);
             return;
         }
     }
     checkReply();
 }
 
-// A port that fails or closes ends the exchange at once with the wait's failure text: no reply
-// can come any more, and it must not pass for one.
-void KitProtocol::handleLineLost()
+void KitProtocol::handleLineLost(const QString& reason)
 {
-    if (m_busy) {
-        finish(false, *m_failText);
+    if (m_sending) {
+        m_lostWhileSending = true;
+        m_lossReason = reason;
+        return;
     }
+    // No reply can come any more, and it must not pass for one.
+    finish(ExchangeOutcome::Result::LineError, reason);
 }
 
 // Once enough bytes wait, everything that has arrived is the reply: it ends the exchange, or,
 // for a write, the next byte goes out and its wait begins.
 void KitProtocol::checkReply()
 {
-    if (m_com.bytesWaiting() < m_awaited) {
+    if (m_line.bytesWaiting() < m_awaited) {
         return;
     }
-    m_com.takeInput(m_receiveBuffer);
+    m_line.takeInput(m_receiveBuffer);
     if (m_receiveBuffer.size() < m_awaited) {
         // The line was set to hand out less than a reply at a time; nothing to accept.
-        finish(false, *m_failText);
+        finish(ExchangeOutcome::Result::NoReply);
         return;
     }
     const auto* reply = reinterpret_cast<const quint8*>(m_receiveBuffer.constData());
-    switch (m_exchange) {
-    case Exchange::FirmwareQuery:
-        m_firmware = firmwareText(m_receiveBuffer.left(firmwareLength));
-        m_status.setStatusText(messagePanel, firmwarePrefix + m_firmware);
-        finish(true, {});
+    switch (m_outcome.exchange) {
+    case KitExchange::FirmwareQuery:
+        m_outcome.done = firmwareLength;
+        m_outcome.firmware = m_receiveBuffer.left(firmwareLength);
+        finish(ExchangeOutcome::Result::Succeeded);
         return;
-    case Exchange::ReadPattern:
-        // The bytes are taken even without the terminator, so the user sees what came.
-        std::copy_n(reply, patternByteCount, m_state.patternTable.begin());
-        finish(reply[patternByteCount] == readTerminator, readUnterminated);
+    case KitExchange::ReadPattern:
+        // The bytes are kept even without the terminator, so the user sees what came.
+        m_outcome.done = readReplyLength;
+        std::copy_n(reply, patternByteCount, m_outcome.pattern.begin());
+        finish(reply[patternByteCount] == readTerminator
+                   ? ExchangeOutcome::Result::Succeeded
+                   : ExchangeOutcome::Result::WrongTerminator);
         return;
-    case Exchange::WritePattern:
-    case Exchange::RestoreDefault:
+    case KitExchange::WritePattern:
+    case KitExchange::RestoreDefault:
         break;
     }
     // Anything after the first byte of the reply is ignored; the next wait counts only what
     // arrives after this read.
     if (reply[0] != acknowledgement) {
-        finish(false, writeUnacknowledged);
+        finish(ExchangeOutcome::Result::WrongAcknowledgement);
         return;
     }
-    const quint32 run = m_run;
-    const int done = ++m_acknowledged;
+    const int done = ++m_outcome.done;
     if (done == patternByteCount) {
-        emit progress(done, patternByteCount);
-        if (run == m_run) {
-            finish(true, {});
-        }
+        finish(ExchangeOutcome::Result::Succeeded);
         return;
     }
-    const bool sent = m_com.send(static_cast<char>(byteToSend(done)));
-    if (run != m_run) {
-        return;
-    }
-    if (!sent) {
-        finish(false, writeFailed);
+    if (!sendByte(m_toSend[static_cast<std::size_t>(done)])) {
+        finish(ExchangeOutcome::Result::LineError, m_lossReason);
         return;
     }
     startWait();
-    if (run == m_run) {
-        emit progress(done, patternByteCount);
-    }
+    emit progress(done, patternByteCount);
 }
 
-void KitProtocol::finish(bool ok, const QString& failText)
+void KitProtocol::finish(ExchangeOutcome::Result result, const QString& lineError)
 {
-    if (!m_busy) {
+    if (m_phase == Phase::Idle) {
         return;
     }
+    if (m_phase == Phase::Opening) {
+        QCoreApplication::removePostedEvents(this, openingEvent());
+    }
     m_clock->stop();
-    m_lastOk = ok;
-    if (!ok) {
-        m_lastFailure = failText;
-        m_state.failFlag = 1;
-        m_status.setStatusText(messagePanel, failText);
-    }
-    m_busy = false;
-    ++m_run;
-    emit exchangeFinished(m_exchange, ok);
-}
-
-bool KitProtocol::readFirmwareVersion()
-{
-    return runToEnd(&KitProtocol::startFirmwareQuery);
-}
-
-bool KitProtocol::readPattern()
-{
-    return runToEnd(&KitProtocol::startRead);
-}
-
-bool KitProtocol::writePattern()
-{
-    return runToEnd(&KitProtocol::startWrite);
-}
-
-bool KitProtocol::restoreDefaultPattern()
-{
-    return runToEnd(&KitProtocol::startRestoreDefault);
-}
-
-// One event loop for the whole exchange, which sleeps until bytes arrive, the port fails or the
-// deadline passes; nothing polls.
-bool KitProtocol::runToEnd(bool (KitProtocol::*startExchange)())
-{
-    if (m_busy) {
-        return false;
-    }
-    QEventLoop loop;
-    bool ended = false;
-    const QMetaObject::Connection connection =
-        connect(this, &KitProtocol::exchangeFinished, &loop, [&] {
-            ended = true;
-            loop.quit();
-        });
-    (this->*startExchange)();
-    if (!ended) {
-        loop.exec();
-    }
-    disconnect(connection);
-    // The loop also ends when the application quits from inside the wait; that is no reply.
-    if (!ended) {
-        cancel();
-    }
-    return m_lastOk;
+    m_phase = Phase::Idle;
+    m_outcome.result = result;
+    m_outcome.lineError = lineError;
+    // A copy: a slot may start the next exchange, which starts a new outcome.
+    const ExchangeOutcome outcome = m_outcome;
+    emit exchangeFinished(outcome);
 }
 
 } // namespace mirelo

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -14,7 +15,28 @@ SerialPortBackend::SerialPortBackend(QObject* parent)
     : LineBackend(parent)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &LineBackend::readyRead);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &LineBackend::errorOccurred);
+    connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ResourceError && deviceStillThere()) {
+            // The system announced input that was discarded before the port came to read it;
+            // the read then finds nothing, which Qt counts as a lost device and stops reading.
+            // The device is there: read on.
+            m_port.clearError();
+            m_port.setReadBufferSize(inputLimit);
+            return;
+        }
+        emit errorOccurred(error);
+    });
+}
+
+bool SerialPortBackend::deviceStillThere() const
+{
+#ifdef Q_OS_UNIX
+    pollfd device{static_cast<int>(m_port.handle()), POLLIN, 0};
+    return m_port.isOpen() && ::poll(&device, 1, 0) >= 0 &&
+           (device.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+#else
+    return false;
+#endif
 }
 
 SerialPortBackend::~SerialPortBackend()

@@ -82,6 +82,9 @@ public:
     void clearError() override;
 
 private:
+    // The open device has not hung up or failed.
+    bool deviceStillThere() const;
+
     QSerialPort m_port;
     // A failure of a write that went straight to the device, past the port.
     QSerialPort::SerialPortError m_error = QSerialPort::NoError;

@@ -1,6 +1,5 @@
 #include "device/portdialog.h"
 
-#include "common/appstate.h"
 #include "common/busygate.h"
 #include "common/fonts.h"
 #include "common/messages.h"
@@ -17,9 +16,6 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
-
-#include <functional>
-#include <optional>
 
 namespace mirelo {
 
@@ -43,39 +39,13 @@ QString kitMissingText()
            QStringLiteral(u"接続を確認してください。");
 }
 
-// Marks the check from its start to its end, whichever way OK's handler leaves.
-class CheckScope
-{
-public:
-    CheckScope(bool& checking, std::function<void(bool)> setEnabled)
-        : m_checking(checking)
-        , m_setEnabled(std::move(setEnabled))
-    {
-        m_checking = true;
-        m_setEnabled(false);
-    }
-    ~CheckScope()
-    {
-        m_checking = false;
-        m_setEnabled(true);
-    }
-    CheckScope(const CheckScope&) = delete;
-    CheckScope& operator=(const CheckScope&) = delete;
-
-private:
-    bool& m_checking;
-    std::function<void(bool)> m_setEnabled;
-};
-
 } // namespace
 
-PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, AppState& state,
-                       BusyGate& gate)
+PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, BusyGate& gate)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_com(com)
     , m_protocol(protocol)
-    , m_state(state)
     , m_gate(gate)
 {
     setObjectName(QStringLiteral("PortDialog"));
@@ -144,6 +114,8 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, A
     frameLabel->lower();
     com1Option->setFocus(Qt::OtherFocusReason);
 
+    connect(&m_protocol, &KitProtocol::exchangeFinished, this, &PortDialog::firmwareQueryFinished);
+
     resetForShowing();
 }
 
@@ -185,12 +157,13 @@ void PortDialog::centreOnScreen()
     move(frame.topLeft());
 }
 
-void PortDialog::setControlsEnabled(bool enabled)
+void PortDialog::setChecking(bool checking)
 {
-    portGroup->setEnabled(enabled);
-    okButton->setEnabled(enabled);
-    cancelButton->setEnabled(enabled);
-    if (enabled) {
+    m_checking = checking;
+    portGroup->setEnabled(!checking);
+    okButton->setEnabled(!checking);
+    cancelButton->setEnabled(!checking);
+    if (!checking) {
         okButton->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -200,14 +173,11 @@ void PortDialog::checkSelectedPort()
     if (m_checking) {
         return;
     }
-    // The firmware query waits with the event loop running: nothing else may talk to the kit
-    // meanwhile, and the buttons of this dialog stay still until it is over.
-    BusyGate::Hold hold = m_gate.tryHold();
-    if (!hold) {
+    m_hold = m_gate.tryHold();
+    if (!m_hold) {
         return;
     }
-    auto scope = std::make_optional<CheckScope>(
-        m_checking, [this](bool enabled) { setControlsEnabled(enabled); });
+    setChecking(true);
 
     // Every step is tried even after one failed; the failures are reported together.
     QStringList errors;
@@ -234,26 +204,34 @@ void PortDialog::checkSelectedPort()
     step(m_com.setOpen(true));
 
     if (!errors.isEmpty()) {
-        scope.reset();
-        hold.release();
+        setChecking(false);
+        m_hold.release();
         showMessageBox(this, QMessageBox::Critical, failureTitle,
                        openFailureText(m_com.portNumber()), QMessageBox::Ok, QMessageBox::NoButton,
                        openFailureDetails(m_com.devicePath(), errors));
-        m_state.failFlag = 1;
+        emit checkFinished(false);
         return;
     }
+    m_protocol.startFirmwareQuery();
+}
 
-    m_state.failFlag = 0;
-    m_protocol.readFirmwareVersion();
-    scope.reset();
-    hold.release();
-    if (m_state.failFlag == 1) {
+void PortDialog::firmwareQueryFinished(const ExchangeOutcome& outcome)
+{
+    if (!m_checking || outcome.exchange != KitExchange::FirmwareQuery) {
+        return;
+    }
+    setChecking(false);
+    m_hold.release();
+    // The main window's handlers, which listen to the protocol from before any dialog is made,
+    // have put the query's own text on the message panel by now: the box follows it.
+    if (!outcome.succeeded()) {
         // The port stays open: the commands may still use it.
         showMessageBox(this, QMessageBox::Critical, failureTitle, kitMissingText());
+        emit checkFinished(false);
         return;
     }
-    m_state.failFlag = 0;
     accept();
+    emit checkFinished(true);
 }
 
 void PortDialog::cancelCheck()
@@ -261,7 +239,6 @@ void PortDialog::cancelCheck()
     if (m_checking) {
         return;
     }
-    m_state.failFlag = 1;
     QDialog::reject();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/busygate.h"
+
 #include <QDialog>
 
 #include <array>
@@ -11,24 +13,21 @@ class QRadioButton;
 
 namespace mirelo {
 
-class BusyGate;
 class SerialLine;
 class KitProtocol;
-struct AppState;
+struct ExchangeOutcome;
 
 // The port dialog: the user picks COM1 to COM4, OK opens that port with the kit's line settings
 // and asks the kit for its firmware text. It is the only place that configures and opens the
 // port. One object is one showing: it loads (closing an open port) when it is made, and is
 // thrown away when it closes, so every showing starts with "COM1" selected.
 //
-// failFlag afterwards: 0 after a successful check, 1 after a failed open, a missing kit or
-// CANCEL; the close box leaves it as it was.
+// The dialog is accepted when a kit answered; CANCEL, the close box and Esc reject it.
 class PortDialog : public QDialog
 {
     Q_OBJECT
 public:
-    PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, AppState& state,
-               BusyGate& gate);
+    PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, BusyGate& gate);
     ~PortDialog() override;
 
     // Controls, by their names in the layout.
@@ -45,17 +44,23 @@ public:
     // The option button for port n (1 to 4).
     QRadioButton* option(int port) const;
 
-    // OK: the connection check. The dialog closes only when a kit answered.
+    // OK: the connection check. It opens the port and starts the firmware query, and ends with
+    // checkFinished(): the dialog closes when a kit answered; otherwise its failure box has been
+    // shown and the dialog stays for another choice.
     void checkSelectedPort();
-    // CANCEL: failFlag 1, and the dialog closes; the port keeps its state.
+    // CANCEL: the dialog closes; the port keeps its state.
     void cancelCheck();
 
     // True while OK's check runs (the firmware query waits for the kit).
     bool isChecking() const { return m_checking; }
 
+signals:
+    // OK's check is over, its failure box closed if there was one.
+    void checkFinished(bool kitFound);
+
 public slots:
-    // The close box and Esc: the dialog closes, failFlag and the port untouched. Refused while
-    // the check runs, which must finish first.
+    // The close box and Esc: the dialog closes, the port untouched. Refused while the check
+    // runs, which must finish first.
     void reject() override;
 
 protected:
@@ -63,15 +68,17 @@ protected:
 
 private:
     void resetForShowing();
-    void setControlsEnabled(bool enabled);
+    void setChecking(bool checking);
+    void firmwareQueryFinished(const ExchangeOutcome& outcome);
     void centreOnScreen();
 
     SerialLine& m_com;
     KitProtocol& m_protocol;
-    AppState& m_state;
     BusyGate& m_gate;
     std::array<QRadioButton*, 4> m_options{};
     bool m_checking = false;
+    // Held from OK until the check is over: nothing else may talk to the kit meanwhile.
+    BusyGate::Hold m_hold;
 };
 
 } // namespace mirelo

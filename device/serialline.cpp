@@ -412,10 +412,17 @@ void SerialLine::handleError(QSerialPort::SerialPortError error)
                   .arg(m_device, errorName(error));
     m_lastErrorCode = error;
     m_lastError = text;
-    if (isFatal(error)) {
-        closePort();
+    if (!isFatal(error)) {
+        emit portError(text);
+        return;
     }
+    // Closed before anyone hears of it, so that no slot runs with the errors still coming; the
+    // failure is told first and the close after it, so that whoever waited on the line learns
+    // why it is gone.
+    m_port->close();
+    m_port->clearError();
     emit portError(text);
+    emit portOpenChanged(false);
 }
 
 } // namespace mirelo

@@ -120,7 +120,8 @@ signals:
     void dataArrived();
     void thresholdReached();
     // The open port failed (the device went away, a read or write error). After a read or
-    // resource error the port is already closed when this is emitted.
+    // resource error the port is already closed when this is emitted, and portOpenChanged(false)
+    // follows it.
     void portError(const QString& text);
     void portOpenChanged(bool open);
 

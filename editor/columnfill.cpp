@@ -2,7 +2,6 @@
 
 #include "common/utilities.h"
 #include "editor/gridmodel.h"
-#include "editor/patternbyte.h"
 #include "editor/patterntable.h"
 
 #include <cmath>
@@ -137,7 +136,7 @@ void fillTimeColumn(GridModel& grid, int column, const QString& text)
     }
 }
 
-void copyLedSteps(GridModel& grid, PatternTableBytes& table, int fromLed, int toLed)
+void copyLedSteps(GridModel& grid, PatternBytes& table, int fromLed, int toLed)
 {
     if (fromLed < 1 || fromLed > 4 || toLed < 1 || toLed > 4) {
         return;

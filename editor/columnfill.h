@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/appstate.h"
+#include "common/pattern.h"
 
 #include <QString>
 
@@ -30,8 +30,8 @@ void fillTimeColumn(GridModel& grid, int column, const QString& text);
 
 // Copies one LED's steps onto another (LEDs 1 to 4): the table is rebuilt from the grid, the
 // whole pattern byte (mode and stored time) of each step copied, and the grid redrawn from the
-// table. The other LEDs keep what gridToTable gave them; no slot beyond the pattern is touched.
-void copyLedSteps(GridModel& grid, PatternTableBytes& table, int fromLed, int toLed);
+// table. The other LEDs keep what gridToTable gave them.
+void copyLedSteps(GridModel& grid, PatternBytes& table, int fromLed, int toLed);
 
 // The number a whole text forms, blanks around it allowed: the forms leadingNumber reads, with
 // nothing else in the text. False for an empty text or one with anything beyond the number.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 #include "editor/patterngenerators.h"
 
 #include <QDialog>

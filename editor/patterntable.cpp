@@ -1,21 +1,16 @@
 #include "editor/patterntable.h"
 
-#include "common/statussink.h"
 #include "editor/gridmodel.h"
 #include "editor/gridpattern.h"
-#include "editor/patternbyte.h"
-
-#include <algorithm>
 
 namespace mirelo {
 
-void clearPatternTable(PatternTableBytes& table, StatusSink& status)
+void clearPatternTable(PatternBytes& table)
 {
-    std::fill(table.begin(), table.begin() + 512, quint8{0x1F});
-    status.setStatusText(messagePanel, QStringLiteral("バッファーをクリアしました。"));
+    table.fill(clearedPatternByte);
 }
 
-void tableToGrid(const PatternTableBytes& table, GridModel& grid)
+void tableToGrid(const PatternBytes& table, GridModel& grid)
 {
     const GridModel::HiddenScope hidden(grid);
     grid.finishEdit();
@@ -35,7 +30,7 @@ void tableToGrid(const PatternTableBytes& table, GridModel& grid)
     }
 }
 
-void gridToTable(GridModel& grid, PatternTableBytes& table)
+void gridToTable(GridModel& grid, PatternBytes& table)
 {
     const GridModel::HiddenScope hidden(grid);
     grid.finishEdit();

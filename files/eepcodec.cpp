@@ -1,6 +1,5 @@
 #include "files/eepcodec.h"
 
-#include "common/statussink.h"
 #include "files/fileaccess.h"
 
 #include <QBuffer>
@@ -41,9 +40,9 @@ QString hexText(int value, int digits)
     return text;
 }
 
-int byteAt(QStringView line, qsizetype position, qint16& failFlag)
+int byteAt(QStringView line, qsizetype position, bool& badDigit)
 {
-    return hexQuadValue(u"0", u"0", charAt(line, position), charAt(line, position + 1), failFlag);
+    return hexQuadValue(u"0", u"0", charAt(line, position), charAt(line, position + 1), badDigit);
 }
 
 // A record's count is two hex digits, so no data byte ever comes from beyond this position:
@@ -58,7 +57,15 @@ enum class LineVerdict
     PastTable,
 };
 
-LineVerdict takeRecord(const QByteArray& bytes, PatternTableBytes& table, qint16& failFlag,
+// Stores a byte that a record names for `slot`: the pattern's slots keep it, the others drop it.
+void store(PatternBytes& pattern, int slot, int value)
+{
+    if (slot < patternByteCount) {
+        pattern[static_cast<std::size_t>(slot)] = static_cast<quint8>(value);
+    }
+}
+
+LineVerdict takeRecord(const QByteArray& bytes, PatternBytes& pattern, bool& badDigit,
                        int& failedAddress)
 {
     // One character per byte: binary bytes and NULs are just characters that are no hex digit.
@@ -66,30 +73,30 @@ LineVerdict takeRecord(const QByteArray& bytes, PatternTableBytes& table, qint16
     if (charAt(line, 1) != u":") {
         return LineVerdict::BadLine;
     }
-    const int count = byteAt(line, 2, failFlag);
+    const int count = byteAt(line, 2, badDigit);
     const int address =
-        hexQuadValue(charAt(line, 4), charAt(line, 5), charAt(line, 6), charAt(line, 7), failFlag);
-    const int type = byteAt(line, 8, failFlag);
+        hexQuadValue(charAt(line, 4), charAt(line, 5), charAt(line, 6), charAt(line, 7), badDigit);
+    const int type = byteAt(line, 8, badDigit);
     if (type != 0) {
         return LineVerdict::GoOn;
     }
     for (int j = 0; 4 * j <= 2 * count - 1; ++j) {
         // The pair stands swapped in the line: its second byte belongs to the lower slot.
         // Each byte is decoded before its slot is checked, so a bad digit in the byte that does
-        // not fit still sets failFlag.
+        // not fit still counts.
         const int pairSlot = address + 2 * j;
-        const int lowerSlotByte = byteAt(line, 12 + 4 * j, failFlag);
-        if (pairSlot >= patternTableSize) {
+        const int lowerSlotByte = byteAt(line, 12 + 4 * j, badDigit);
+        if (pairSlot >= eepSlotLimit) {
             failedAddress = address;
             return LineVerdict::PastTable;
         }
-        table[static_cast<std::size_t>(pairSlot)] = static_cast<quint8>(lowerSlotByte);
-        const int upperSlotByte = byteAt(line, 10 + 4 * j, failFlag);
-        if (pairSlot + 1 >= patternTableSize) {
+        store(pattern, pairSlot, lowerSlotByte);
+        const int upperSlotByte = byteAt(line, 10 + 4 * j, badDigit);
+        if (pairSlot + 1 >= eepSlotLimit) {
             failedAddress = address;
             return LineVerdict::PastTable;
         }
-        table[static_cast<std::size_t>(pairSlot + 1)] = static_cast<quint8>(upperSlotByte);
+        store(pattern, pairSlot + 1, upperSlotByte);
     }
     return LineVerdict::GoOn;
 }
@@ -142,7 +149,7 @@ QString saveProblemReason(SaveProblem problem)
 
 } // namespace
 
-int hexDigitValue(QStringView c, qint16& failFlag)
+int hexDigitValue(QStringView c, bool& badDigit)
 {
     if (c.size() == 1) {
         const char16_t u = c.front().unicode();
@@ -153,44 +160,46 @@ int hexDigitValue(QStringView c, qint16& failFlag)
             return u - u'A' + 10;
         }
     }
-    failFlag = 1;
+    badDigit = true;
     return 0;
 }
 
-int hexQuadValue(QStringView d1, QStringView d2, QStringView d3, QStringView d4, qint16& failFlag)
+int hexQuadValue(QStringView d1, QStringView d2, QStringView d3, QStringView d4, bool& badDigit)
 {
-    return hexDigitValue(d1, failFlag) * 4096 + hexDigitValue(d2, failFlag) * 256 +
-           hexDigitValue(d3, failFlag) * 16 + hexDigitValue(d4, failFlag);
+    return hexDigitValue(d1, badDigit) * 4096 + hexDigitValue(d2, badDigit) * 256 +
+           hexDigitValue(d3, badDigit) * 16 + hexDigitValue(d4, badDigit);
 }
 
-void appendChecksum(QString& line, qint16& failFlag)
+void appendChecksum(QString& line, bool& badDigit)
 {
     int sum = 0;
     for (qsizetype i = 2; i <= line.size(); i += 2) {
-        sum += byteAt(line, i, failFlag);
+        sum += byteAt(line, i, badDigit);
     }
     appendHex(line, (256 - sum % 256) % 256, 2);
 }
 
-QByteArray eepFileText(const PatternTableBytes& table, qint32 wordCount)
+QByteArray eepFileText(const PatternBytes& pattern)
 {
-    // The checksum of a line built here never reads past its end; the flag has no reader.
-    qint16 unusedFlag = 0;
-    // Word w needs slot 2w + 1, so no word past the table's end is written whatever the count.
-    const qint32 lastWord = std::min<qint32>(wordCount, (patternTableSize - 2) / 2);
+    // The checksum of a line built here never reads past its end: no digit is bad.
+    bool unusedBadDigit = false;
+    // Word w is slots 2w and 2w + 1, written the other way round; a record holds eight words,
+    // sixteen bytes, and its address is the slot of its first.
+    constexpr int patternWords = patternByteCount / 2;
+    constexpr int wordsPerRecord = 8;
     QByteArray text;
     text.reserve(800);
     QString line;
-    for (qint32 w = 0; w <= lastWord; ++w) {
-        if (w % 8 == 0) {
+    for (int w = 0; w < patternWords; ++w) {
+        if (w % wordsPerRecord == 0) {
             line = QStringLiteral(":10");
-            appendHex(line, 2 * w + 65536, 4);
+            appendHex(line, 2 * w, 4);
             line += QStringLiteral("00");
         }
-        appendHex(line, table[static_cast<std::size_t>(2 * w + 1)], 2);
-        appendHex(line, table[static_cast<std::size_t>(2 * w)], 2);
-        if (w % 8 == 7) {
-            appendChecksum(line, unusedFlag);
+        appendHex(line, pattern[static_cast<std::size_t>(2 * w + 1)], 2);
+        appendHex(line, pattern[static_cast<std::size_t>(2 * w)], 2);
+        if (w % wordsPerRecord == wordsPerRecord - 1) {
+            appendChecksum(line, unusedBadDigit);
             text += line.toLatin1();
             text += "\r\n";
         }
@@ -221,9 +230,8 @@ QString EepSaveResult::messageText() const
     return text;
 }
 
-EepSaveResult saveEepFile(const AppState& state)
+EepSaveResult saveEepFile(const QString& name, const PatternBytes& pattern)
 {
-    const QString& name = state.saveFileName;
     if (name.isEmpty()) {
         return saveFailure(name, false, saveProblemReason(SaveProblem::NoName));
     }
@@ -231,8 +239,7 @@ EepSaveResult saveEepFile(const AppState& state)
     if (QString refusal = replaceRefusal(lookAtFile(name)); !refusal.isEmpty()) {
         return saveFailure(name, false, std::move(refusal));
     }
-    const FileSaveResult saved =
-        saveWholeFile(name, eepFileText(state.patternTable, state.wordCount));
+    const FileSaveResult saved = saveWholeFile(name, eepFileText(pattern));
     if (!saved.ok()) {
         return saveFailure(name, saved.oldFileKept, saveProblemReason(saved.problem),
                            saved.systemError);
@@ -243,8 +250,7 @@ EepSaveResult saveEepFile(const AppState& state)
     return result;
 }
 
-EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& patternTable, qint16& failFlag,
-                            StatusSink& status)
+EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
 {
     // Lines end with CR LF, a lone CR or a lone LF; the last line may lack its end. Reading in
     // chunks with the line kept only as far as a record can use it keeps a file of any size or
@@ -254,30 +260,36 @@ EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& patternTable, qint
     bool inLine = false;
     bool afterCr = false;
     int failedAddress = 0;
+    bool badDigit = false;
 
     auto finishLine = [&]() -> std::optional<EepLoadResult> {
-        const LineVerdict verdict = takeRecord(line, patternTable, failFlag, failedAddress);
+        const LineVerdict verdict = takeRecord(line, pattern, badDigit, failedAddress);
         line.clear();
         inLine = false;
         switch (verdict) {
         case LineVerdict::GoOn:
             return std::nullopt;
         case LineVerdict::BadLine:
-            status.setStatusText(messagePanel, QStringLiteral("EEP  ファイルのオープンエラー"));
-            return EepLoadResult{EepLoadOutcome::StoppedAtBadLine, {}, {}};
+            return EepLoadResult{EepLoadOutcome::StoppedAtBadLine, {}, {}, badDigit};
         case LineVerdict::PastTable:
             break;
         }
-        return loadFailure(QStringLiteral("番地 %1 のレコードがバッファーの範囲（0000～%2）を"
-                                          "超えています。")
-                               .arg(hexText(failedAddress, 4), hexText(patternTableSize - 1, 4)));
+        EepLoadResult failure =
+            loadFailure(QStringLiteral("番地 %1 のレコードがバッファーの範囲（0000～%2）を"
+                                       "超えています。")
+                            .arg(hexText(failedAddress, 4), hexText(eepSlotLimit - 1, 4)));
+        failure.badDigit = badDigit;
+        return failure;
     };
 
     char chunk[16384];
     for (;;) {
         const qint64 got = in.read(chunk, sizeof chunk);
         if (got < 0) {
-            return loadFailure(QStringLiteral("ファイルを読み込めません。"), in.errorString());
+            EepLoadResult failure =
+                loadFailure(QStringLiteral("ファイルを読み込めません。"), in.errorString());
+            failure.badDigit = badDigit;
+            return failure;
         }
         if (got == 0) {
             break;
@@ -308,18 +320,20 @@ EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& patternTable, qint
             return *stop;
         }
     }
-    return {};
+    EepLoadResult loaded;
+    loaded.badDigit = badDigit;
+    return loaded;
 }
 
-EepLoadResult loadEepFile(AppState& state, StatusSink& status)
+EepLoadResult loadEepFile(const QString& name, PatternBytes& pattern)
 {
-    if (state.openFileName.isEmpty()) {
+    if (name.isEmpty()) {
         return {};
     }
     QByteArray bytes;
     {
         QFile file;
-        const ReadOpening opening = openForReading(state.openFileName, file);
+        const ReadOpening opening = openForReading(name, file);
         switch (opening.outcome) {
         case ReadOpening::Outcome::Opened:
             break;
@@ -341,7 +355,7 @@ EepLoadResult loadEepFile(AppState& state, StatusSink& status)
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return readEepDevice(buffer, state.patternTable, state.failFlag, status);
+    return readEepDevice(buffer, pattern);
 }
 
 } // namespace mirelo

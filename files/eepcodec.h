@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/appstate.h"
+#include "common/pattern.h"
 
 #include <QString>
 #include <QStringView>
@@ -9,27 +9,30 @@ class QIODevice;
 
 namespace mirelo {
 
-class StatusSink;
-
 // ".eep" pattern files: Intel-HEX text, 16 data records of 16 bytes with each byte pair
-// swapped, then the end record. The writer covers slots 0 to 255; the reader takes whatever
-// slots the records name.
+// swapped, then the end record. A record's address is the slot of its first byte. The writer
+// covers the pattern's slots 0 to 255; the reader takes the records for those slots and accepts
+// records for the slots above them up to eepSlotLimit, whose bytes nothing uses.
+
+// The slots a record may name: the pattern's 256 and 257 more, which the reader has always
+// accepted, so that a file with records there still opens; their bytes are dropped. A record
+// beyond them ends the read as a failure.
+inline constexpr int eepSlotLimit = 513;
 
 // 0 to 15 for "0" to "9" and "A" to "F" (exact, case-sensitive); anything else, the empty
-// text and lower-case letters included, is 0 and sets failFlag to 1.
-int hexDigitValue(QStringView c, qint16& failFlag);
+// text and lower-case letters included, is 0 and sets badDigit.
+int hexDigitValue(QStringView c, bool& badDigit);
 
 // d1·4096 + d2·256 + d3·16 + d4, each digit through hexDigitValue.
-int hexQuadValue(QStringView d1, QStringView d2, QStringView d3, QStringView d4, qint16& failFlag);
+int hexQuadValue(QStringView d1, QStringView d2, QStringView d3, QStringView d4, bool& badDigit);
 
 // Appends the two checksum digits to a record line that has none yet. A line of even length
-// makes the last pair read past its end; that character counts as empty and sets failFlag.
-void appendChecksum(QString& line, qint16& failFlag);
+// makes the last pair read past its end; that character counts as empty and sets badDigit.
+void appendChecksum(QString& line, bool& badDigit);
 
-// The whole file as saveEepFile writes it: words 0 to wordCount in records of eight words,
-// each line ended by CR LF, then ":00000001FF". Words whose slots lie outside the table are
-// never read.
-QByteArray eepFileText(const PatternTableBytes& table, qint32 wordCount);
+// The whole file as saveEepFile writes it: the pattern's 128 words in records of eight words,
+// each line ended by CR LF, then ":00000001FF".
+QByteArray eepFileText(const PatternBytes& pattern);
 
 struct EepSaveResult
 {
@@ -50,18 +53,18 @@ struct EepSaveResult
     QString messageText() const;
 };
 
-// Writes the file named by saveFileName from patternTable and wordCount. The file is written
+// Writes the file `name` from the pattern. The file is written
 // beside its target and then put in its place, so a save that fails leaves the file that was
 // there byte for byte as it was. A symbolic link is followed and stays a link; an existing
 // file keeps its permissions. A name that stands for something other than a regular file (a
 // folder, a pipe, a device) is refused and left as it is.
-EepSaveResult saveEepFile(const AppState& state);
+EepSaveResult saveEepFile(const QString& name, const PatternBytes& pattern);
 
 enum class EepLoadOutcome
 {
     // Every line was read (or there was no file name, which reads nothing).
     Loaded,
-    // A line without ":" ended the read; "EEP  ファイルのオープンエラー" is on the message panel.
+    // A line without ":" ended the read.
     StoppedAtBadLine,
     // A record named a slot past the table's end, or the file could not be opened or read.
     Failed,
@@ -76,16 +79,17 @@ struct EepLoadResult
     QString reason;
     // For Failed: the system's own error text, when there is one.
     QString systemError;
+    // A record held a character that is no upper-case hex digit; it was read as 0.
+    bool badDigit = false;
 };
 
-// Reads the file named by openFileName into patternTable, writing only the slots that data
-// records name, and sets failFlag on bad hex digits. The slots stored before a failure or a
-// bad line keep their new values. A pipe, a socket, a device, a folder and a file above
-// largestReadableFileSize are refused before anything is read, so nothing waits on them.
-EepLoadResult loadEepFile(AppState& state, StatusSink& status);
+// Reads the file `name` into the pattern, writing only the slots that data records name. The
+// slots stored before a failure or a bad line keep their new values. A pipe, a socket, a
+// device, a folder and a file above largestReadableFileSize are refused before anything is
+// read, so nothing waits on them. An empty name reads nothing.
+EepLoadResult loadEepFile(const QString& name, PatternBytes& pattern);
 
 // The reading itself, from any open device: loadEepFile's body, and the fuzzer's entry.
-EepLoadResult readEepDevice(QIODevice& in, PatternTableBytes& patternTable, qint16& failFlag,
-                            StatusSink& status);
+EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern);
 
 } // namespace mirelo

@@ -1,6 +1,6 @@
 #include "files/patterncompare.h"
 
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 
 namespace mirelo {
 

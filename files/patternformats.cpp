@@ -1,8 +1,5 @@
 #include "files/patternformats.h"
 
-#include "common/statussink.h"
-#include "editor/patternbyte.h"
-#include "editor/patterntable.h"
 #include "files/eepcodec.h"
 
 #include <QBuffer>
@@ -15,15 +12,7 @@ namespace mirelo {
 
 namespace {
 
-constexpr int stepCount = patternByteCount / 4;
 constexpr int csvColumns = 8;
-
-// The reader's and the clear's notes for the status bar have no reader here: the outcome says it.
-class NoStatus : public StatusSink
-{
-public:
-    void setStatusText(int, const QString&) override {}
-};
 
 PatternDecodeResult refusal(QString reason)
 {
@@ -40,16 +29,14 @@ QByteArray binText(const PatternBytes& pattern)
 
 QByteArray eepText(const PatternBytes& pattern)
 {
-    PatternTableBytes table{};
-    std::copy(pattern.begin(), pattern.end(), table.begin());
-    return eepFileText(table, eepWordCount);
+    return eepFileText(pattern);
 }
 
 QByteArray csvText(const PatternBytes& pattern)
 {
     QByteArray text(csvHeader);
     text += '\n';
-    for (int step = 0; step < stepCount; ++step) {
+    for (int step = 0; step < patternStepCount; ++step) {
         for (int led = 0; led < 4; ++led) {
             const quint8 b = pattern[static_cast<std::size_t>(patternIndex(step, led))];
             if (led > 0) {
@@ -75,23 +62,19 @@ PatternDecodeResult decodeBin(const QByteArray& bytes)
     return result;
 }
 
-EepLoadResult readEepOnto(const QByteArray& bytes, PatternTableBytes& table, qint16& badDigit)
+EepLoadResult readEepOnto(const QByteArray& bytes, PatternBytes& pattern)
 {
-    NoStatus noStatus;
     QByteArray text = bytes;
     QBuffer in(&text);
     in.open(QIODevice::ReadOnly);
-    return readEepDevice(in, table, badDigit, noStatus);
+    return readEepDevice(in, pattern);
 }
 
 PatternDecodeResult decodeEep(const QByteArray& bytes)
 {
-    // On a cleared table, as the editor's Open reads a file.
-    PatternTableBytes table{};
-    NoStatus noStatus;
-    clearPatternTable(table, noStatus);
-    qint16 badDigit = 0;
-    const EepLoadResult loaded = readEepOnto(bytes, table, badDigit);
+    // On a cleared pattern, as the editor's Open reads a file.
+    PatternBytes pattern = filledPattern(clearedPatternByte);
+    const EepLoadResult loaded = readEepOnto(bytes, pattern);
     switch (loaded.outcome) {
     case EepLoadOutcome::Loaded:
         break;
@@ -102,32 +85,31 @@ PatternDecodeResult decodeEep(const QByteArray& bytes)
         return refusal(QStringLiteral("a record names slots beyond the end of the table (0000 to "
                                       "%1)")
                            .arg(QStringLiteral("%1")
-                                    .arg(patternTableSize - 1, 4, 16, QLatin1Char('0'))
+                                    .arg(eepSlotLimit - 1, 4, 16, QLatin1Char('0'))
                                     .toUpper()));
     case EepLoadOutcome::Refused:
         // Only a file name is ever refused, never bytes already in memory.
         return refusal(QStringLiteral("the .eep text could not be read"));
     }
-    if (badDigit != 0) {
+    if (loaded.badDigit) {
         return refusal(QStringLiteral(
             "a record holds a character that is no upper-case hex digit (0-9, A-F)"));
     }
     // A file that names none of the pattern's slots (an empty one, or the end record alone)
     // would pass for the cleared pattern; read onto a table of other values, it leaves all of
     // them as they were.
-    PatternTableBytes other{};
-    qint16 unused = 0;
-    readEepOnto(bytes, other, unused);
+    PatternBytes other{};
+    readEepOnto(bytes, other);
     bool named = false;
     for (int i = 0; i < patternByteCount && !named; ++i) {
-        named = other[std::size_t(i)] == table[std::size_t(i)];
+        named = other[std::size_t(i)] == pattern[std::size_t(i)];
     }
     if (!named) {
         return refusal(QStringLiteral("no data record for the pattern's slots (0000 to 00FF)"));
     }
     PatternDecodeResult result;
     result.ok = true;
-    std::copy_n(table.begin(), patternByteCount, result.pattern.begin());
+    result.pattern = pattern;
     return result;
 }
 
@@ -220,13 +202,13 @@ public:
             return *failure;
         }
         PatternDecodeResult result;
-        for (int step = 0; step < stepCount; ++step) {
+        for (int step = 0; step < patternStepCount; ++step) {
             const int lineNumber = step + 2;
             if (lineNumber > m_lines.size()) {
                 return failAt(lineNumber, 1,
                               QStringLiteral("the file ends after step %1; a pattern has %2 steps")
                                   .arg(step)
-                                  .arg(stepCount));
+                                  .arg(patternStepCount));
             }
             const QList<QByteArrayView> fields = fieldsOf(lineNumber);
             if (fields.size() > csvColumns) {
@@ -258,9 +240,9 @@ public:
                 }
             }
         }
-        if (m_lines.size() > stepCount + 1) {
-            return failAt(stepCount + 2, 1,
-                          QStringLiteral("more lines than the header and %1 steps").arg(stepCount));
+        if (m_lines.size() > patternStepCount + 1) {
+            return failAt(patternStepCount + 2, 1,
+                          QStringLiteral("more lines than the header and %1 steps").arg(patternStepCount));
         }
         result.ok = true;
         return result;

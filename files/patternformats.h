@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/appstate.h"
+#include "common/pattern.h"
 #include "files/fileaccess.h"
 
 #include <QByteArray>
@@ -10,9 +10,6 @@
 #include <optional>
 
 namespace mirelo {
-
-// The kit's 256 pattern bytes in slot order: what the kit holds and what a file carries.
-using PatternBytes = std::array<quint8, patternByteCount>;
 
 // The three file forms of a pattern:
 // - ".eep": Intel-HEX text, byte for byte as the editor saves it;
@@ -28,9 +25,6 @@ enum class PatternFormat
 
 // The format a file name's extension stands for, in any case; none for any other name.
 std::optional<PatternFormat> patternFormatForName(const QString& fileName);
-
-// The word count the editor saves with: words 0 to 127 cover slots 0 to 255.
-inline constexpr qint32 eepWordCount = patternByteCount / 2 - 1;
 
 // The first line of a ".csv" pattern.
 inline constexpr char csvHeader[] =

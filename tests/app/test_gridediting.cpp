@@ -1,10 +1,8 @@
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
-#include "common/statussink.h"
+#include "common/pattern.h"
 #include "editor/gridmodel.h"
-#include "editor/patternbyte.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
 #include "paintcounter.h"
@@ -52,10 +50,10 @@ struct WindowFixture
     WindowFixture()
     {
         for (int i = 0; i < patternByteCount; ++i) {
-            state.patternTable[std::size_t(i)] =
+            table[std::size_t(i)] =
                 patternByte(1 + (i / 4 + i % 4) % 5, 2 + (i * 7) % 29);
         }
-        tableToGrid(state.patternTable, grid);
+        tableToGrid(table, grid);
         editor.history().clear();
         main.show();
         main.activateWindow();
@@ -105,14 +103,14 @@ struct WindowFixture
     }
     static void type(const QString& keys) { QTest::keyClicks(QApplication::focusWidget(), keys); }
 
-    QString message() const { return main.statusText(messagePanel); }
+    QString message() const { return main.statusText(StatusPanel::Message); }
     QString text(int row, int col) const { return grid.cellText(row, col); }
 
-    AppState state;
+    PatternBytes table{};
     BusyGate gate;
     GridModel grid;
     MainWindow main{gate};
-    EditorCommands editor{main, state, grid, gate};
+    EditorCommands editor{main, table, grid, gate};
 };
 
 } // namespace
@@ -398,7 +396,7 @@ void TestGridEditing::eachCommandRepaintsOnce()
     setClipboard(QStringLiteral("1\t2\n3\t4\n"));
     for (QAction* command : {f.main.pasteAction, f.main.deleteAction, f.main.cutAction,
                              f.main.insertStepsAction, f.main.removeStepsAction}) {
-        tableToGrid(f.state.patternTable, f.grid);
+        tableToGrid(f.table, f.grid);
         f.grid.setSelection({20, 23, 1, 8});
         mirelo::test::deliverPendingPaints();
         PaintCounter paints(f.view()->viewport());

@@ -200,20 +200,20 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
 void TestMainWindow::statusBarStartsWithItsPanels()
 {
     StatusBar* bar = m_main->statusPanels;
-    QCOMPARE(bar->panelText(1), QStringLiteral("ｽﾃｰﾀｽ"));
-    QCOMPARE(bar->panelText(2), QString());
+    QCOMPARE(bar->panelText(StatusPanel::Message), QStringLiteral("ｽﾃｰﾀｽ"));
+    QCOMPARE(bar->panelText(StatusPanel::File), QString());
     const QLocale locale = QLocale::system();
-    QCOMPARE(bar->panelText(3), locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    QCOMPARE(bar->panelText(StatusPanel::Date), locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     // The time panel shows hours and minutes; allow for a minute turning over meanwhile.
     const QString format = hoursAndMinutesFormat(locale);
     const QString now = locale.toString(QTime::currentTime(), format);
     const QString before = locale.toString(QTime::currentTime().addSecs(-60), format);
-    QVERIFY2(bar->panelText(4) == now || bar->panelText(4) == before,
-             qPrintable(bar->panelText(4)));
-    QCOMPARE(bar->panel(2)->width(), twips(5000));
-    QVERIFY(bar->panel(1)->width() >= twips(1440));
-    QVERIFY(bar->panel(3)->width() >= twips(1000));
-    QVERIFY(bar->panel(4)->width() >= twips(1000));
+    QVERIFY2(bar->panelText(StatusPanel::Time) == now || bar->panelText(StatusPanel::Time) == before,
+             qPrintable(bar->panelText(StatusPanel::Time)));
+    QCOMPARE(bar->panel(StatusPanel::File)->width(), twips(5000));
+    QVERIFY(bar->panel(StatusPanel::Message)->width() >= twips(1440));
+    QVERIFY(bar->panel(StatusPanel::Date)->width() >= twips(1000));
+    QVERIFY(bar->panel(StatusPanel::Time)->width() >= twips(1000));
 }
 
 void TestMainWindow::timePanelDropsSeconds_data()
@@ -237,16 +237,13 @@ void TestMainWindow::statusTextsSurviveAHiddenBar()
 {
     m_main->statusBarAction->trigger();
     QVERIFY(!m_main->statusPanels->isVisible());
-    m_main->setStatusText(1, QStringLiteral("読出し完了"));
-    m_main->setStatusText(2, QStringLiteral("/tmp/a.eep"));
-    m_main->setStatusText(0, QStringLiteral("lost"));
-    m_main->setStatusText(5, QStringLiteral("lost"));
+    m_main->setStatusText(StatusPanel::Message, QStringLiteral("読出し完了"));
+    m_main->setStatusText(StatusPanel::File, QStringLiteral("/tmp/a.eep"));
     m_main->statusBarAction->trigger();
     QVERIFY(m_main->statusPanels->isVisible());
-    QCOMPARE(m_main->statusText(1), QStringLiteral("読出し完了"));
-    QCOMPARE(m_main->statusText(2), QStringLiteral("/tmp/a.eep"));
-    QCOMPARE(m_main->statusPanels->panel(1)->text(), QStringLiteral("読出し完了"));
-    QCOMPARE(m_main->statusText(0), QString());
+    QCOMPARE(m_main->statusText(StatusPanel::Message), QStringLiteral("読出し完了"));
+    QCOMPARE(m_main->statusText(StatusPanel::File), QStringLiteral("/tmp/a.eep"));
+    QCOMPARE(m_main->statusPanels->panel(StatusPanel::Message)->text(), QStringLiteral("読出し完了"));
 }
 
 // An exchange reports every byte; the bar paints none of them there and then (that would stand
@@ -257,7 +254,7 @@ void TestMainWindow::progressPaintsLaterWithTheLatestValue()
     QProgressBar* progress = bar->progressBar();
     bar->showProgress(0, 256);
     QVERIFY(progress->isVisible());
-    QVERIFY(!bar->panel(1)->isVisible());
+    QVERIFY(!bar->panel(StatusPanel::Message)->isVisible());
     QCOMPARE(progress->maximum(), 256);
     test::PaintCounter paints(progress);
     for (int done = 1; done <= 256; ++done) {
@@ -268,7 +265,7 @@ void TestMainWindow::progressPaintsLaterWithTheLatestValue()
     QTRY_VERIFY(paints.count > 0);
     bar->hideProgress();
     QVERIFY(!progress->isVisible());
-    QVERIFY(bar->panel(1)->isVisible());
+    QVERIFY(bar->panel(StatusPanel::Message)->isVisible());
 }
 
 void TestMainWindow::viewMenuTogglesTheBarAndControlsStay()
@@ -324,7 +321,8 @@ void TestMainWindow::everyControlIsNamedForScreenReaders()
     for (std::size_t i = 0; i < 4; ++i) {
         controls << m_main->modeLists[i] << m_main->timeBoxes[i] << m_main->timeFillButtons[i];
     }
-    for (int p = 1; p <= 4; ++p) {
+    for (const StatusPanel p :
+         {StatusPanel::Message, StatusPanel::File, StatusPanel::Date, StatusPanel::Time}) {
         controls << m_main->statusPanels->panel(p);
     }
     QStringList names;

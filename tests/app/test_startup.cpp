@@ -1,3 +1,4 @@
+#include "app/infocommands.h"
 #include "app/mainwindow.h"
 #include "app/program.h"
 #include "device/portdialog.h"
@@ -99,7 +100,6 @@ void TestStartUp::createsAMissingTempFolderAndComesUp()
     answerPortDialog(watcher, program, seen, "cancelButton");
     QCOMPARE(program.startUp(), std::nullopt);
     verifyPortDialogCameUp(seen);
-    QCOMPARE(program.state().failFlag, 1);
     QVERIFY(!program.com()->isOpen());
 
     QVERIFY(QFileInfo(windows + QStringLiteral("/temp")).isDir());
@@ -109,15 +109,13 @@ void TestStartUp::createsAMissingTempFolderAndComesUp()
     MainWindow* main = program.mainWindow();
     QVERIFY(main && main->isVisible());
     QCOMPARE(main->windowTitle(), QStringLiteral("MIRELO (ゆらき) Version 1.1.1"));
-    QCOMPARE(main->statusText(1), QStringLiteral("バッファーをクリアしました。"));
-    QCOMPARE(main->statusText(2), QString());
-    QCOMPARE(program.state().wordCount, 127);
-    QCOMPARE(program.state().appFolder,
-             QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator());
-    for (int i = 0; i < 512; ++i) {
-        QCOMPARE(program.state().patternTable[static_cast<std::size_t>(i)], quint8{0x1F});
-    }
-    QCOMPARE(program.state().patternTable[512], quint8{0});
+    QCOMPARE(main->statusText(StatusPanel::Message), QStringLiteral("バッファーをクリアしました。"));
+    QCOMPARE(main->statusText(StatusPanel::File), QString());
+    // The help file is looked for in the program's folder.
+    QCOMPARE(program.infoCommands()->helpFileName(),
+             QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator() +
+                 QStringLiteral("mirelo.hlp"));
+    QVERIFY(program.patternTable() == filledPattern(0x1F));
     // What start-up put into the grid is not the user's to undo.
     QVERIFY(!main->undoAction->isEnabled());
     QVERIFY(!main->redoAction->isEnabled());
@@ -209,8 +207,7 @@ void TestStartUp::portCheckAtStartUpAndClosingClosesThePort()
     verifyPortDialogCameUp(seen);
     MainWindow* main = program.mainWindow();
     QVERIFY(main->isVisible());
-    QCOMPARE(main->statusText(1), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
-    QCOMPARE(program.state().failFlag, 0);
+    QCOMPARE(main->statusText(StatusPanel::Message), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
     QVERIFY(program.com()->isOpen());
     QCOMPARE(program.com()->lineSettings(), QStringLiteral("19200,n,8,1"));
 

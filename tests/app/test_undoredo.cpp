@@ -1,7 +1,7 @@
 #include "app/editorcommands.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
+#include "common/pattern.h"
 #include "common/busygate.h"
 #include "devicefixture.h"
 #include "editor/gridhistory.h"
@@ -49,9 +49,8 @@ struct WindowFixture
 {
     WindowFixture()
     {
-        state.wordCount = 127;
-        clearPatternTable(state.patternTable, main);
-        tableToGrid(state.patternTable, grid);
+        clearPatternTable(table);
+        tableToGrid(table, grid);
         editor.initModeLists();
         main.show();
         main.activateWindow();
@@ -101,12 +100,12 @@ struct WindowFixture
         }
     }
 
-    AppState state;
+    PatternBytes table{};
     BusyGate gate;
     GridModel grid;
     MainWindow main{gate};
-    EditorCommands editor{main, state, grid, gate};
-    FileCommands files{main, state, grid, gate};
+    EditorCommands editor{main, table, grid, gate};
+    FileCommands files{main, table, grid, gate, QString()};
     ModalWatcher watcher;
 };
 
@@ -311,7 +310,7 @@ void TestUndoRedo::windowToolsAreStepsOfTheirOwn()
     QVERIFY(after != typed);
     // The typing, its cut included, was a step already.
     QCOMPARE(f.history().stack().count(), steps + 1);
-    const PatternTableBytes tableAfter = f.state.patternTable;
+    const PatternBytes tableAfter = f.table;
 
     WindowFixture::undoKey();
     QStringList cut = typed;
@@ -328,21 +327,14 @@ void TestUndoRedo::windowToolsAreStepsOfTheirOwn()
     WindowFixture::redoKey(1);
     QCOMPARE(gridTexts(f.grid), after);
     // The table is the commands' business: undo and redo leave it as it is.
-    QCOMPARE(f.state.patternTable, tableAfter);
+    QCOMPARE(f.table, tableAfter);
 }
 
 void TestUndoRedo::openRefillsAreSteps_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: no such file
     QTest::addColumn<bool>("failureBox");
-    QTest::newRow("a pattern file") << QByteArray(eepFileText(
-                                           [] {
-                                               PatternTableBytes t{};
-                                               t.fill(0x8C);
-                                               return t;
-                                           }(),
-                                           127))
-                                    << false;
+    QTest::newRow("a pattern file") << QByteArray(eepFileText(filledPattern(0x8C))) << false;
     QTest::newRow("a name that does not exist") << QByteArray() << false;
     QTest::newRow("a file that stops part way")
         << QByteArray(":02000000ABCD86\r\n:02020000ABCD84\r\n:02000200EF010C\r\n") << true;
@@ -452,7 +444,7 @@ void TestUndoRedo::readsRefillAsAStepWritesAndRestoresAddNone()
     const int steps = history.stack().count();
 
     f.answerBox();
-    f.main->readButton->click();
+    QVERIFY(f.runCommand([&] { f.main->readButton->click(); }));
     QCOMPARE(f.boxes.size(), 1);
     // One step for the read; the cut of the "45" it made first ended the typing's step.
     QCOMPARE(history.stack().count(), steps + 1);
@@ -475,9 +467,9 @@ void TestUndoRedo::readsRefillAsAStepWritesAndRestoresAddNone()
     }
     const int index = history.stack().index();
     f.answerBox();
-    f.main->writeButton->click();
+    QVERIFY(f.runCommand([&] { f.main->writeButton->click(); }));
     f.answerBox();
-    f.main->restoreDefaultAction->trigger();
+    QVERIFY(f.runCommand([&] { f.main->restoreDefaultAction->trigger(); }));
     QCOMPARE(f.boxes.size(), 3);
     QCOMPARE(history.stack().index(), index);
     QVERIFY(history.canRedo()); // nothing new came in its way

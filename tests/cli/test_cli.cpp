@@ -1,8 +1,8 @@
 // mirelo-cli as a script runs it: the real executable, its exit status and its two streams,
 // against virtual kits on pseudo-terminals.
 
-#include "common/appstate.h"
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
+#include "common/pattern.h"
 #include "files/eepcodec.h"
 #include "kitsimprocess.h"
 #include "testmain.h"
@@ -78,9 +78,9 @@ QByteArray distinctPattern(int offset)
 
 QByteArray eepFor(const QByteArray& bytes)
 {
-    mirelo::PatternTableBytes table{};
+    mirelo::PatternBytes table{};
     std::copy(bytes.begin(), bytes.end(), table.begin());
-    return mirelo::eepFileText(table, mirelo::patternByteCount / 2 - 1);
+    return mirelo::eepFileText(table);
 }
 
 QByteArray fileBytes(const QString& path)

@@ -3,14 +3,13 @@
 #include "app/devicecommands.h"
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
 #include "common/messages.h"
+#include "common/pattern.h"
 #include "device/kitprotocol.h"
 #include "device/portdialog.h"
 #include "device/serialline.h"
 #include "editor/gridmodel.h"
-#include "editor/patternbyte.h"
 #include "editor/patterntable.h"
 #include "kitsimprocess.h"
 #include "modalwatcher.h"
@@ -21,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -50,11 +50,11 @@ struct DeviceFixture
             qunsetenv(QByteArray("MIRELO_COM").append(QByteArray::number(n)).constData());
         }
         main = std::make_unique<MainWindow>(gate);
-        editor = std::make_unique<EditorCommands>(*main, state, grid, gate);
-        protocol = std::make_unique<KitProtocol>(com, state, *main);
-        commands = std::make_unique<DeviceCommands>(*main, state, grid, gate, com, *protocol);
-        clearPatternTable(state.patternTable, *main);
-        tableToGrid(state.patternTable, grid);
+        editor = std::make_unique<EditorCommands>(*main, table, grid, gate);
+        protocol = std::make_unique<KitProtocol>(com);
+        commands = std::make_unique<DeviceCommands>(*main, table, grid, gate, com, *protocol);
+        clearPatternTable(table);
+        tableToGrid(table, grid);
         main->show();
     }
     ~DeviceFixture()
@@ -84,11 +84,31 @@ struct DeviceFixture
     // The port opened the way the user opens it: the port dialog, `port` chosen, OK.
     bool connectPort(int port = 1)
     {
-        PortDialog dialog(main.get(), com, *protocol, state, gate);
+        PortDialog dialog(main.get(), com, *protocol, gate);
         dialog.open();
         dialog.option(port)->click();
+        return clickOk(dialog) && dialog.result() == QDialog::Accepted && com.isOpen();
+    }
+
+    // OK on the dialog, and the event loop until its check is over (its failure box answered
+    // by whoever answers boxes); whether a kit was found.
+    static bool clickOk(PortDialog& dialog)
+    {
+        QSignalSpy finished(&dialog, &PortDialog::checkFinished);
         dialog.okButton->click();
-        return dialog.result() == QDialog::Accepted && com.isOpen();
+        if (finished.isEmpty() && !finished.wait(30000)) {
+            return false;
+        }
+        return finished.first().first().toBool();
+    }
+
+    // A command run as the user runs it (its button or menu item, in `run`), and the event loop
+    // until it is over, its boxes answered by whoever answers them.
+    bool runCommand(const std::function<void()>& run)
+    {
+        QSignalSpy finished(commands.get(), &DeviceCommands::commandFinished);
+        run();
+        return !finished.isEmpty() || finished.wait(30000);
     }
 
     // Answers the next message box with OK and records it. A dialog left open while its check
@@ -134,12 +154,16 @@ struct DeviceFixture
         });
     }
 
-    QString panel() const { return main->statusText(1); }
+    QString panel() const { return main->statusText(StatusPanel::Message); }
 
-    QByteArray table() const
+    QByteArray tableBytes() const
     {
-        return QByteArray(reinterpret_cast<const char*>(state.patternTable.data()),
-                          patternByteCount);
+        return QByteArray(reinterpret_cast<const char*>(table.data()), patternByteCount);
+    }
+
+    void setTable(const QByteArray& bytes)
+    {
+        std::copy_n(bytes.cbegin(), patternByteCount, table.begin());
     }
 
     QStringList gridTexts() const
@@ -165,7 +189,7 @@ struct DeviceFixture
     }
 
     KitSim kit;
-    AppState state;
+    PatternBytes table{};
     BusyGate gate;
     GridModel grid;
     std::unique_ptr<MainWindow> main;

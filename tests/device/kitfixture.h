@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/appstate.h"
+#include "common/pattern.h"
 #include "device/kitprotocol.h"
 #include "device/serialline.h"
+#include "exchangewait.h"
 #include "kitsimprocess.h"
-#include "recordingstatus.h"
 
 #include <QTest>
 
@@ -14,14 +14,12 @@
 namespace mirelo::test {
 
 // A virtual kit, the port opened on it the way the port dialog configures it (through
-// MIRELO_COM1), and the protocol over that port with its own table and status panel.
+// MIRELO_COM1), and the protocol over that port.
 struct KitFixture
 {
     KitSim kit;
-    AppState state;
-    RecordingStatus status;
     SerialLine com;
-    KitProtocol protocol{com, state, status};
+    KitProtocol protocol{com};
 
     // Starts the kit with `options` and opens COM1 on it.
     bool open(const QStringList& options = {})
@@ -43,12 +41,32 @@ struct KitFixture
         return ok;
     }
 
-    QString panel() const { return status.text(messagePanel); }
+    // The exchanges, each waited for; a refused start gives a default outcome.
+    ExchangeOutcome queryFirmware()
+    {
+        return test::queryFirmware(protocol).value_or(ExchangeOutcome{});
+    }
+    ExchangeOutcome read() { return test::readPattern(protocol).value_or(ExchangeOutcome{}); }
+    ExchangeOutcome write(const QByteArray& bytes);
 };
 
-inline QByteArray tableBytes(const AppState& state)
+inline QByteArray bytesOf(const PatternBytes& pattern)
 {
-    return QByteArray(reinterpret_cast<const char*>(state.patternTable.data()), patternByteCount);
+    return QByteArray(reinterpret_cast<const char*>(pattern.data()), patternByteCount);
+}
+
+inline PatternBytes patternOf(const QByteArray& bytes)
+{
+    PatternBytes pattern{};
+    for (int i = 0; i < patternByteCount; ++i) {
+        pattern[static_cast<std::size_t>(i)] = static_cast<quint8>(bytes.at(i));
+    }
+    return pattern;
+}
+
+inline ExchangeOutcome KitFixture::write(const QByteArray& bytes)
+{
+    return test::writePattern(protocol, patternOf(bytes)).value_or(ExchangeOutcome{});
 }
 
 // 256 bytes that differ from their neighbours, so that a shift or a loss shows.
@@ -59,13 +77,6 @@ inline QByteArray countingPattern(int offset = 0)
         bytes[i] = static_cast<char>((i * 7 + offset) & 0xFF);
     }
     return bytes;
-}
-
-inline void fillTable(AppState& state, const QByteArray& bytes)
-{
-    for (int i = 0; i < patternByteCount; ++i) {
-        state.patternTable[static_cast<std::size_t>(i)] = static_cast<quint8>(bytes.at(i));
-    }
 }
 
 // CPU time of this process (user and system) in milliseconds.

@@ -1,11 +1,9 @@
 #include "chattyline.h"
-#include "common/appstate.h"
 #include "device/kitprotocol.h"
 #include "device/linebackend.h"
 #include "device/serialline.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
-#include "recordingstatus.h"
 #include "testmain.h"
 
 #include <QCoreApplication>
@@ -14,7 +12,6 @@ using namespace mirelo;
 using mirelo::test::ChattyLine;
 using mirelo::test::countingPattern;
 using mirelo::test::KitSim;
-using mirelo::test::tableBytes;
 
 class TestChattyDevice : public QObject
 {
@@ -30,9 +27,7 @@ private slots:
         QVERIFY(line.isValid());
         qputenv("MIRELO_COM1", line.devicePath().toLocal8Bit());
         SerialLine com;
-        AppState state;
-        test::RecordingStatus status;
-        KitProtocol protocol(com, state, status);
+        KitProtocol protocol(com);
         QVERIFY(com.setLineSettings(QStringLiteral("19200,n,8,1")));
         QVERIFY(com.setInputMode(SerialLine::InputBinary));
         QVERIFY(com.setReceiveThreshold(1));
@@ -52,8 +47,7 @@ private slots:
         QVERIFY(com.isOpen());
 
         // An exchange meanwhile takes the stream for its reply, and ends; the input stays bounded.
-        QVERIFY(!protocol.readPattern());
-        QCOMPARE(status.text(messagePanel), QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)"));
+        QCOMPARE(test::readPattern(protocol)->result, ExchangeOutcome::Result::WrongTerminator);
         QVERIFY(com.bytesWaiting() <= int(LineBackend::inputLimit));
         QVERIFY(com.isOpen());
 
@@ -63,12 +57,13 @@ private slots:
         QVERIFY2(kit.start(), qPrintable(kit.errorString()));
         QVERIFY(line.relayTo(kit.devicePath()));
 
-        state.failFlag = 0;
-        QVERIFY(protocol.readFirmwareVersion());
-        QCOMPARE(status.text(messagePanel), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
-        QVERIFY(protocol.readPattern());
-        QCOMPARE(tableBytes(state), kitPattern);
-        QCOMPARE(state.failFlag, 0);
+        const std::optional<ExchangeOutcome> firmware = test::queryFirmware(protocol);
+        QVERIFY(firmware);
+        QVERIFY2(firmware->succeeded(), qPrintable(QStringLiteral("%1 %2 %3").arg(int(firmware->result)).arg(firmware->done).arg(firmware->lineError)));
+        QCOMPARE(firmware->firmware, QByteArray("KITSIM V1.00"));
+        const std::optional<ExchangeOutcome> read = test::readPattern(protocol);
+        QVERIFY(read && read->succeeded());
+        QCOMPARE(test::bytesOf(read->pattern), kitPattern);
         QVERIFY(kit.stop());
         QCOMPARE(kit.received(), QByteArray("VR"));
     }

@@ -25,20 +25,22 @@ enum class Command
     Restore,
 };
 
-// Runs a command the way the user does: its button or its menu item.
-void run(DeviceFixture& f, Command command)
+// Runs a command the way the user does, its button or its menu item, until it is over.
+bool run(DeviceFixture& f, Command command)
 {
-    switch (command) {
-    case Command::Read:
-        f.main->readButton->click();
-        break;
-    case Command::Write:
-        f.main->writeButton->click();
-        break;
-    case Command::Restore:
-        f.main->restoreDefaultAction->trigger();
-        break;
-    }
+    return f.runCommand([&] {
+        switch (command) {
+        case Command::Read:
+            f.main->readButton->click();
+            break;
+        case Command::Write:
+            f.main->writeButton->click();
+            break;
+        case Command::Restore:
+            f.main->restoreDefaultAction->trigger();
+            break;
+        }
+    });
 }
 
 const QString readDone = QStringLiteral("データの読出が完了しました。");
@@ -83,7 +85,7 @@ void TestDeviceCommands::closedPortShowsTheDialogAndRunsNothing()
     QFETCH(Command, command);
     DeviceFixture f;
     QVERIFY(f.startKit());
-    const QByteArray before = f.table();
+    const QByteArray before = f.tableBytes();
     SeenBox box;
     f.answerBox(&box);
     bool dialogShown = false;
@@ -95,7 +97,7 @@ void TestDeviceCommands::closedPortShowsTheDialogAndRunsNothing()
         com1Selected = dialog->com1Option->isChecked();
         panelMeanwhile = f.panel();
     });
-    run(f, command);
+    QVERIFY(run(f, command));
 
     QCOMPARE(f.boxes.size(), 1);
     QCOMPARE(box.title, test::infoTitle);
@@ -109,7 +111,7 @@ void TestDeviceCommands::closedPortShowsTheDialogAndRunsNothing()
     // The dialog did its check, and that is all that went over the line.
     QVERIFY(f.com.isOpen());
     QCOMPARE(f.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
-    QCOMPARE(f.table(), before);
+    QCOMPARE(f.tableBytes(), before);
     QVERIFY(f.kit.stop());
     QCOMPARE(f.kit.received(), QByteArray("V"));
 }
@@ -155,24 +157,23 @@ void TestDeviceCommands::outcomes()
     QVERIFY(f.connectPort(2));
     // The editor holds another pattern than the kit.
     const QByteArray inEditor = distinctPattern(11);
-    std::copy_n(inEditor.cbegin(), patternByteCount, f.state.patternTable.begin());
-    tableToGrid(f.state.patternTable, f.grid);
+    f.setTable(inEditor);
+    tableToGrid(f.table, f.grid);
     const QStringList gridBefore = f.gridTexts();
     SeenBox box;
     f.answerBox(&box);
-    f.state.failFlag = 1; // the command clears it first
 
-    run(f, command);
+    QVERIFY(run(f, command));
 
     QCOMPARE(f.boxes.size(), 1);
     QCOMPARE(box.title, test::infoTitle);
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(f.state.failFlag, ok ? 0 : 1);
+    QVERIFY(box.details.isEmpty());
     QCOMPARE(f.com.isOpen(), portStaysOpen);
     QVERIFY(!f.gate.isBusy());
     QVERIFY(!f.main->statusPanels->progressBar()->isVisible());
-    QVERIFY(f.main->statusPanels->panel(messagePanel)->isVisible());
+    QVERIFY(f.main->statusPanels->panel(StatusPanel::Message)->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(f.main->readButton->isEnabled());
     QVERIFY(f.main->patternGrid->isEnabled());
@@ -186,7 +187,7 @@ void TestDeviceCommands::outcomes()
         // The grid shows the table after every read; the table holds the kit's bytes unless
         // the reply never came whole.
         const QByteArray expected = portStaysOpen ? inKit : inEditor;
-        QCOMPARE(f.table(), expected);
+        QCOMPARE(f.tableBytes(), expected);
         QCOMPARE(f.gridTexts(), DeviceFixture::gridTextsFor(expected));
         return;
     }
@@ -200,7 +201,7 @@ void TestDeviceCommands::outcomes()
         QCOMPARE(f.kit.eeprom(), sent);
     }
     // Neither changes what the editor shows; the restore does not touch the table either.
-    QCOMPARE(f.table(), inEditor);
+    QCOMPARE(f.tableBytes(), inEditor);
     QCOMPARE(f.gridTexts(), gridBefore);
 }
 
@@ -220,13 +221,13 @@ void TestDeviceCommands::writeSendsGridEditsNotYetInTheTable()
     QByteArray expected(256, '\x1f');
     expected[patternIndex(2, 1)] = static_cast<char>(patternByte(4, 1));
     expected[patternIndex(4, 3)] = static_cast<char>(patternByte(0, 31));
-    QVERIFY(f.table() != expected);
+    QVERIFY(f.tableBytes() != expected);
     f.answerBox();
 
-    run(f, Command::Write);
+    QVERIFY(run(f, Command::Write));
 
     QCOMPARE(f.panel(), QStringLiteral("書込み完了"));
-    QCOMPARE(f.table(), expected);
+    QCOMPARE(f.tableBytes(), expected);
     QVERIFY(f.kit.stop());
     QCOMPARE(f.kit.eeprom(), expected);
 }
@@ -270,22 +271,21 @@ void TestDeviceCommands::verifyAfterWrite()
     f.commands->setVerifiesAfterWrite(verify);
     QCOMPARE(f.main->verifyAfterWriteAction->isChecked(), verify);
     const QByteArray inEditor = distinctPattern(11);
-    std::copy_n(inEditor.cbegin(), patternByteCount, f.state.patternTable.begin());
-    tableToGrid(f.state.patternTable, f.grid);
+    f.setTable(inEditor);
+    tableToGrid(f.table, f.grid);
     const QStringList gridBefore = f.gridTexts();
     SeenBox box;
     f.answerBox(&box);
 
-    run(f, command);
+    QVERIFY(run(f, command));
 
     const bool ok = details.isEmpty();
-    QCOMPARE(f.state.failFlag, ok ? 0 : 1);
     QCOMPARE(f.panel(), ok ? QStringLiteral("書込み完了") : QStringLiteral("書込み失敗"));
     QCOMPARE(box.title, test::infoTitle);
     QCOMPARE(box.text, ok ? writeDone : writeFailed);
     QVERIFY2(box.details.startsWith(details), qPrintable(box.details));
     QCOMPARE(box.details.isEmpty(), ok);
-    QCOMPARE(f.table(), inEditor);
+    QCOMPARE(f.tableBytes(), inEditor);
     QCOMPARE(f.gridTexts(), gridBefore);
     QVERIFY(!f.gate.isBusy());
     QVERIFY(f.kit.stop());
@@ -325,8 +325,8 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
                         QStringLiteral("--write-ms"), QStringLiteral("4")}));
     QVERIFY(f.connectPort());
     const QByteArray pattern = distinctPattern(5);
-    std::copy_n(pattern.cbegin(), patternByteCount, f.state.patternTable.begin());
-    tableToGrid(f.state.patternTable, f.grid);
+    f.setTable(pattern);
+    tableToGrid(f.table, f.grid);
 
     // The busy cursor lasts exactly as long as the line is busy: on as the exchange starts, off
     // as it ends, and off over the result box, which waits for the user's click (the gate is
@@ -362,7 +362,7 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
         QProgressBar* bar = f.main->statusPanels->progressBar();
         // In the message panel's place.
         if (bar->isVisible() && bar->maximum() == 256 &&
-            !f.main->statusPanels->panel(messagePanel)->isVisible()) {
+            !f.main->statusPanels->panel(StatusPanel::Message)->isVisible()) {
             progress << bar->value();
         }
         disabled = disabled && f.gate.isBusy() && !f.main->readButton->isEnabled() &&
@@ -382,7 +382,7 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
         f.editor->copyLed(1, 2);
         QTest::keyClick(f.main->patternGrid, Qt::Key_5);
     });
-    run(f, Command::Write);
+    QVERIFY(run(f, Command::Write));
 
     // One poke as the write starts and one for every acknowledgement but the last.
     QVERIFY2(during.runs() >= patternByteCount, qPrintable(QString::number(during.runs())));
@@ -397,8 +397,8 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
     QCOMPARE(f.boxes.size(), 1);
     QCOMPARE(f.boxes.first().text, writeDone);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QCOMPARE(f.state.failFlag, 0);
-    QCOMPARE(f.table(), pattern);
+    QCOMPARE(f.panel(), QStringLiteral("書込み完了"));
+    QCOMPARE(f.tableBytes(), pattern);
     QCOMPARE(f.gridTexts(), DeviceFixture::gridTextsFor(pattern));
     QVERIFY(f.kit.stop());
     QCOMPARE(f.kit.received(), QByteArray("VW") + pattern);
@@ -426,7 +426,7 @@ void TestDeviceCommands::closingDuringAnExchangeWaitsForIt()
     });
     f.answerBox();
 
-    run(f, Command::Restore);
+    QVERIFY(run(f, Command::Restore));
 
     QVERIFY(asked);
     QVERIFY(refused);
@@ -454,7 +454,6 @@ void TestDeviceCommands::portCheckFromTheMenuClosesAnOpenPortFirst()
     QVERIFY(closedMeanwhile);
     QVERIFY(com1Selected);
     QVERIFY(!f.com.isOpen());
-    QCOMPARE(f.state.failFlag, 1);
     QVERIFY(f.boxes.isEmpty());
 }
 

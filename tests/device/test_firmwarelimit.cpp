@@ -1,3 +1,4 @@
+#include "device/exchangetexts.h"
 #include "device/kitprotocol.h"
 #include "kitfixture.h"
 #include "testmain.h"
@@ -34,16 +35,17 @@ private slots:
         QVERIFY(f.open(options));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(f.protocol.readFirmwareVersion(), ok);
+        const std::optional<ExchangeOutcome> outcome = test::queryFirmware(f.protocol);
+        QVERIFY(outcome);
+        QCOMPARE(outcome->succeeded(), ok);
         // Nanoseconds: a millisecond count of 5000 may be a little more than 5 s.
         const qint64 elapsedNs = clock.nsecsElapsed();
         const qint64 elapsed = elapsedNs / 1000000;
-        QCOMPARE(f.state.failFlag, ok ? 0 : 1);
         if (ok) {
-            QCOMPARE(f.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
+            QCOMPARE(messagePanelText(*outcome), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
             QVERIFY2(elapsed > 700, qPrintable(QString::number(elapsed)));
         } else {
-            QCOMPARE(f.panel(), QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗"));
+            QCOMPARE(outcome->result, ExchangeOutcome::Result::NoReply);
             QVERIFY2(elapsedNs > 1000000000, qPrintable(QString::number(elapsed)));
             QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
         }

@@ -1,3 +1,4 @@
+#include "device/exchangetexts.h"
 #include "device/kitprotocol.h"
 #include "duringexchange.h"
 #include "kitfixture.h"
@@ -9,10 +10,11 @@
 #include <functional>
 
 using namespace mirelo;
+using mirelo::test::bytesOf;
 using mirelo::test::countingPattern;
-using mirelo::test::fillTable;
 using mirelo::test::KitFixture;
-using mirelo::test::tableBytes;
+using mirelo::test::patternOf;
+using Result = mirelo::ExchangeOutcome::Result;
 
 namespace {
 
@@ -22,11 +24,26 @@ const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(�
 const QString writeFailed = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗");
 const QString writeUnacknowledged = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
 
-using Routine = std::function<bool(KitProtocol&)>;
+// One of the protocol's starts.
+using Start = std::function<bool(KitProtocol&)>;
+
+const Start startQuery = [](KitProtocol& p) { return p.startFirmwareQuery(); };
+const Start startRead = [](KitProtocol& p) { return p.startRead(); };
+const Start startWrite = [](KitProtocol& p) { return p.startWrite(filledPattern(0x1F)); };
+const Start startRestore = [](KitProtocol& p) { return p.startRestoreDefault(); };
+
+ExchangeOutcome finished(KitProtocol& protocol, const Start& start)
+{
+    const std::optional<ExchangeOutcome> outcome =
+        test::finishExchange(protocol, [&] { return start(protocol); });
+    return outcome.value_or(ExchangeOutcome{});
+}
 
 } // namespace
 
-Q_DECLARE_METATYPE(Routine)
+Q_DECLARE_METATYPE(Start)
+Q_DECLARE_METATYPE(mirelo::KitExchange)
+Q_DECLARE_METATYPE(mirelo::ExchangeOutcome::Result)
 
 class TestKitProtocol : public QObject
 {
@@ -54,15 +71,17 @@ private slots:
         QFETCH(QString, shown);
         KitFixture f;
         QVERIFY(f.open(options));
-        QSignalSpy progress(&f.protocol, &KitProtocol::progress);
-        QSignalSpy finished(&f.protocol, &KitProtocol::exchangeFinished);
-        QVERIFY(f.protocol.readFirmwareVersion());
-        QCOMPARE(f.state.failFlag, 0);
-        QCOMPARE(f.panel(), shown);
-        QVERIFY(!progress.isEmpty());
-        QCOMPARE(progress.last(), (QVariantList{12, 12}));
-        QCOMPARE(finished.count(), 1);
-        QCOMPARE(finished.at(0).at(1).toBool(), true);
+        QSignalSpy started(&f.protocol, &KitProtocol::exchangeStarted);
+        QSignalSpy finishedSpy(&f.protocol, &KitProtocol::exchangeFinished);
+        const ExchangeOutcome outcome = finished(f.protocol, startQuery);
+        QCOMPARE(outcome.result, Result::Succeeded);
+        QCOMPARE(outcome.exchange, KitExchange::FirmwareQuery);
+        QCOMPARE(outcome.done, 12);
+        QCOMPARE(outcome.firmware.size(), 12);
+        QCOMPARE(messagePanelText(outcome), shown);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(started.at(0).at(1).toInt(), 12);
+        QCOMPARE(finishedSpy.count(), 1);
     }
 
     // Whatever the kit sends, its text stays 12 characters that print: no line breaks, no
@@ -84,34 +103,34 @@ private slots:
     void readDeviceData_data()
     {
         QTest::addColumn<QStringList>("options");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<QString>("panel");
-        QTest::newRow("257 bytes ending in @") << QStringList() << true << QString();
-        QTest::newRow("257 bytes with a wrong terminator: failure, yet the bytes are taken")
-            << QStringList{QStringLiteral("--wrong-terminator")} << false << readUnterminated;
+        QTest::addColumn<Result>("result");
+        QTest::newRow("257 bytes ending in @") << QStringList() << Result::Succeeded;
+        QTest::newRow("257 bytes with a wrong terminator: failure, yet the bytes come")
+            << QStringList{QStringLiteral("--wrong-terminator")} << Result::WrongTerminator;
         QTest::newRow("300 bytes: 256 taken, byte 256 tested, the rest dropped")
-            << QStringList{QStringLiteral("--long-read")} << true << QString();
+            << QStringList{QStringLiteral("--long-read")} << Result::Succeeded;
     }
 
     void readDeviceData()
     {
         QFETCH(QStringList, options);
-        QFETCH(bool, ok);
-        QFETCH(QString, panel);
+        QFETCH(Result, result);
         KitFixture f;
         const QByteArray kitPattern = countingPattern(3);
         QVERIFY(f.kit.setEeprom(kitPattern));
         QVERIFY(f.open(options));
-        f.state.patternTable.fill(0x1F);
         QSignalSpy progress(&f.protocol, &KitProtocol::progress);
 
-        QCOMPARE(f.protocol.readPattern(), ok);
-        QCOMPARE(f.state.failFlag, ok ? 0 : 1);
-        QCOMPARE(f.panel(), panel);
-        QCOMPARE(tableBytes(f.state), kitPattern);
-        // The spare slots are not the kit's.
-        QCOMPARE(f.state.patternTable[256], quint8(0x1F));
-        QCOMPARE(progress.last(), (QVariantList{257, 257}));
+        const ExchangeOutcome outcome = finished(f.protocol, startRead);
+        QCOMPARE(outcome.result, result);
+        QVERIFY(outcome.hasPattern());
+        QCOMPARE(outcome.done, 257);
+        QCOMPARE(bytesOf(outcome.pattern), kitPattern);
+        // Counted as the reply came in, never beyond it.
+        for (const QList<QVariant>& step : progress) {
+            QVERIFY(step.at(0).toInt() < 257);
+            QCOMPARE(step.at(1).toInt(), 257);
+        }
         // The surplus went with the read; nothing is left for the next exchange.
         QCOMPARE(f.com.bytesWaiting(), 0);
     }
@@ -121,15 +140,17 @@ private slots:
         KitFixture f;
         QVERIFY(f.open());
         const QByteArray pattern = countingPattern(1);
-        fillTable(f.state, pattern);
         QSignalSpy progress(&f.protocol, &KitProtocol::progress);
 
-        QVERIFY(f.protocol.writePattern());
-        QCOMPARE(f.state.failFlag, 0);
-        QVERIFY(f.status.history.isEmpty());
-        QCOMPARE(progress.count(), 256);
+        const ExchangeOutcome outcome = finished(
+            f.protocol, [&](KitProtocol& p) { return p.startWrite(patternOf(pattern)); });
+        QCOMPARE(outcome.result, Result::Succeeded);
+        QCOMPARE(outcome.done, 256);
+        QCOMPARE(messagePanelText(outcome), QString());
+        // After every byte but the last: the next one is out by then.
+        QCOMPARE(progress.count(), 255);
         QCOMPARE(progress.first(), (QVariantList{1, 256}));
-        QCOMPARE(progress.last(), (QVariantList{256, 256}));
+        QCOMPARE(progress.last(), (QVariantList{255, 256}));
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.received(), QByteArray("W") + pattern);
         QCOMPARE(f.kit.eeprom(), pattern);
@@ -139,12 +160,9 @@ private slots:
     {
         KitFixture f;
         QVERIFY(f.open());
-        const QByteArray pattern = countingPattern(2);
-        fillTable(f.state, pattern);
-        QVERIFY(f.protocol.restoreDefaultPattern());
-        QCOMPARE(f.state.failFlag, 0);
-        QVERIFY(f.status.history.isEmpty());
-        QCOMPARE(tableBytes(f.state), pattern);
+        const ExchangeOutcome outcome = finished(f.protocol, startRestore);
+        QCOMPARE(outcome.result, Result::Succeeded);
+        QCOMPARE(outcome.exchange, KitExchange::RestoreDefault);
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.eeprom(), QByteArray(256, '\xff'));
         QCOMPARE(f.kit.received(), QByteArray("W") + QByteArray(256, '\xff'));
@@ -156,9 +174,9 @@ private slots:
         KitFixture f;
         QVERIFY(f.open({QStringLiteral("--double-ack"), QStringLiteral("5")}));
         const QByteArray pattern = countingPattern(4);
-        fillTable(f.state, pattern);
-        QVERIFY(f.protocol.writePattern());
-        QCOMPARE(f.state.failFlag, 0);
+        const ExchangeOutcome outcome = finished(
+            f.protocol, [&](KitProtocol& p) { return p.startWrite(patternOf(pattern)); });
+        QCOMPARE(outcome.result, Result::Succeeded);
         // The kit answers in order, so a "w" left over would come before the firmware text.
         QVERIFY(f.com.send("V"));
         QTRY_VERIFY(f.com.bytesWaiting() >= 12);
@@ -173,10 +191,11 @@ private slots:
         KitFixture f;
         QVERIFY(f.open({QStringLiteral("--wrong-ack"), QStringLiteral("10")}));
         const QByteArray pattern = countingPattern(5);
-        fillTable(f.state, pattern);
-        QVERIFY(!f.protocol.writePattern());
-        QCOMPARE(f.state.failFlag, 1);
-        QCOMPARE(f.panel(), writeUnacknowledged);
+        const ExchangeOutcome outcome = finished(
+            f.protocol, [&](KitProtocol& p) { return p.startWrite(patternOf(pattern)); });
+        QCOMPARE(outcome.result, Result::WrongAcknowledgement);
+        QCOMPARE(outcome.done, 10);
+        QCOMPARE(messagePanelText(outcome), writeUnacknowledged);
         QVERIFY(f.com.isOpen());
         // The kit takes bytes in order, so any byte sent after the failure reaches it before
         // this "V", which it has answered once the reply is here.
@@ -197,85 +216,91 @@ private slots:
         QVERIFY(f.kit.setEeprom(kitPattern));
         QVERIFY(f.open());
 
-        QVERIFY(f.protocol.readFirmwareVersion());
+        QVERIFY(finished(f.protocol, startQuery).succeeded());
         QVERIFY(f.com.send("V"));
         QTRY_VERIFY(f.com.bytesWaiting() >= 12);
-        QVERIFY(f.protocol.readPattern());
-        QCOMPARE(tableBytes(f.state), kitPattern);
+        const ExchangeOutcome readOutcome = finished(f.protocol, startRead);
+        QVERIFY(readOutcome.succeeded());
+        QCOMPARE(bytesOf(readOutcome.pattern), kitPattern);
         QVERIFY(f.com.send("V"));
         QTRY_VERIFY(f.com.bytesWaiting() >= 12);
-        QVERIFY(f.protocol.writePattern());
+        QVERIFY(finished(f.protocol, startWrite).succeeded());
         QVERIFY(f.com.send("V"));
         QTRY_VERIFY(f.com.bytesWaiting() >= 12);
-        QVERIFY(f.protocol.readFirmwareVersion());
-        QCOMPARE(f.state.failFlag, 0);
-        QCOMPARE(f.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
+        const ExchangeOutcome firmware = finished(f.protocol, startQuery);
+        QVERIFY(firmware.succeeded());
+        QCOMPARE(firmware.firmware, QByteArray("KITSIM V1.00"));
     }
 
-    // The kit goes away mid-exchange: the exchange fails with its own text at once (not after
-    // its limit), without spinning, and the port is closed. The firmware query too: it must
-    // not pass for a kit that answered.
+    // The kit goes away mid-exchange: the exchange fails at once (not after its limit) as a
+    // line error with the system's reason, without spinning, and the port is closed. The
+    // firmware query too: it must not pass for a kit that answered.
     void portErrorFailsTheExchange_data()
     {
-        QTest::addColumn<Routine>("routine");
+        QTest::addColumn<Start>("start");
         QTest::addColumn<int>("at");
         QTest::addColumn<QString>("panel");
-        QTest::newRow("firmware query, after 5 bytes")
-            << Routine(&KitProtocol::readFirmwareVersion) << 5 << firmwareFailed;
-        QTest::newRow("read, after 100 bytes")
-            << Routine(&KitProtocol::readPattern) << 100 << readFailed;
-        QTest::newRow("write, at byte 100")
-            << Routine(&KitProtocol::writePattern) << 100 << writeFailed;
-        QTest::newRow("restore, at byte 0")
-            << Routine(&KitProtocol::restoreDefaultPattern) << 0 << writeFailed;
+        QTest::newRow("firmware query, after 5 bytes") << startQuery << 5 << firmwareFailed;
+        QTest::newRow("read, after 100 bytes") << startRead << 100 << readFailed;
+        QTest::newRow("write, at byte 100") << startWrite << 100 << writeFailed;
+        QTest::newRow("restore, at byte 0") << startRestore << 0 << writeFailed;
     }
 
     void portErrorFailsTheExchange()
     {
-        QFETCH(Routine, routine);
+        QFETCH(Start, start);
         QFETCH(int, at);
         QFETCH(QString, panel);
         KitFixture f;
         QVERIFY(f.open({QStringLiteral("--hangup-at"), QString::number(at)}));
-        f.state.patternTable.fill(0x1F);
         const qint64 cpuBefore = test::cpuMs();
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!routine(f.protocol));
+        const ExchangeOutcome outcome = finished(f.protocol, start);
         const qint64 elapsed = clock.elapsed();
-        QCOMPARE(f.state.failFlag, 1);
-        QCOMPARE(f.panel(), panel);
+        QCOMPARE(outcome.result, Result::LineError);
+        QVERIFY2(outcome.lineError.startsWith(f.kit.devicePath() + QStringLiteral(": ")),
+                 qPrintable(outcome.lineError));
+        QCOMPARE(messagePanelText(outcome), panel);
+        QVERIFY(!outcome.hasPattern());
+        if (outcome.exchange == KitExchange::WritePattern) {
+            QCOMPARE(outcome.done, at);
+        }
         QVERIFY2(elapsed < 900, qPrintable(QString::number(elapsed)));
         QVERIFY2(test::cpuMs() - cpuBefore <= elapsed / 2 + 20, "the wait spun");
         QVERIFY(!f.com.isOpen());
-        QCOMPARE(tableBytes(f.state), QByteArray(256, '\x1f'));
     }
 
-    // Nothing tests the port before an exchange; a closed one fails at once, not at the limit.
+    // Nothing tests the port before an exchange; a closed one fails at once, not at the limit,
+    // and from the event loop like every other end.
     void closedPortFailsAtOnce_data()
     {
-        QTest::addColumn<Routine>("routine");
+        QTest::addColumn<Start>("start");
         QTest::addColumn<QString>("panel");
-        QTest::newRow("firmware query")
-            << Routine(&KitProtocol::readFirmwareVersion) << firmwareFailed;
-        QTest::newRow("read") << Routine(&KitProtocol::readPattern) << readFailed;
-        QTest::newRow("write") << Routine(&KitProtocol::writePattern) << writeFailed;
+        QTest::newRow("firmware query") << startQuery << firmwareFailed;
+        QTest::newRow("read") << startRead << readFailed;
+        QTest::newRow("write") << startWrite << writeFailed;
     }
 
     void closedPortFailsAtOnce()
     {
-        QFETCH(Routine, routine);
+        QFETCH(Start, start);
         QFETCH(QString, panel);
-        test::RecordingStatus status;
-        AppState state;
         SerialLine com;
-        KitProtocol protocol(com, state, status);
+        KitProtocol protocol(com);
+        QSignalSpy ended(&protocol, &KitProtocol::exchangeFinished);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!routine(protocol));
+        QVERIFY(start(protocol));
+        QVERIFY(protocol.isBusy());
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(ended.wait());
         QVERIFY(clock.elapsed() < 500);
-        QCOMPARE(state.failFlag, 1);
-        QCOMPARE(status.text(messagePanel), panel);
+        const auto outcome = ended.at(0).at(0).value<ExchangeOutcome>();
+        QCOMPARE(outcome.result, Result::LineError);
+        QCOMPARE(outcome.lineError, QStringLiteral("the port is not open"));
+        QCOMPARE(messagePanelText(outcome), panel);
+        QVERIFY(!protocol.isBusy());
     }
 
     // A click handled inside a wait must not start a second exchange on the line.
@@ -284,29 +309,29 @@ private slots:
         KitFixture f;
         QVERIFY(f.open({QStringLiteral("--write-ms"), QStringLiteral("1")}));
         const QByteArray pattern = countingPattern(7);
-        fillTable(f.state, pattern);
         // Pokes from the event loop stand in for the user's clicks: they come inside the waits.
         int refused = 0;
         test::DuringExchange clicks(f.com, f.protocol, [&] {
-            refused += !f.protocol.readPattern();
-            refused += !f.protocol.restoreDefaultPattern();
-            refused += !f.protocol.readFirmwareVersion();
+            refused += !f.protocol.startRead();
+            refused += !f.protocol.startRestoreDefault();
+            refused += !f.protocol.startFirmwareQuery();
+            refused += !f.protocol.startWrite(PatternBytes{});
         });
-        QVERIFY(f.protocol.writePattern());
+        const ExchangeOutcome outcome = finished(
+            f.protocol, [&](KitProtocol& p) { return p.startWrite(patternOf(pattern)); });
+        QCOMPARE(outcome.result, Result::Succeeded);
         QVERIFY(!f.protocol.isBusy());
         const int tried = clicks.runs();
         QVERIFY(tried >= patternByteCount);
-        QCOMPARE(refused, 3 * tried);
-        QCOMPARE(f.state.failFlag, 0);
-        QVERIFY(f.status.history.isEmpty());
+        QCOMPARE(refused, 4 * tried);
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.received(), QByteArray("W") + pattern);
         QCOMPARE(f.kit.eeprom(), pattern);
     }
 
-    // Two kits on two ports, each with its own protocol, line, table and status, run their
-    // exchanges at the same time on the one event loop; a slot of exchangeFinished starts the
-    // next exchange on its port.
+    // Two kits on two ports, each with its own protocol and line, run their exchanges at the
+    // same time on the one event loop; a slot of exchangeFinished starts the next exchange on
+    // its port.
     void twoKitsAtOnce()
     {
         KitFixture writer;
@@ -316,18 +341,16 @@ private slots:
         QVERIFY(reader.kit.setEeprom(kitPattern));
         QVERIFY(writer.open());
         QVERIFY(reader.open());
-        fillTable(writer.state, pattern);
-        reader.state.patternTable.fill(0x1F);
 
         QSignalSpy writerDone(&writer.protocol, &KitProtocol::exchangeFinished);
         QSignalSpy readerDone(&reader.protocol, &KitProtocol::exchangeFinished);
         connect(&reader.protocol, &KitProtocol::exchangeFinished, this,
-                [&](KitProtocol::Exchange exchange, bool ok) {
-                    if (exchange == KitProtocol::Exchange::ReadPattern && ok) {
+                [&](const ExchangeOutcome& outcome) {
+                    if (outcome.exchange == KitExchange::ReadPattern && outcome.succeeded()) {
                         QVERIFY(reader.protocol.startFirmwareQuery());
                     }
                 });
-        QVERIFY(writer.protocol.startWrite());
+        QVERIFY(writer.protocol.startWrite(patternOf(pattern)));
         QVERIFY(reader.protocol.startRead());
         QVERIFY(writer.protocol.isBusy() && reader.protocol.isBusy());
         // A second start on a busy port is refused and changes nothing.
@@ -341,16 +364,14 @@ private slots:
             QVERIFY(writerDone.wait(10000));
         }
         QCOMPARE(readerDone.count(), 2);
-        QCOMPARE(writerDone.at(0).at(1).toBool(), true);
-        QCOMPARE(readerDone.at(0).at(1).toBool(), true);
-        QCOMPARE(readerDone.at(1).at(1).toBool(), true);
-        QCOMPARE(writer.state.failFlag, 0);
-        QCOMPARE(reader.state.failFlag, 0);
-        QCOMPARE(tableBytes(reader.state), kitPattern);
-        QCOMPARE(tableBytes(writer.state), pattern);
-        QCOMPARE(reader.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
-        QCOMPARE(reader.protocol.firmwareVersion(), QStringLiteral("KITSIM V1.00"));
-        QVERIFY(writer.status.history.isEmpty());
+        const auto written = writerDone.at(0).at(0).value<ExchangeOutcome>();
+        const auto readBack = readerDone.at(0).at(0).value<ExchangeOutcome>();
+        const auto firmware = readerDone.at(1).at(0).value<ExchangeOutcome>();
+        QCOMPARE(written.result, Result::Succeeded);
+        QCOMPARE(readBack.result, Result::Succeeded);
+        QCOMPARE(bytesOf(readBack.pattern), kitPattern);
+        QCOMPARE(firmware.result, Result::Succeeded);
+        QCOMPARE(KitProtocol::firmwareText(firmware.firmware), QStringLiteral("KITSIM V1.00"));
         QVERIFY(writer.kit.stop());
         QVERIFY(reader.kit.stop());
         QCOMPARE(writer.kit.received(), QByteArray("W") + pattern);
@@ -358,19 +379,108 @@ private slots:
         QCOMPARE(reader.kit.received(), QByteArray("RV"));
     }
 
-    // A start on a closed port fails before it returns; connecting first is enough to see it.
-    void startOnAClosedPortEndsBeforeItReturns()
+    // A start only says that the exchange is under way; its first byte goes out from the event
+    // loop, so a cancel from a slot of exchangeStarted ends it before anything is sent, and an
+    // exchange started from a slot of exchangeFinished runs as any other.
+    void cancelBeforeTheFirstByteSendsNothing()
     {
-        test::RecordingStatus status;
-        AppState state;
-        SerialLine com;
-        KitProtocol protocol(com, state, status);
-        QSignalSpy finished(&protocol, &KitProtocol::exchangeFinished);
-        QVERIFY(protocol.startWrite());
-        QCOMPARE(finished.count(), 1);
-        QVERIFY(!protocol.isBusy());
-        QCOMPARE(protocol.lastFailureText(), writeFailed);
-        QCOMPARE(state.failFlag, 1);
+        KitFixture f;
+        QVERIFY(f.open());
+        connect(&f.protocol, &KitProtocol::exchangeStarted, this,
+                [&](KitExchange exchange) {
+                    if (exchange == KitExchange::WritePattern) {
+                        f.protocol.cancel();
+                    }
+                });
+        QList<Result> results;
+        connect(&f.protocol, &KitProtocol::exchangeFinished, this,
+                [&](const ExchangeOutcome& outcome) {
+                    results << outcome.result;
+                    if (outcome.exchange == KitExchange::WritePattern) {
+                        QVERIFY(f.protocol.startFirmwareQuery());
+                    }
+                });
+        QSignalSpy ended(&f.protocol, &KitProtocol::exchangeFinished);
+        QVERIFY(f.protocol.startWrite(filledPattern(0x1F)));
+        QCOMPARE(results, QList<Result>{Result::Cancelled});
+        QVERIFY(f.protocol.isBusy());
+        QVERIFY(ended.wait());
+        QCOMPARE(results, (QList<Result>{Result::Cancelled, Result::Succeeded}));
+        QVERIFY(f.kit.stop());
+        QCOMPARE(f.kit.received(), QByteArray("V"));
+    }
+
+    // A write cancelled while it waits for an acknowledgement sends nothing more.
+    void cancelDuringAWriteStopsIt()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--write-ms"), QStringLiteral("1")}));
+        connect(&f.protocol, &KitProtocol::progress, this, [&](int done) {
+            if (done == 20) {
+                f.protocol.cancel();
+            }
+        });
+        const QByteArray pattern = countingPattern(2);
+        const ExchangeOutcome outcome = finished(
+            f.protocol, [&](KitProtocol& p) { return p.startWrite(patternOf(pattern)); });
+        QCOMPARE(outcome.result, Result::Cancelled);
+        QCOMPARE(outcome.done, 20);
+        QCOMPARE(messagePanelText(outcome), writeFailed);
+        QVERIFY(!f.protocol.isBusy());
+        QVERIFY(f.kit.stop());
+        QCOMPARE(f.kit.received(), QByteArray("W") + pattern.left(21));
+    }
+
+    // The message panel's words for every way an exchange can end.
+    void messagePanelTexts_data()
+    {
+        QTest::addColumn<KitExchange>("exchange");
+        QTest::addColumn<Result>("result");
+        QTest::addColumn<QString>("text");
+        const QList<KitExchange> writes{KitExchange::WritePattern, KitExchange::RestoreDefault};
+        QTest::newRow("firmware query, no reply")
+            << KitExchange::FirmwareQuery << Result::NoReply << firmwareFailed;
+        QTest::newRow("firmware query, line error")
+            << KitExchange::FirmwareQuery << Result::LineError << firmwareFailed;
+        QTest::newRow("firmware query, cancelled")
+            << KitExchange::FirmwareQuery << Result::Cancelled << firmwareFailed;
+        QTest::newRow("read, succeeded") << KitExchange::ReadPattern << Result::Succeeded
+                                         << QString();
+        QTest::newRow("read, no reply") << KitExchange::ReadPattern << Result::NoReply
+                                        << readFailed;
+        QTest::newRow("read, wrong terminator")
+            << KitExchange::ReadPattern << Result::WrongTerminator << readUnterminated;
+        QTest::newRow("read, line error") << KitExchange::ReadPattern << Result::LineError
+                                          << readFailed;
+        QTest::newRow("read, cancelled") << KitExchange::ReadPattern << Result::Cancelled
+                                         << readFailed;
+        for (const KitExchange exchange : writes) {
+            const char* name = exchange == KitExchange::WritePattern ? "write" : "restore";
+            QTest::addRow("%s, succeeded", name) << exchange << Result::Succeeded << QString();
+            QTest::addRow("%s, no reply", name) << exchange << Result::NoReply << writeFailed;
+            QTest::addRow("%s, wrong acknowledgement", name)
+                << exchange << Result::WrongAcknowledgement << writeUnacknowledged;
+            QTest::addRow("%s, line error", name) << exchange << Result::LineError << writeFailed;
+            QTest::addRow("%s, cancelled", name) << exchange << Result::Cancelled << writeFailed;
+        }
+    }
+
+    void messagePanelTexts()
+    {
+        QFETCH(KitExchange, exchange);
+        QFETCH(Result, result);
+        QFETCH(QString, text);
+        ExchangeOutcome outcome;
+        outcome.exchange = exchange;
+        outcome.result = result;
+        QCOMPARE(messagePanelText(outcome), text);
+    }
+
+    void firmwarePanelText()
+    {
+        ExchangeOutcome outcome;
+        outcome.firmware = QByteArrayLiteral("KIT\xb1\x01");
+        QCOMPARE(messagePanelText(outcome), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITｱ\uFFFD"));
     }
 };
 

@@ -32,20 +32,21 @@ private slots:
             QVERIFY(f.open(options));
             // A missing file starts with the default pattern: a rise-and-fall light (mode 4,
             // time 10) running along the four LEDs.
-            QVERIFY(f.protocol.readPattern());
-            first = test::tableBytes(f.state);
+            const ExchangeOutcome read = f.read();
+            QVERIFY(read.succeeded());
+            first = test::bytesOf(read.pattern);
             QCOMPARE(quint8(first.at(0)), quint8(0x96));
             QCOMPARE(quint8(first.at(1)), quint8(0x16));
             QCOMPARE(quint8(first.at(5)), quint8(0x96));
             QCOMPARE(QFile(file).size(), 256);
-            test::fillTable(f.state, test::countingPattern(13));
-            QVERIFY(f.protocol.writePattern());
+            QVERIFY(f.write(test::countingPattern(13)).succeeded());
             QVERIFY(f.kit.stop());
         }
         KitFixture f;
         QVERIFY(f.open(options));
-        QVERIFY(f.protocol.readPattern());
-        QCOMPARE(test::tableBytes(f.state), test::countingPattern(13));
+        const ExchangeOutcome read = f.read();
+        QVERIFY(read.succeeded());
+        QCOMPARE(test::bytesOf(read.pattern), test::countingPattern(13));
         // Nothing but the file itself is left in the folder.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kit.bin")});
     }
@@ -136,7 +137,7 @@ private slots:
         QVERIFY(f.open({QStringLiteral("--baud"), QStringLiteral("1200")}));
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(f.protocol.readFirmwareVersion());
+        QVERIFY(f.queryFirmware().succeeded());
         QVERIFY2(clock.elapsed() >= 108, qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -146,13 +147,12 @@ private slots:
         KitFixture f;
         QVERIFY(f.open({QStringLiteral("--store-wrong"), QStringLiteral("200")}));
         const QByteArray written = test::countingPattern(3);
-        test::fillTable(f.state, written);
-        QVERIFY(f.protocol.writePattern());
-        QCOMPARE(f.state.failFlag, 0);
+        QVERIFY(f.write(written).succeeded());
         QByteArray expected = written;
         expected[200] = char(expected.at(200) ^ 0x01);
-        QVERIFY(f.protocol.readPattern());
-        QCOMPARE(test::tableBytes(f.state), expected);
+        const ExchangeOutcome read = f.read();
+        QVERIFY(read.succeeded());
+        QCOMPARE(test::bytesOf(read.pattern), expected);
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.eeprom(), expected);
     }
@@ -168,8 +168,9 @@ private slots:
         QVERIFY(f.com.send(QByteArray("W") + test::countingPattern(9).left(40)));
         QTRY_VERIFY_WITH_TIMEOUT(
             f.kit.standardError().contains("write given up after 40 of 256 bytes"), 10000);
-        QVERIFY(f.protocol.readPattern());
-        QCOMPARE(test::tableBytes(f.state), test::countingPattern(9).left(40) + before.mid(40));
+        const ExchangeOutcome read = f.read();
+        QVERIFY(read.succeeded());
+        QCOMPARE(test::bytesOf(read.pattern), test::countingPattern(9).left(40) + before.mid(40));
     }
 
     // --control: faults change between exchanges without a new kit; a bad line is refused.
@@ -177,19 +178,18 @@ private slots:
     {
         KitFixture f;
         QVERIFY(f.open({QStringLiteral("--control")}));
-        test::fillTable(f.state, test::countingPattern(5));
         QVERIFY(f.kit.setFaults({QStringLiteral("--wrong-ack"), QStringLiteral("3")}));
-        QVERIFY(!f.protocol.writePattern());
-        QCOMPARE(f.state.failFlag, 1);
+        QCOMPARE(f.write(test::countingPattern(5)).result,
+                 ExchangeOutcome::Result::WrongAcknowledgement);
         QVERIFY(f.kit.setFaults({}));
-        f.state.failFlag = 0;
-        QVERIFY(f.protocol.writePattern());
+        QVERIFY(f.write(test::countingPattern(5)).succeeded());
         QVERIFY(!f.kit.setFaults({QStringLiteral("--no-such-fault")}));
         QVERIFY(f.kit.errorString().contains(QStringLiteral("no-such-fault")));
         QVERIFY(!f.kit.setFaults({QStringLiteral("--hangup-at")}));
         // The kit still answers, with the faults of the last good line (none).
-        QVERIFY(f.protocol.readPattern());
-        QCOMPARE(test::tableBytes(f.state), test::countingPattern(5));
+        const ExchangeOutcome read = f.read();
+        QVERIFY(read.succeeded());
+        QCOMPARE(test::bytesOf(read.pattern), test::countingPattern(5));
     }
 
     // --timing: a line per answered exchange, its letter and the kit-side time in microseconds.
@@ -201,14 +201,14 @@ private slots:
             KitFixture f;
             QVERIFY(f.open({QStringLiteral("--baud"), QStringLiteral("1200"),
                             QStringLiteral("--timing"), log}));
-            QVERIFY(f.protocol.readFirmwareVersion());
+            QVERIFY(f.queryFirmware().succeeded());
             QVERIFY(f.kit.stop());
         }
         {
             KitFixture f;
             QVERIFY(f.open({QStringLiteral("--timing"), log}));
-            QVERIFY(f.protocol.readPattern());
-            QVERIFY(f.protocol.writePattern());
+            QVERIFY(f.read().succeeded());
+            QVERIFY(f.write(test::countingPattern(1)).succeeded());
             QVERIFY(f.kit.stop());
         }
         QFile file(log);

@@ -99,7 +99,7 @@ void TestPortDialog::layout()
     QFETCH(QRect, place);
     QFETCH(QString, text);
     DeviceFixture f;
-    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.state, f.gate);
+    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     dialog.show();
     auto* control = dialog.findChild<QWidget*>(name);
     QVERIFY(control);
@@ -130,7 +130,7 @@ void TestPortDialog::dialogItself()
     DeviceFixture f;
     // The tool tips follow the machine's settings for each port.
     qputenv("MIRELO_COM3", "/dev/ttyKit3");
-    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.state, f.gate);
+    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("COM Port Select"));
@@ -150,7 +150,7 @@ void TestPortDialog::dialogItself()
 void TestPortDialog::optionClickMovesFocusToOk()
 {
     DeviceFixture f;
-    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.state, f.gate);
+    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (int port : {3, 1, 4, 2}) {
@@ -168,7 +168,7 @@ void TestPortDialog::loadClosesAnOpenPort()
     QVERIFY(f.startKit({}, 3));
     QVERIFY(f.connectPort(3));
     QCOMPARE(f.com.portNumber(), 3);
-    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.state, f.gate);
+    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     QVERIFY(!f.com.isOpen());
     QVERIFY(dialog.com1Option->isChecked());
     QVERIFY(!dialog.com3Option->isChecked());
@@ -199,16 +199,14 @@ void TestPortDialog::okOpensThePortAndFindsTheKit()
     QFETCH(QString, firmware);
     DeviceFixture f;
     QVERIFY(f.startKit(options, port));
-    f.state.failFlag = 1;
-    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.state, f.gate);
+    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     dialog.open();
     dialog.option(port)->click();
-    dialog.okButton->click();
+    QVERIFY(DeviceFixture::clickOk(dialog));
 
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
     QVERIFY(f.boxes.isEmpty());
-    QCOMPARE(f.state.failFlag, 0);
     QCOMPARE(f.panel(), firmware);
     QVERIFY(f.com.isOpen());
     QCOMPARE(f.com.portNumber(), port);
@@ -262,13 +260,12 @@ void TestPortDialog::openFailure()
     qputenv(QByteArray("MIRELO_COM").append(QByteArray::number(port)).constData(),
             device.toLocal8Bit());
 
-    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.state, f.gate);
+    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     dialog.open();
     dialog.option(port)->click();
     SeenBox box;
     f.answerBox(&box);
-    f.state.failFlag = 0;
-    dialog.okButton->click();
+    QVERIFY(!DeviceFixture::clickOk(dialog));
 
     QCOMPARE(f.boxes.size(), 1);
     QCOMPARE(box.title, test::portFailureTitle);
@@ -280,7 +277,6 @@ void TestPortDialog::openFailure()
              qPrintable(box.details));
     QVERIFY2(box.details.contains(reason), qPrintable(box.details));
     QVERIFY2(!box.details.contains(QStringLiteral("ログアウト")), qPrintable(box.details));
-    QCOMPARE(f.state.failFlag, 1);
     QVERIFY(!f.com.isOpen());
     QCOMPARE(f.com.portNumber(), port);
     // The dialog stays for another choice.
@@ -338,23 +334,20 @@ void TestPortDialog::permissionRefusalNamesTheGroup()
 void TestPortDialog::cancelAndCloseBox_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<qint16>("failFlag");
-    QTest::newRow("CANCEL sets failFlag") << QStringLiteral("cancel") << qint16(1);
-    QTest::newRow("the close box touches nothing") << QStringLiteral("close") << qint16(0);
-    QTest::newRow("Esc touches nothing") << QStringLiteral("escape") << qint16(0);
+    QTest::newRow("CANCEL") << QStringLiteral("cancel");
+    QTest::newRow("the close box") << QStringLiteral("close");
+    QTest::newRow("Esc") << QStringLiteral("escape");
 }
 
 void TestPortDialog::cancelAndCloseBox()
 {
     QFETCH(QString, how);
-    QFETCH(qint16, failFlag);
     DeviceFixture f;
     QVERIFY(f.startKit({}, 2));
-    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.state, f.gate);
+    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     dialog.open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.com2Option->click();
-    f.state.failFlag = 0;
     if (how == QLatin1String("cancel")) {
         dialog.cancelButton->click();
     } else if (how == QLatin1String("close")) {
@@ -364,7 +357,6 @@ void TestPortDialog::cancelAndCloseBox()
     }
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(f.state.failFlag, failFlag);
     QVERIFY(!f.com.isOpen());
     QVERIFY(f.boxes.isEmpty());
     QVERIFY(f.kit.stop());
@@ -379,7 +371,7 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
     DeviceFixture f;
     // 150 baud: "V" and the 12 bytes take about 0.87 s.
     QVERIFY(f.startKit({QStringLiteral("--baud"), QStringLiteral("150")}));
-    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.state, f.gate);
+    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     dialog.open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QSignalSpy openChanges(&f.com, &SerialLine::portOpenChanged);
@@ -405,7 +397,7 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
         f.commands->readFromKit();
         f.commands->checkConnection();
     });
-    dialog.okButton->click();
+    QVERIFY(DeviceFixture::clickOk(dialog));
 
     QVERIFY2(during.runs() >= 1, qPrintable(QString::number(during.runs())));
     QVERIFY(sawBusy);
@@ -413,7 +405,6 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
     QVERIFY(sawCursor);
     QCOMPARE(progressMaximum, 12);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(f.state.failFlag, 0);
     QCOMPARE(f.panel(), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
     QVERIFY(f.boxes.isEmpty());
     QCOMPARE(openChanges.count(), 1);

@@ -22,17 +22,16 @@ private slots:
         DeviceFixture f;
         // 11 of the 12 bytes: the kit answers the read, not the firmware query.
         QVERIFY(f.startKit({QStringLiteral("--short-firmware")}));
-        PortDialog dialog(f.main.get(), f.com, *f.protocol, f.state, f.gate);
+        PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
         dialog.open();
         QSignalSpy openChanges(&f.com, &SerialLine::portOpenChanged);
 
         for (int attempt = 1; attempt <= 2; ++attempt) {
             SeenBox box;
             f.answerBox(&box);
-            f.state.failFlag = 0;
             QElapsedTimer clock;
             clock.start();
-            dialog.okButton->click();
+            QVERIFY(!DeviceFixture::clickOk(dialog));
             const qint64 elapsedNs = clock.nsecsElapsed();
             QVERIFY2(elapsedNs > 1000000000, qPrintable(QString::number(elapsedNs)));
             QVERIFY2(elapsedNs < 2000000000, qPrintable(QString::number(elapsedNs)));
@@ -41,7 +40,7 @@ private slots:
             QCOMPARE(box.icon, QMessageBox::Critical);
             QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
             QCOMPARE(box.text, test::kitMissingText);
-            QCOMPARE(f.state.failFlag, 1);
+            QVERIFY(box.details.isEmpty());
             QCOMPARE(f.panel(), QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗"));
             QVERIFY(f.com.isOpen());
             QVERIFY(dialog.isVisible());
@@ -54,14 +53,13 @@ private slots:
         dialog.cancelButton->click();
         QVERIFY(!dialog.isVisible());
         QVERIFY(f.com.isOpen());
-        QCOMPARE(f.state.failFlag, 1);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
         SeenBox box;
         f.answerBox(&box);
-        f.main->readButton->click();
+        QVERIFY(f.runCommand([&] { f.main->readButton->click(); }));
         QCOMPARE(box.text, QStringLiteral("データの読出が完了しました。"));
         QCOMPARE(f.panel(), QStringLiteral("読出し完了"));
-        QCOMPARE(f.state.failFlag, 0);
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.received(), QByteArray("VVR"));
     }

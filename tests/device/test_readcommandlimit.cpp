@@ -28,9 +28,8 @@ private slots:
         QCOMPARE(f.boxes.size(), 1);
         QCOMPARE(f.boxes.first().text, test::kitMissingText);
         QVERIFY(f.com.isOpen());
-        QCOMPARE(f.state.failFlag, 1);
 
-        const QByteArray before = f.table();
+        const QByteArray before = f.tableBytes();
         const QStringList gridBefore = f.gridTexts();
         f.grid.setCurrentCell(10, 2);
         f.grid.keyPress('9');
@@ -40,15 +39,14 @@ private slots:
         f.answerBox(&box);
         QElapsedTimer clock;
         clock.start();
-        f.main->readButton->click();
+        QVERIFY(f.runCommand([&] { f.main->readButton->click(); }));
         const qint64 elapsedNs = clock.nsecsElapsed();
         QVERIFY2(elapsedNs > 5000000000, qPrintable(QString::number(elapsedNs)));
         QVERIFY2(elapsedNs < 6500000000, qPrintable(QString::number(elapsedNs)));
         QCOMPARE(box.title, test::infoTitle);
         QCOMPARE(box.text, QStringLiteral("データの読出しに失敗しました。"));
         QCOMPARE(f.panel(), QStringLiteral("読出し失敗"));
-        QCOMPARE(f.state.failFlag, 1);
-        QCOMPARE(f.table(), before);
+        QCOMPARE(f.tableBytes(), before);
         QCOMPARE(f.gridTexts(), gridBefore);
         QVERIFY(f.com.isOpen());
         QVERIFY(f.kit.stop());

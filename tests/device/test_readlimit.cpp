@@ -6,7 +6,6 @@
 
 using namespace mirelo;
 using mirelo::test::KitFixture;
-using mirelo::test::tableBytes;
 
 // The read's 5 s limit, waited out for real.
 class TestReadLimit : public QObject
@@ -19,16 +18,16 @@ private slots:
         KitFixture f;
         QVERIFY(f.kit.setEeprom(test::countingPattern(9)));
         QVERIFY(f.open({QStringLiteral("--short-read")}));
-        f.state.patternTable.fill(0x1F);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!f.protocol.readPattern());
+        const std::optional<ExchangeOutcome> outcome = test::readPattern(f.protocol);
         // Nanoseconds: a millisecond count of 5000 may be a little more than 5 s.
         const qint64 elapsedNs = clock.nsecsElapsed();
         const qint64 elapsed = elapsedNs / 1000000;
-        QCOMPARE(f.state.failFlag, 1);
-        QCOMPARE(f.panel(), QStringLiteral(u"ﾃﾞｰﾀ読出し失敗"));
-        QCOMPARE(tableBytes(f.state), QByteArray(256, '\x1f'));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->result, ExchangeOutcome::Result::NoReply);
+        QCOMPARE(outcome->done, 256);
+        QVERIFY(!outcome->hasPattern());
         QVERIFY2(elapsedNs > 5000000000, qPrintable(QString::number(elapsed)));
         QVERIFY2(elapsed < 6500, qPrintable(QString::number(elapsed)));
         QVERIFY(f.com.isOpen());

@@ -19,7 +19,6 @@ private slots:
         KitFixture f;
         QVERIFY(f.open({QStringLiteral("--silent-at"), QStringLiteral("0")}));
         const QByteArray pattern = test::countingPattern(11);
-        test::fillTable(f.state, pattern);
         int ticks = 0;
         QTimer ticker;
         ticker.setInterval(50);
@@ -28,13 +27,15 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!f.protocol.writePattern());
+        const std::optional<ExchangeOutcome> outcome =
+            test::writePattern(f.protocol, test::patternOf(pattern));
         // Nanoseconds: a millisecond count of 5000 may be a little more than 5 s.
         const qint64 elapsedNs = clock.nsecsElapsed();
         const qint64 elapsed = elapsedNs / 1000000;
         ticker.stop();
-        QCOMPARE(f.state.failFlag, 1);
-        QCOMPARE(f.panel(), QStringLiteral(u"ﾃﾞｰﾀ書込み失敗"));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->result, ExchangeOutcome::Result::NoReply);
+        QCOMPARE(outcome->done, 0);
         QVERIFY2(elapsedNs > 5000000000, qPrintable(QString::number(elapsed)));
         QVERIFY2(elapsed < 6500, qPrintable(QString::number(elapsed)));
         QVERIFY2(ticks > 50, qPrintable(QString::number(ticks)));

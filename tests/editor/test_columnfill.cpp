@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 
 using mirelo::GridModel;
-using mirelo::PatternTableBytes;
+using mirelo::PatternBytes;
 
 namespace {
 
@@ -202,15 +202,13 @@ void TestColumnFill::wrongColumnsChangeNothing()
 
 void TestColumnFill::copyOneToTwo()
 {
-    PatternTableBytes table{};
+    PatternBytes table{};
     table.fill(0x1F);
     for (int step = 0; step < 64; ++step) {
         table[static_cast<std::size_t>(4 * step + 0)] = static_cast<quint8>(step % 6 * 32 + 1);
         table[static_cast<std::size_t>(4 * step + 2)] = 0x8C;
         table[static_cast<std::size_t>(4 * step + 3)] = 0xFF;
     }
-    table[300] = 0x42;
-    table[512] = 0x43;
     GridModel grid;
     mirelo::tableToGrid(table, grid);
     grid.setCurrentCell(10, 1);
@@ -236,8 +234,6 @@ void TestColumnFill::copyOneToTwo()
         QCOMPARE(grid.cellText(row, 7), QStringLiteral("7"));
     }
     QCOMPARE(table[static_cast<std::size_t>(4 * 9 + 1)], quint8{0x8C});
-    QCOMPARE(table[300], quint8{0x42});
-    QCOMPARE(table[512], quint8{0x43});
     QCOMPARE(grid.currentRow(), 64);
     QCOMPARE(grid.currentColumn(), 8);
     QVERIFY(grid.freshFlag());
@@ -245,7 +241,7 @@ void TestColumnFill::copyOneToTwo()
 
 void TestColumnFill::copyBothWays()
 {
-    PatternTableBytes table{};
+    PatternBytes table{};
     for (int step = 0; step < 64; ++step) {
         table[static_cast<std::size_t>(4 * step + 0)] = 0x21;
         table[static_cast<std::size_t>(4 * step + 1)] = static_cast<quint8>(0x40 + step % 31 + 1);

@@ -1,6 +1,6 @@
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
+#include "common/pattern.h"
 #include "common/busygate.h"
 #include "editor/columnfill.h"
 #include "editor/gridmodel.h"
@@ -26,8 +26,8 @@ struct Fixture
 {
     Fixture()
     {
-        mirelo::clearPatternTable(state.patternTable, main);
-        mirelo::tableToGrid(state.patternTable, grid);
+        mirelo::clearPatternTable(table);
+        mirelo::tableToGrid(table, grid);
         main.show();
     }
 
@@ -41,11 +41,11 @@ struct Fixture
         return true;
     }
 
-    mirelo::AppState state;
+    mirelo::PatternBytes table{};
     mirelo::BusyGate gate;
     GridModel grid;
     mirelo::MainWindow main{gate};
-    mirelo::EditorCommands commands{main, state, grid, gate};
+    mirelo::EditorCommands commands{main, table, grid, gate};
 };
 
 } // namespace
@@ -86,26 +86,23 @@ void TestEditorCommands::gridIsLaidOutOnTheWindow()
 void TestEditorCommands::bufferClearResetsTableAndGrid()
 {
     Fixture f;
-    f.state.patternTable.fill(0x00);
-    mirelo::tableToGrid(f.state.patternTable, f.grid);
-    f.main.setStatusText(mirelo::messagePanel, QString());
+    f.table.fill(0x00);
+    mirelo::tableToGrid(f.table, f.grid);
+    f.main.setStatusText(mirelo::StatusPanel::Message, QString());
 
     f.main.clearBufferAction->trigger();
-    for (int i = 0; i < 512; ++i) {
-        QCOMPARE(f.state.patternTable[static_cast<std::size_t>(i)], quint8{0x1F});
-    }
-    QCOMPARE(f.state.patternTable[512], quint8{0x00});
+    QVERIFY(f.table == mirelo::filledPattern(0x1F));
     for (int col = 1; col <= 8; ++col) {
         QVERIFY(f.columnReads(col, col % 2 ? QStringLiteral("0") : QStringLiteral("1")));
     }
-    QCOMPARE(f.main.statusText(mirelo::messagePanel),
+    QCOMPARE(f.main.statusText(mirelo::StatusPanel::Message),
              QStringLiteral("バッファーをクリアしました。"));
 }
 
 void TestEditorCommands::commandsWaitForTheGate()
 {
     Fixture f;
-    f.state.patternTable.fill(0x00);
+    f.table.fill(0x00);
     const auto hold = f.gate.tryHold();
     // The window disables the menu then; a late call leaves the table being exchanged alone.
     f.commands.clearBuffer();
@@ -113,7 +110,7 @@ void TestEditorCommands::commandsWaitForTheGate()
     f.commands.modeChosen(1, 3);
     f.main.timeBoxes[0]->setText(QStringLiteral("12"));
     f.commands.fillTimeFromBox(1);
-    QCOMPARE(f.state.patternTable[0], quint8{0x00});
+    QCOMPARE(f.table[0], quint8{0x00});
     QVERIFY(f.columnReads(1, QStringLiteral("0")));
     QVERIFY(f.columnReads(2, QStringLiteral("1")));
 }
@@ -173,13 +170,13 @@ void TestEditorCommands::timeBoxFillsOnEnterAndOnItsButton()
     QLineEdit* box = f.main.timeBoxes[0];
 
     QTest::keyClicks(box, QStringLiteral("12"));
-    QCOMPARE(f.main.statusText(mirelo::messagePanel), rangeText);
-    f.main.setStatusText(mirelo::messagePanel, QString());
+    QCOMPARE(f.main.statusText(mirelo::StatusPanel::Message), rangeText);
+    f.main.setStatusText(mirelo::StatusPanel::Message, QString());
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(f.columnReads(2, QStringLiteral("12")));
     QCOMPARE(box->text(), QString());
     // The program's own emptying is a change of the box too.
-    QCOMPARE(f.main.statusText(mirelo::messagePanel), rangeText);
+    QCOMPARE(f.main.statusText(mirelo::StatusPanel::Message), rangeText);
     QCOMPARE(f.grid.currentRow(), 64);
     QCOMPARE(f.grid.currentColumn(), 2);
     mirelo::test::deliverPendingPaints();
@@ -213,11 +210,11 @@ void TestEditorCommands::timeBoxThatFillsNothingIsEmptiedToo()
     Fixture f;
     QLineEdit* box = f.main.timeBoxes[2];
     QTest::keyClicks(box, typed);
-    f.main.setStatusText(mirelo::messagePanel, QString());
+    f.main.setStatusText(mirelo::StatusPanel::Message, QString());
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(f.columnReads(6, QStringLiteral("1")));
     QCOMPARE(box->text(), QString());
-    QCOMPARE(f.main.statusText(mirelo::messagePanel), rangeText);
+    QCOMPARE(f.main.statusText(mirelo::StatusPanel::Message), rangeText);
 }
 
 void TestEditorCommands::fillCutsTheCellBeingEdited()
@@ -248,7 +245,7 @@ void TestEditorCommands::copyButtons()
     QVERIFY(f.columnReads(4, QStringLiteral("20")));
     QVERIFY(f.columnReads(2, QStringLiteral("20"))); // redrawn from the table
     QVERIFY(f.columnReads(5, QStringLiteral("2")));
-    QCOMPARE(f.state.patternTable[1], quint8{0x8C});
+    QCOMPARE(f.table[1], quint8{0x8C});
 
     mirelo::fillModeColumn(f.grid, 3, 1);
     QTest::mouseClick(f.main.copyLed2To1Button, Qt::LeftButton);

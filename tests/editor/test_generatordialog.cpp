@@ -1,6 +1,6 @@
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
+#include "common/pattern.h"
 #include "common/busygate.h"
 #include "editor/generatordialog.h"
 #include "editor/gridmodel.h"
@@ -65,8 +65,7 @@ struct Fixture
 {
     Fixture()
     {
-        clearPatternTable(state.patternTable, main);
-        tableToGrid(state.patternTable, grid);
+        editor.clearBuffer();
         editor.history().clear();
         main.show();
     }
@@ -96,11 +95,11 @@ struct Fixture
         QVERIFY(!editor.generatorDialog());
     }
 
-    AppState state;
+    PatternBytes table{};
     BusyGate gate;
     GridModel grid;
     MainWindow main{gate};
-    EditorCommands editor{main, state, grid, gate};
+    EditorCommands editor{main, table, grid, gate};
     ModalWatcher watcher;
 };
 

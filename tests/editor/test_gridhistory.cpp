@@ -1,10 +1,9 @@
-#include "common/appstate.h"
+#include "common/pattern.h"
 #include "editor/columnfill.h"
 #include "editor/gridhistory.h"
 #include "editor/gridmodel.h"
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 #include "editor/patterntable.h"
-#include "recordingstatus.h"
 #include "testmain.h"
 
 #include <functional>
@@ -12,7 +11,7 @@
 
 using mirelo::GridHistory;
 using mirelo::GridModel;
-using mirelo::PatternTableBytes;
+using mirelo::PatternBytes;
 
 namespace {
 
@@ -70,9 +69,9 @@ char* describe(const Shown& s)
     } while (false)
 
 // A varied pattern, every time from 1 to 31.
-PatternTableBytes variedTable()
+PatternBytes variedTable()
 {
-    PatternTableBytes table{};
+    PatternBytes table{};
     for (int i = 0; i < mirelo::patternByteCount; ++i) {
         table[static_cast<std::size_t>(i)] = mirelo::patternByte(i % 6, 1 + (i * 5) % 31);
     }
@@ -101,8 +100,7 @@ struct Fixture
 
     int steps() const { return history->stack().count(); }
 
-    PatternTableBytes table = variedTable();
-    mirelo::test::RecordingStatus status;
+    PatternBytes table = variedTable();
     GridModel grid;
     std::unique_ptr<GridHistory> history;
 };
@@ -149,7 +147,7 @@ void TestGridHistory::bulkStepsGoBackAndForthExactly_data()
     QTest::newRow("copy LED2 to LED1")
         << Operation([](Fixture& f) { mirelo::copyLedSteps(f.grid, f.table, 2, 1); }) << "3,2";
     QTest::newRow("buffer clear") << Operation([](Fixture& f) {
-        mirelo::clearPatternTable(f.table, f.status);
+        mirelo::clearPatternTable(f.table);
         mirelo::tableToGrid(f.table, f.grid);
     }) << "1,3";
     QTest::newRow("cells written at once") << Operation([](Fixture& f) {
@@ -176,7 +174,7 @@ void TestGridHistory::bulkStepsGoBackAndForthExactly()
 
     operation(f);
     const Shown after = shown(f.grid);
-    const PatternTableBytes table = f.table;
+    const PatternBytes table = f.table;
     const QStringList cell = changedCell.split(QLatin1Char(','));
     const int changed = (cell.at(0).toInt() - 1) * 8 + cell.at(1).toInt() - 1;
     QVERIFY(after.texts.at(changed) != before.texts.at(changed));

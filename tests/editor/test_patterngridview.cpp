@@ -4,7 +4,6 @@
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
 #include "paintcounter.h"
-#include "recordingstatus.h"
 #include "testmain.h"
 
 #include <QAbstractItemModelTester>
@@ -91,7 +90,7 @@ struct Fixture
                view.viewport()->rect().contains(view.visualRect(view.currentIndex()));
     }
 
-    mirelo::PatternTableBytes table{};
+    mirelo::PatternBytes table{};
     GridModel grid;
     PatternGridView view;
 };
@@ -125,7 +124,7 @@ void TestPatternGridView::adapterIsAValidItemModel()
     mirelo::GridTableModel adapter(grid);
     QAbstractItemModelTester tester(&adapter,
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    mirelo::PatternTableBytes table{};
+    mirelo::PatternBytes table{};
     mirelo::tableToGrid(table, grid);
     grid.setCurrentCell(3, 3);
     grid.keyPress('4');

@@ -1,4 +1,4 @@
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 #include "editor/patternplayer.h"
 #include "handclock.h"
 #include "testmain.h"

@@ -1,20 +1,19 @@
 #include "editor/gridmodel.h"
 #include "editor/gridpattern.h"
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 #include "editor/patterntable.h"
-#include "recordingstatus.h"
 #include "testmain.h"
 
 #include <QSignalSpy>
 
 using mirelo::GridModel;
-using mirelo::PatternTableBytes;
+using mirelo::PatternBytes;
 
 namespace {
 
-PatternTableBytes filledTable(quint8 value)
+PatternBytes filledTable(quint8 value)
 {
-    PatternTableBytes table{};
+    PatternBytes table{};
     table.fill(value);
     return table;
 }
@@ -27,7 +26,7 @@ class TestPatternTable : public QObject
 
 private slots:
     void everyByteDecodesAndEncodesBack();
-    void clearSetsAllButTheLastSlot();
+    void clearSetsEveryByte();
     void tableToGridPlacesEachByte();
     void everyByteSurvivesTheGrid();
     void storedTimeZeroShows32OnlyInTheLastCell();
@@ -58,21 +57,18 @@ void TestPatternTable::everyByteDecodesAndEncodesBack()
     QCOMPARE(mirelo::patternIndex(10, 2), 42);
 }
 
-void TestPatternTable::clearSetsAllButTheLastSlot()
+void TestPatternTable::clearSetsEveryByte()
 {
-    PatternTableBytes table = filledTable(0xAB);
-    mirelo::test::RecordingStatus status;
-    mirelo::clearPatternTable(table, status);
-    for (int i = 0; i < 512; ++i) {
+    PatternBytes table = filledTable(0xAB);
+    mirelo::clearPatternTable(table);
+    for (int i = 0; i < 256; ++i) {
         QCOMPARE(table[static_cast<std::size_t>(i)], quint8{0x1F});
     }
-    QCOMPARE(table[512], quint8{0xAB});
-    QCOMPARE(status.text(mirelo::messagePanel), QStringLiteral("バッファーをクリアしました。"));
 }
 
 void TestPatternTable::tableToGridPlacesEachByte()
 {
-    PatternTableBytes table = filledTable(0x1F);
+    PatternBytes table = filledTable(0x1F);
     table[42] = 0x8C; // step 10, LED3: mode 4, time 20
     GridModel grid;
     mirelo::tableToGrid(table, grid);
@@ -92,27 +88,24 @@ void TestPatternTable::everyByteSurvivesTheGrid()
 {
     // All 256 values at once, modes 6 and 7 included; only a stored time of 0 changes: it shows
     // as 32, which the leave rule cuts to 31 (stored time 1).
-    PatternTableBytes table = filledTable(0x5A);
+    PatternBytes table = filledTable(0x5A);
     for (int i = 0; i < 256; ++i) {
         table[static_cast<std::size_t>(i)] = static_cast<quint8>(i);
     }
     GridModel grid;
     mirelo::tableToGrid(table, grid);
-    PatternTableBytes back = filledTable(0x5A);
+    PatternBytes back = filledTable(0x5A);
     mirelo::gridToTable(grid, back);
     for (int i = 0; i < 256; ++i) {
         const quint8 expected =
             (i & 0x1F) == 0 ? static_cast<quint8>(i | 1) : static_cast<quint8>(i);
         QCOMPARE(back[static_cast<std::size_t>(i)], expected);
     }
-    for (int i = 256; i < 513; ++i) {
-        QCOMPARE(back[static_cast<std::size_t>(i)], quint8{0x5A});
-    }
 }
 
 void TestPatternTable::storedTimeZeroShows32OnlyInTheLastCell()
 {
-    PatternTableBytes table = filledTable(0x00);
+    PatternBytes table = filledTable(0x00);
     GridModel grid;
     mirelo::tableToGrid(table, grid);
     for (int row = 1; row <= 64; ++row) {
@@ -178,7 +171,7 @@ void TestPatternTable::gridToTableReadsCells()
     QFETCH(QString, time);
     QFETCH(int, byte);
 
-    PatternTableBytes table = filledTable(0x1F);
+    PatternBytes table = filledTable(0x1F);
     GridModel grid;
     mirelo::tableToGrid(table, grid);
     grid.setCurrentCell(11, 5);
@@ -186,17 +179,17 @@ void TestPatternTable::gridToTableReadsCells()
     grid.setCurrentCell(11, 6);
     grid.setCurrentText(time);
     mirelo::gridToTable(grid, table);
-    for (int i = 0; i < 513; ++i) {
+    for (int i = 0; i < 256; ++i) {
         QCOMPARE(table[static_cast<std::size_t>(i)], quint8(i == 42 ? byte : 0x1F));
     }
 }
 
 void TestPatternTable::unfinishedTimeIsCutBeforeReading()
 {
-    PatternTableBytes table = filledTable(0x1F);
+    PatternBytes table = filledTable(0x1F);
     GridModel grid;
     mirelo::tableToGrid(table, grid);
-    const PatternTableBytes before = table;
+    const PatternBytes before = table;
     grid.setCurrentCell(5, 4);
     grid.keyPress('4');
     grid.keyPress('5');
@@ -209,7 +202,7 @@ void TestPatternTable::unfinishedTimeIsCutBeforeReading()
 
 void TestPatternTable::conversionsHideTheGridOnce()
 {
-    PatternTableBytes table = filledTable(0x1F);
+    PatternBytes table = filledTable(0x1F);
     GridModel grid;
     QSignalSpy shown(&grid, &GridModel::shown);
     int visibleWrites = 0;
@@ -235,7 +228,7 @@ void TestPatternTable::gridTextsReadWithoutTouchingTheGrid()
     QFETCH(QString, time);
     QFETCH(int, byte);
 
-    PatternTableBytes table = filledTable(0x1F);
+    PatternBytes table = filledTable(0x1F);
     GridModel grid;
     mirelo::tableToGrid(table, grid);
     grid.setCurrentCell(11, 5);
@@ -266,9 +259,9 @@ void TestPatternTable::gridTextsReadWithoutTouchingTheGrid()
 
 void TestPatternTable::gridTextsOfWholeTables_data()
 {
-    QTest::addColumn<PatternTableBytes>("table");
+    QTest::addColumn<PatternBytes>("table");
 
-    PatternTableBytes everyByte = filledTable(0x5A);
+    PatternBytes everyByte = filledTable(0x5A);
     for (int i = 0; i < 256; ++i) {
         everyByte[static_cast<std::size_t>(i)] = static_cast<quint8>(i);
     }
@@ -279,12 +272,12 @@ void TestPatternTable::gridTextsOfWholeTables_data()
 
 void TestPatternTable::gridTextsOfWholeTables()
 {
-    QFETCH(PatternTableBytes, table);
+    QFETCH(PatternBytes, table);
 
     GridModel grid;
     mirelo::tableToGrid(table, grid);
     const mirelo::PatternBytes pattern = mirelo::patternFromGridTexts(grid);
-    PatternTableBytes rebuilt = table;
+    PatternBytes rebuilt = table;
     mirelo::gridToTable(grid, rebuilt);
     QVERIFY(std::equal(pattern.begin(), pattern.end(), rebuilt.begin()));
 }

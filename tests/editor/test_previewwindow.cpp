@@ -4,7 +4,7 @@
 #include "editor/columnfill.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
 #include "editor/previewwindow.h"
@@ -28,7 +28,7 @@ namespace {
 // A grid showing a table, its item model, and a preview of it on a hand-moved clock.
 struct Fixture
 {
-    explicit Fixture(const mirelo::PatternTableBytes& start)
+    explicit Fixture(const mirelo::PatternBytes& start)
         : table(start)
     {
         mirelo::layOutGrid(grid);
@@ -70,21 +70,21 @@ struct Fixture
     }
     QPushButton* button(const char* name) const { return child<QPushButton>(name); }
 
-    mirelo::PatternTableBytes table;
+    mirelo::PatternBytes table;
     GridModel grid;
     mirelo::GridTableModel cells{grid};
     mirelo::test::HandClock clock;
     std::unique_ptr<PreviewWindow> window;
 };
 
-mirelo::PatternTableBytes filledTable(quint8 byte)
+mirelo::PatternBytes filledTable(quint8 byte)
 {
-    mirelo::PatternTableBytes table{};
+    mirelo::PatternBytes table{};
     table.fill(byte);
     return table;
 }
 
-void setByte(mirelo::PatternTableBytes& table, int step, int led, int mode, int time)
+void setByte(mirelo::PatternBytes& table, int step, int led, int mode, int time)
 {
     table[static_cast<std::size_t>(mirelo::patternIndex(step, led))] =
         mirelo::patternByte(mode, time);
@@ -116,7 +116,7 @@ private slots:
 
 void TestPreviewWindow::showsTheFourLedsAndTheirLoops()
 {
-    mirelo::PatternTableBytes table = filledTable(0x1F); // mode 0, time 1: 64 x 15/31 s
+    mirelo::PatternBytes table = filledTable(0x1F); // mode 0, time 1: 64 x 15/31 s
     for (int step = 0; step < 64; ++step) {
         setByte(table, step, 1, 4, 31); // 64 x 30 s
         setByte(table, step, 2, 3, 22); // 64 x 1.5 s
@@ -180,7 +180,7 @@ void TestPreviewWindow::controlsAreNamedByTheirTexts()
 
 void TestPreviewWindow::playsWithTheClockAndDescribesTheLeds()
 {
-    mirelo::PatternTableBytes table = filledTable(0x1F);
+    mirelo::PatternBytes table = filledTable(0x1F);
     for (int step = 0; step < 64; ++step) {
         setByte(table, step, 0, 1, 17); // rises over 1 s
         setByte(table, step, 1, 4, 17); // rises and falls over 2 s
@@ -209,7 +209,7 @@ void TestPreviewWindow::playsWithTheClockAndDescribesTheLeds()
 
 void TestPreviewWindow::pauseStepAndRestart()
 {
-    mirelo::PatternTableBytes table = filledTable(0x1F);
+    mirelo::PatternBytes table = filledTable(0x1F);
     for (int step = 0; step < 64; ++step) {
         setByte(table, step, 0, step % 2 ? 3 : 1, 17);
     }
@@ -250,7 +250,7 @@ void TestPreviewWindow::pauseStepAndRestart()
 
 void TestPreviewWindow::speedListSetsThePace()
 {
-    mirelo::PatternTableBytes table = filledTable(0x1F);
+    mirelo::PatternBytes table = filledTable(0x1F);
     for (int step = 0; step < 64; ++step) {
         setByte(table, step, 0, 1, 17); // 1 s steps, follow the speed
         setByte(table, step, 1, 5, 17); // 2 s steps at the kit's pace
@@ -311,7 +311,7 @@ void TestPreviewWindow::bulkOperationIsReadOnceWhenItEnds()
     Fixture f(filledTable(0x1F));
     PreviewWindow& window = f.open();
     QSignalSpy reloaded(&window, &PreviewWindow::patternReloaded);
-    mirelo::PatternTableBytes read = filledTable(0x1F);
+    mirelo::PatternBytes read = filledTable(0x1F);
     setByte(read, 0, 3, 4, 20);
     mirelo::tableToGrid(read, f.grid); // as a read or an Open ends
     QVERIFY(reloaded.wait());
@@ -321,7 +321,7 @@ void TestPreviewWindow::bulkOperationIsReadOnceWhenItEnds()
 
 void TestPreviewWindow::gridTintFollowsTheLedsWhileOpen()
 {
-    mirelo::PatternTableBytes table = filledTable(0x1F);
+    mirelo::PatternBytes table = filledTable(0x1F);
     for (int step = 0; step < 64; ++step) {
         setByte(table, step, 0, 3, 17); // 1 s steps
         setByte(table, step, 1, 3, 2);  // 0.5 s
@@ -370,7 +370,7 @@ void TestPreviewWindow::gridTintFollowsTheLedsWhileOpen()
 void TestPreviewWindow::drawsOnlyWhileShownAndPlaying()
 {
     // Every step 15/31 s long; LED1 rises in step 1 and is on in step 2, all else is off.
-    mirelo::PatternTableBytes table = filledTable(0x1F);
+    mirelo::PatternBytes table = filledTable(0x1F);
     setByte(table, 0, 0, 1, 1);
     setByte(table, 1, 0, 3, 1);
     Fixture f(table);

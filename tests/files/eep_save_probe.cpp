@@ -11,13 +11,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: eep_save_probe FILE\n");
         return 2;
     }
-    mirelo::AppState state;
-    state.wordCount = 127;
-    for (int i = 0; i < mirelo::patternTableSize; ++i) {
-        state.patternTable[static_cast<std::size_t>(i)] = static_cast<quint8>(i);
+    mirelo::PatternBytes pattern{};
+    for (int i = 0; i < mirelo::patternByteCount; ++i) {
+        pattern[static_cast<std::size_t>(i)] = static_cast<quint8>(i);
     }
-    state.saveFileName = QString::fromLocal8Bit(argv[1]);
-    const mirelo::EepSaveResult result = mirelo::saveEepFile(state);
+    const mirelo::EepSaveResult result =
+        mirelo::saveEepFile(QString::fromLocal8Bit(argv[1]), pattern);
     std::printf("saved\t%d\n", result.saved ? 1 : 0);
     std::printf("reason\t%s\n", result.reason.toUtf8().constData());
     std::printf("system\t%s\n", result.systemError.toUtf8().constData());

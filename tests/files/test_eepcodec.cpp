@@ -1,5 +1,4 @@
 #include "files/eepcodec.h"
-#include "recordingstatus.h"
 #include "testmain.h"
 
 #include <QBuffer>
@@ -17,9 +16,8 @@
 
 #include <unistd.h>
 
-using mirelo::AppState;
 using mirelo::EepLoadOutcome;
-using mirelo::PatternTableBytes;
+using mirelo::PatternBytes;
 
 struct SlotValue
 {
@@ -54,25 +52,25 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-PatternTableBytes filledTable(quint8 value)
+PatternBytes filledTable(quint8 value)
 {
-    PatternTableBytes table;
+    PatternBytes table;
     table.fill(value);
     return table;
 }
 
-PatternTableBytes countingTable()
+PatternBytes countingTable()
 {
-    PatternTableBytes table;
-    for (int i = 0; i < mirelo::patternTableSize; ++i) {
+    PatternBytes table;
+    for (int i = 0; i < mirelo::patternByteCount; ++i) {
         table[static_cast<std::size_t>(i)] = static_cast<quint8>(i);
     }
     return table;
 }
 
-PatternTableBytes randomTable(QRandomGenerator& random)
+PatternBytes randomTable(QRandomGenerator& random)
 {
-    PatternTableBytes table;
+    PatternBytes table;
     for (auto& slot : table) {
         slot = static_cast<quint8>(random.bounded(256));
     }
@@ -80,7 +78,7 @@ PatternTableBytes randomTable(QRandomGenerator& random)
 }
 
 // The 256 bytes that a hex tool sees in a saved file: each pair swapped against slot order.
-QByteArray swappedPairs(const PatternTableBytes& table)
+QByteArray swappedPairs(const PatternBytes& table)
 {
     QByteArray bytes(mirelo::patternByteCount, '\0');
     for (int i = 0; i < mirelo::patternByteCount; ++i) {
@@ -89,7 +87,7 @@ QByteArray swappedPairs(const PatternTableBytes& table)
     return bytes;
 }
 
-QString tableDifference(const PatternTableBytes& got, const PatternTableBytes& want)
+QString tableDifference(const PatternBytes& got, const PatternBytes& want)
 {
     for (std::size_t i = 0; i < got.size(); ++i) {
         if (got[i] != want[i]) {
@@ -100,15 +98,6 @@ QString tableDifference(const PatternTableBytes& got, const PatternTableBytes& w
         }
     }
     return {};
-}
-
-AppState stateWith(const PatternTableBytes& table, const QString& saveFileName = {})
-{
-    AppState state;
-    state.patternTable = table;
-    state.wordCount = 127;
-    state.saveFileName = saveFileName;
-    return state;
 }
 
 // Hands out its bytes one at a time, so every line end and every record straddles reads.
@@ -185,8 +174,6 @@ private slots:
     void savedLines_data();
     void savedLines();
     void savedFileShape();
-    void wordCountChoosesTheRecords_data();
-    void wordCountChoosesTheRecords();
     void saveThenLoadGivesTheTableBack();
     void hexToolsReadSavedFiles();
 
@@ -214,18 +201,18 @@ void EepCodecTest::hexDigitValueTakesOnlyUpperCaseDigits()
         } else if (code >= 'A' && code <= 'F') {
             expected = code - 'A' + 10;
         }
-        qint16 failFlag = 0;
-        const int value = mirelo::hexDigitValue(QStringView(&c, 1), failFlag);
-        QVERIFY2(value == std::max(expected, 0) && failFlag == (expected < 0 ? 1 : 0),
-                 qPrintable(QStringLiteral("character %1: value %2, failFlag %3")
+        bool badDigit = false;
+        const int value = mirelo::hexDigitValue(QStringView(&c, 1), badDigit);
+        QVERIFY2(value == std::max(expected, 0) && badDigit == (expected < 0),
+                 qPrintable(QStringLiteral("character %1: value %2, bad digit %3")
                                 .arg(code)
                                 .arg(value)
-                                .arg(failFlag)));
+                                .arg(badDigit)));
     }
     for (const QString& text : {QString(), QStringLiteral("00"), QStringLiteral("Ａ")}) {
-        qint16 failFlag = 0;
-        QCOMPARE(mirelo::hexDigitValue(text, failFlag), 0);
-        QCOMPARE(failFlag, qint16(1));
+        bool badDigit = false;
+        QCOMPARE(mirelo::hexDigitValue(text, badDigit), 0);
+        QVERIFY(badDigit);
     }
 }
 
@@ -233,50 +220,51 @@ void EepCodecTest::hexQuadValue_data()
 {
     QTest::addColumn<QStringList>("digits");
     QTest::addColumn<int>("value");
-    QTest::addColumn<int>("expectedFailFlag");
-    QTest::newRow("0000") << QStringList{"0", "0", "0", "0"} << 0 << 0;
-    QTest::newRow("FFFF") << QStringList{"F", "F", "F", "F"} << 0xFFFF << 0;
-    QTest::newRow("1A2B weighs each digit") << QStringList{"1", "A", "2", "B"} << 0x1A2B << 0;
-    QTest::newRow("a byte behind two zeros") << QStringList{"0", "0", "C", "7"} << 0xC7 << 0;
-    QTest::newRow("lower-case digit counts as 0") << QStringList{"1", "a", "2", "B"} << 0x102B << 1;
-    QTest::newRow("empty texts count as 0") << QStringList{"0", "0", "", ""} << 0 << 1;
+    QTest::addColumn<bool>("badDigit");
+    QTest::newRow("0000") << QStringList{"0", "0", "0", "0"} << 0 << false;
+    QTest::newRow("FFFF") << QStringList{"F", "F", "F", "F"} << 0xFFFF << false;
+    QTest::newRow("1A2B weighs each digit") << QStringList{"1", "A", "2", "B"} << 0x1A2B << false;
+    QTest::newRow("a byte behind two zeros") << QStringList{"0", "0", "C", "7"} << 0xC7 << false;
+    QTest::newRow("lower-case digit counts as 0") << QStringList{"1", "a", "2", "B"} << 0x102B << true;
+    QTest::newRow("empty texts count as 0") << QStringList{"0", "0", "", ""} << 0 << true;
 }
 
 void EepCodecTest::hexQuadValue()
 {
     QFETCH(QStringList, digits);
     QFETCH(int, value);
-    QFETCH(int, expectedFailFlag);
-    qint16 failFlag = 0;
-    QCOMPARE(mirelo::hexQuadValue(digits[0], digits[1], digits[2], digits[3], failFlag), value);
-    QCOMPARE(failFlag, qint16(expectedFailFlag));
+    QFETCH(bool, badDigit);
+    bool bad = false;
+    QCOMPARE(mirelo::hexQuadValue(digits[0], digits[1], digits[2], digits[3], bad), value);
+    QCOMPARE(bad, badDigit);
 }
 
 void EepCodecTest::appendChecksum_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("checksum");
-    QTest::addColumn<int>("expectedFailFlag");
-    QTest::newRow("cleared first record") << ":10000000" + QString("1F").repeated(16) << "00" << 0;
-    QTest::newRow("sum 256 gives 00") << ":10000000" + QString("0F").repeated(16) << "00" << 0;
+    QTest::addColumn<bool>("badDigit");
+    QTest::newRow("cleared first record")
+        << ":10000000" + QString("1F").repeated(16) << "00" << false;
+    QTest::newRow("sum 256 gives 00") << ":10000000" + QString("0F").repeated(16) << "00" << false;
     QTest::newRow("sum 241 keeps two digits") << ":01000000F0"
-                                              << "0F" << 0;
+                                              << "0F" << false;
     QTest::newRow("end record") << ":00000001"
-                                << "FF" << 0;
+                                << "FF" << false;
     QTest::newRow("even length reads an empty last digit") << ":1000000"
-                                                           << "F0" << 1;
+                                                           << "F0" << true;
 }
 
 void EepCodecTest::appendChecksum()
 {
     QFETCH(QString, line);
     QFETCH(QString, checksum);
-    QFETCH(int, expectedFailFlag);
-    qint16 failFlag = 0;
+    QFETCH(bool, badDigit);
+    bool bad = false;
     QString completed = line;
-    mirelo::appendChecksum(completed, failFlag);
+    mirelo::appendChecksum(completed, bad);
     QCOMPARE(completed, line + checksum);
-    QCOMPARE(failFlag, qint16(expectedFailFlag));
+    QCOMPARE(bad, badDigit);
 }
 
 void EepCodecTest::savedLines_data()
@@ -284,7 +272,7 @@ void EepCodecTest::savedLines_data()
     QTest::addColumn<QByteArray>("table");
     QTest::addColumn<int>("lineNumber");
     QTest::addColumn<QString>("expected");
-    const auto bytes = [](const PatternTableBytes& t) {
+    const auto bytes = [](const PatternBytes& t) {
         return QByteArray(reinterpret_cast<const char*>(t.data()), static_cast<int>(t.size()));
     };
     const QByteArray cleared = bytes(filledTable(0x1F));
@@ -309,9 +297,9 @@ void EepCodecTest::savedLines()
     QFETCH(QByteArray, table);
     QFETCH(int, lineNumber);
     QFETCH(QString, expected);
-    PatternTableBytes t;
+    PatternBytes t;
     std::copy(table.begin(), table.end(), t.begin());
-    const QList<QByteArray> lines = mirelo::eepFileText(t, 127).split('\n');
+    const QList<QByteArray> lines = mirelo::eepFileText(t).split('\n');
     QVERIFY(lines.size() > lineNumber);
     QCOMPARE(QString::fromLatin1(lines[lineNumber - 1]), expected + "\r");
 }
@@ -319,11 +307,11 @@ void EepCodecTest::savedLines()
 void EepCodecTest::savedFileShape()
 {
     // A whole file against one written independently, then the shape for any contents.
-    QCOMPARE(mirelo::eepFileText(countingTable(), 127), fileBytes(fixture("saved-counting.eep")));
+    QCOMPARE(mirelo::eepFileText(countingTable()), fileBytes(fixture("saved-counting.eep")));
 
     QRandomGenerator random(20240611);
     for (int round = 0; round < 20; ++round) {
-        const QByteArray text = mirelo::eepFileText(randomTable(random), 127);
+        const QByteArray text = mirelo::eepFileText(randomTable(random));
         QCOMPARE(text.size(), 733);
         QVERIFY(text.endsWith(":00000001FF\r\n"));
         const QList<QByteArray> lines = text.split('\n');
@@ -340,26 +328,6 @@ void EepCodecTest::savedFileShape()
     }
 }
 
-void EepCodecTest::wordCountChoosesTheRecords_data()
-{
-    QTest::addColumn<int>("wordCount");
-    QTest::addColumn<int>("dataRecords");
-    QTest::newRow("127 covers slots 0 to 255") << 127 << 16;
-    QTest::newRow("7 is one record") << 7 << 1;
-    QTest::newRow("an incomplete last group is not written") << 12 << 1;
-    QTest::newRow("below 0 writes only the end record") << -1 << 0;
-    QTest::newRow("no word past the table's end") << 100000 << 32;
-}
-
-void EepCodecTest::wordCountChoosesTheRecords()
-{
-    QFETCH(int, wordCount);
-    QFETCH(int, dataRecords);
-    const QByteArray text = mirelo::eepFileText(countingTable(), wordCount);
-    QCOMPARE(text.count('\n'), dataRecords + 1);
-    QVERIFY(text.endsWith(":00000001FF\r\n"));
-}
-
 void EepCodecTest::saveThenLoadGivesTheTableBack()
 {
     QTemporaryDir dir;
@@ -367,21 +335,16 @@ void EepCodecTest::saveThenLoadGivesTheTableBack()
     const QString path = dir.filePath("pattern.eep");
     QRandomGenerator random(7);
     for (int round = 0; round < 50; ++round) {
-        const PatternTableBytes table = round == 0 ? filledTable(0xFF) : randomTable(random);
-        const mirelo::EepSaveResult saved = mirelo::saveEepFile(stateWith(table, path));
+        const PatternBytes table = round == 0 ? filledTable(0xFF) : randomTable(random);
+        const mirelo::EepSaveResult saved = mirelo::saveEepFile(path, table);
         QVERIFY2(saved.saved, qPrintable(saved.messageText()));
         QCOMPARE(saved.statusText(), QStringLiteral("ファイルを保存しました．"));
 
-        AppState loaded = stateWith(filledTable(sentinel));
-        loaded.openFileName = path;
-        mirelo::test::RecordingStatus status;
-        const mirelo::EepLoadResult result = mirelo::loadEepFile(loaded, status);
+        PatternBytes loaded = filledTable(sentinel);
+        const mirelo::EepLoadResult result = mirelo::loadEepFile(path, loaded);
         QCOMPARE(result.outcome, EepLoadOutcome::Loaded);
-        QCOMPARE(loaded.failFlag, qint16(0));
-        QVERIFY(status.history.isEmpty());
-        PatternTableBytes expected = filledTable(sentinel);
-        std::copy_n(table.begin(), mirelo::patternByteCount, expected.begin());
-        const QString difference = tableDifference(loaded.patternTable, expected);
+        QVERIFY(!result.badDigit);
+        const QString difference = tableDifference(loaded, table);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 }
@@ -401,13 +364,13 @@ void EepCodecTest::hexToolsReadSavedFiles()
     const QString expectedBin = dir.filePath("expected.bin");
     const QString objcopyBin = dir.filePath("objcopy.bin");
     QRandomGenerator random(99);
-    QList<PatternTableBytes> tables{filledTable(0x1F), filledTable(0xFF), filledTable(0x00),
+    QList<PatternBytes> tables{filledTable(0x1F), filledTable(0xFF), filledTable(0x00),
                                     countingTable()};
     for (int i = 0; i < 12; ++i) {
         tables.append(randomTable(random));
     }
-    for (const PatternTableBytes& table : tables) {
-        QVERIFY(mirelo::saveEepFile(stateWith(table, eep)).saved);
+    for (const PatternBytes& table : tables) {
+        QVERIFY(mirelo::saveEepFile(eep, table).saved);
         const QByteArray swapped = swappedPairs(table);
         QVERIFY(writeBytes(expectedBin, swapped));
 
@@ -432,17 +395,13 @@ void EepCodecTest::readerQuirks_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<EepLoadOutcome>("outcome");
     QTest::addColumn<SlotValues>("changes");
-    QTest::addColumn<int>("failFlag");
+    QTest::addColumn<bool>("badDigit");
 
     const auto loaded = EepLoadOutcome::Loaded;
     const auto badLine = EepLoadOutcome::StoppedAtBadLine;
     const auto failed = EepLoadOutcome::Failed;
     const SlotValues firstTwo{{0, 0xCD}, {1, 0xAB}};
     const SlotValues firstFour{{0, 0xCD}, {1, 0xAB}, {2, 0x01}, {3, 0xEF}};
-    SlotValues high;
-    for (int k = 0; k < 16; ++k) {
-        high.append({496 + k, k ^ 1});
-    }
     SlotValues counting;
     for (int i = 0; i < 256; ++i) {
         counting.append({i, i});
@@ -454,54 +413,54 @@ void EepCodecTest::readerQuirks_data()
     // The last pair of a count-FF record ends at position 521: the first "22" of the tail.
     longLine[254].value = 0x22;
 
-    QTest::newRow("empty file reads nothing") << "empty.eep" << loaded << SlotValues{} << 0;
+    QTest::newRow("empty file reads nothing") << "empty.eep" << loaded << SlotValues{} << false;
     QTest::newRow("end record alone reads nothing")
-        << "end-record-only.eep" << loaded << SlotValues{} << 0;
+        << "end-record-only.eep" << loaded << SlotValues{} << false;
     QTest::newRow("a record after the end record is still loaded")
-        << "record-after-end-record.eep" << loaded << SlotValues{{0x10, 0xCD}, {0x11, 0xAB}} << 0;
+        << "record-after-end-record.eep" << loaded << SlotValues{{0x10, 0xCD}, {0x11, 0xAB}} << false;
     QTest::newRow("a wrong checksum is not noticed")
-        << "checksum-not-verified.eep" << loaded << SlotValues{{0, 0x34}, {1, 0x12}} << 0;
-    QTest::newRow("lower-case digits load as 0 and set failFlag")
-        << "lower-case-digits.eep" << loaded << SlotValues{{0, 0xAB}, {1, 0x00}} << 1;
+        << "checksum-not-verified.eep" << loaded << SlotValues{{0, 0x34}, {1, 0x12}} << false;
+    QTest::newRow("lower-case digits load as 0 and are bad digits")
+        << "lower-case-digits.eep" << loaded << SlotValues{{0, 0xAB}, {1, 0x00}} << true;
     QTest::newRow("odd count takes the checksum as one more byte")
-        << "odd-count.eep" << loaded << SlotValues{{4, 0xBB}, {5, 0xAA}, {6, 0xDD}, {7, 0xCC}} << 0;
-    QTest::newRow("count 0 stores nothing") << "count-zero.eep" << loaded << SlotValues{} << 0;
-    QTest::newRow("addresses 0100 to 01F0 fill slots 256 to 511")
-        << "high-addresses.eep" << loaded << high << 0;
-    QTest::newRow("slot 512 is stored, 513 fails and later records are not read")
-        << "past-table.eep" << failed << SlotValues{{512, 0xCD}} << 0;
+        << "odd-count.eep" << loaded << SlotValues{{4, 0xBB}, {5, 0xAA}, {6, 0xDD}, {7, 0xCC}} << false;
+    QTest::newRow("count 0 stores nothing") << "count-zero.eep" << loaded << SlotValues{} << false;
+    QTest::newRow("addresses 0100 to 01F0 are read and their bytes dropped")
+        << "high-addresses.eep" << loaded << SlotValues{} << false;
+    QTest::newRow("slot 512 is taken and dropped, 513 fails and later records are not read")
+        << "past-table.eep" << failed << SlotValues{} << false;
     QTest::newRow("address FFFF fails before storing")
-        << "address-ffff.eep" << failed << SlotValues{} << 0;
+        << "address-ffff.eep" << failed << SlotValues{} << false;
     QTest::newRow("a line without colon ends the read")
-        << "line-without-colon.eep" << badLine << firstTwo << 0;
-    QTest::newRow("an empty line ends the read") << "empty-line.eep" << badLine << firstTwo << 0;
+        << "line-without-colon.eep" << badLine << firstTwo << false;
+    QTest::newRow("an empty line ends the read") << "empty-line.eep" << badLine << firstTwo << false;
     QTest::newRow("a bad first line reads nothing")
-        << "bad-first-line.eep" << badLine << SlotValues{} << 0;
+        << "bad-first-line.eep" << badLine << SlotValues{} << false;
     QTest::newRow("a byte-order mark makes the first line bad")
-        << "byte-order-mark.eep" << badLine << SlotValues{} << 0;
-    QTest::newRow("lone LF ends lines") << "lf-line-ends.eep" << loaded << firstFour << 0;
-    QTest::newRow("lone CR ends lines") << "cr-line-ends.eep" << loaded << firstFour << 0;
+        << "byte-order-mark.eep" << badLine << SlotValues{} << false;
+    QTest::newRow("lone LF ends lines") << "lf-line-ends.eep" << loaded << firstFour << false;
+    QTest::newRow("lone CR ends lines") << "cr-line-ends.eep" << loaded << firstFour << false;
     QTest::newRow("mixed line ends")
-        << "mixed-line-ends.eep" << loaded << firstFour + SlotValues{{4, 0x45}, {5, 0x23}} << 0;
+        << "mixed-line-ends.eep" << loaded << firstFour + SlotValues{{4, 0x45}, {5, 0x23}} << false;
     QTest::newRow("a missing final line end is fine")
-        << "no-final-line-end.eep" << loaded << firstTwo << 0;
-    QTest::newRow("missing characters read as 0 with failFlag")
-        << "short-record.eep" << loaded << SlotValues{{0, 0}, {1, 0}} << 1;
-    QTest::newRow("a colon alone stores nothing but sets failFlag")
-        << "colon-only.eep" << loaded << SlotValues{} << 1;
+        << "no-final-line-end.eep" << loaded << firstTwo << false;
+    QTest::newRow("missing characters read as 0 as bad digits")
+        << "short-record.eep" << loaded << SlotValues{{0, 0}, {1, 0}} << true;
+    QTest::newRow("a colon alone stores nothing but counts a bad digit")
+        << "colon-only.eep" << loaded << SlotValues{} << true;
     QTest::newRow("binary bytes read as bad digits")
-        << "binary-bytes.eep" << loaded << SlotValues{{0, 0}, {1, 0}} << 1;
+        << "binary-bytes.eep" << loaded << SlotValues{{0, 0}, {1, 0}} << true;
     QTest::newRow("record types other than 00 are skipped")
-        << "other-record-types.eep" << loaded << SlotValues{} << 0;
+        << "other-record-types.eep" << loaded << SlotValues{} << false;
     QTest::newRow("a type of bad digits reads as a data record")
-        << "bad-type-digits.eep" << loaded << SlotValues{{6, 0xCD}, {7, 0xAB}} << 1;
+        << "bad-type-digits.eep" << loaded << SlotValues{{6, 0xCD}, {7, 0xAB}} << true;
     QTest::newRow("plain address order reads pair-swapped")
         << "plain-address-order.eep" << loaded
-        << SlotValues{{0, 0x02}, {1, 0x01}, {2, 0x04}, {3, 0x03}} << 0;
+        << SlotValues{{0, 0x02}, {1, 0x01}, {2, 0x04}, {3, 0x03}} << false;
     QTest::newRow("count FF reads up to position 521 of a long line")
-        << "count-ff-long-line.eep" << loaded << longLine << 0;
+        << "count-ff-long-line.eep" << loaded << longLine << false;
     QTest::newRow("a saved file reads back slot for slot")
-        << "saved-counting.eep" << loaded << counting << 0;
+        << "saved-counting.eep" << loaded << counting << false;
 }
 
 void EepCodecTest::readerQuirks()
@@ -509,35 +468,28 @@ void EepCodecTest::readerQuirks()
     QFETCH(QString, file);
     QFETCH(EepLoadOutcome, outcome);
     QFETCH(SlotValues, changes);
-    QFETCH(int, failFlag);
+    QFETCH(bool, badDigit);
 
-    PatternTableBytes expected = filledTable(sentinel);
+    PatternBytes expected = filledTable(sentinel);
     for (const SlotValue& change : changes) {
         expected[static_cast<std::size_t>(change.slot)] = static_cast<quint8>(change.value);
     }
-    const QString expectedStatus = outcome == EepLoadOutcome::StoppedAtBadLine
-                                       ? QStringLiteral("EEP  ファイルのオープンエラー")
-                                       : QString();
 
     // Once from the file, once through a device that yields a byte per read.
     for (int pass = 0; pass < 2; ++pass) {
-        AppState state = stateWith(filledTable(sentinel));
-        mirelo::test::RecordingStatus status;
+        PatternBytes pattern = filledTable(sentinel);
         mirelo::EepLoadResult result;
         if (pass == 0) {
-            state.openFileName = fixture(file);
-            QVERIFY(QFileInfo::exists(state.openFileName));
-            result = mirelo::loadEepFile(state, status);
+            QVERIFY(QFileInfo::exists(fixture(file)));
+            result = mirelo::loadEepFile(fixture(file), pattern);
         } else {
             TrickleDevice device(fileBytes(fixture(file)));
-            result = mirelo::readEepDevice(device, state.patternTable, state.failFlag, status);
+            result = mirelo::readEepDevice(device, pattern);
         }
         QCOMPARE(result.outcome, outcome);
-        const QString difference = tableDifference(state.patternTable, expected);
+        const QString difference = tableDifference(pattern, expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
-        QCOMPARE(state.failFlag, qint16(failFlag));
-        QCOMPARE(status.text(mirelo::messagePanel), expectedStatus);
-        QCOMPARE(status.history.size(), expectedStatus.isEmpty() ? 0 : 1);
+        QCOMPARE(result.badDigit, badDigit);
         QCOMPARE(result.reason.isEmpty(), outcome != EepLoadOutcome::Failed);
     }
 }
@@ -551,18 +503,16 @@ void EepCodecTest::linesOfAnyLength()
     data += QByteArray(1 << 20, '\0');
     QBuffer buffer(&data);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
-    AppState state = stateWith(filledTable(sentinel));
-    mirelo::test::RecordingStatus status;
-    const mirelo::EepLoadResult result =
-        mirelo::readEepDevice(buffer, state.patternTable, state.failFlag, status);
+    PatternBytes pattern = filledTable(sentinel);
+    const mirelo::EepLoadResult result = mirelo::readEepDevice(buffer, pattern);
     QCOMPARE(result.outcome, EepLoadOutcome::Loaded);
-    QCOMPARE(state.failFlag, qint16(0));
-    PatternTableBytes expected = filledTable(sentinel);
+    QVERIFY(!result.badDigit);
+    PatternBytes expected = filledTable(sentinel);
     expected[0] = 0xCD;
     expected[1] = 0xAB;
     expected[2] = 0x01;
     expected[3] = 0xEF;
-    const QString difference = tableDifference(state.patternTable, expected);
+    const QString difference = tableDifference(pattern, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
@@ -593,15 +543,12 @@ void EepCodecTest::loadFailures()
     QFETCH(QString, name);
     QFETCH(EepLoadOutcome, outcome);
     QFETCH(QString, reason);
-    AppState state = stateWith(filledTable(sentinel));
-    state.openFileName = name;
-    mirelo::test::RecordingStatus status;
-    const mirelo::EepLoadResult result = mirelo::loadEepFile(state, status);
+    PatternBytes pattern = filledTable(sentinel);
+    const mirelo::EepLoadResult result = mirelo::loadEepFile(name, pattern);
     QCOMPARE(result.outcome, outcome);
     QCOMPARE(result.reason, reason);
     QCOMPARE(result.systemError.isEmpty(), outcome != EepLoadOutcome::Failed);
-    QVERIFY(tableDifference(state.patternTable, filledTable(sentinel)).isEmpty());
-    QVERIFY(status.history.isEmpty());
+    QVERIFY(tableDifference(pattern, filledTable(sentinel)).isEmpty());
 }
 
 void EepCodecTest::saveFailures_data()
@@ -629,7 +576,7 @@ void EepCodecTest::saveFailures()
     QVERIFY(QDir(dir.path()).mkdir("folder"));
     const QString path = name.isEmpty() ? QString() : dir.filePath(name);
 
-    const mirelo::EepSaveResult result = mirelo::saveEepFile(stateWith(countingTable(), path));
+    const mirelo::EepSaveResult result = mirelo::saveEepFile(path, countingTable());
     QVERIFY(!result.saved);
     QCOMPARE(result.reason, reason);
     QCOMPARE(result.oldFileKept, oldFileKept);
@@ -655,7 +602,7 @@ void EepCodecTest::fullDiskLeavesOldFileWhole()
     const auto unmount = qScopeGuard([&] { runTool("umount", {disk}); });
 
     const QString path = disk + "/pattern.eep";
-    QVERIFY(mirelo::saveEepFile(stateWith(filledTable(0x1F), path)).saved);
+    QVERIFY(mirelo::saveEepFile(path, filledTable(0x1F)).saved);
     const QByteArray old = fileBytes(path);
     QCOMPARE(old.size(), 733);
     {
@@ -667,7 +614,7 @@ void EepCodecTest::fullDiskLeavesOldFileWhole()
     }
     QCOMPARE(QStorageInfo(disk).bytesAvailable(), qint64(0));
 
-    const mirelo::EepSaveResult result = mirelo::saveEepFile(stateWith(countingTable(), path));
+    const mirelo::EepSaveResult result = mirelo::saveEepFile(path, countingTable());
     QVERIFY(!result.saved);
     QCOMPARE(result.reason, QStringLiteral("ディスクの空き容量が足りません。"));
     QVERIFY(!result.systemError.isEmpty());
@@ -678,8 +625,8 @@ void EepCodecTest::fullDiskLeavesOldFileWhole()
 
     // With room again the same save goes through: it was the disk.
     QVERIFY(QFile::remove(disk + "/filler"));
-    QVERIFY(mirelo::saveEepFile(stateWith(countingTable(), path)).saved);
-    QCOMPARE(fileBytes(path), mirelo::eepFileText(countingTable(), 127));
+    QVERIFY(mirelo::saveEepFile(path, countingTable()).saved);
+    QCOMPARE(fileBytes(path), mirelo::eepFileText(countingTable()));
 }
 
 void EepCodecTest::refusalLeavesOldFileWhole_data()
@@ -729,7 +676,7 @@ void EepCodecTest::refusalLeavesOldFileWhole()
     const QString folder = dir.filePath("patterns");
     QVERIFY(QDir(dir.path()).mkdir("patterns"));
     const QString path = folder + "/pattern.eep";
-    QVERIFY(writeBytes(path, mirelo::eepFileText(filledTable(0x1F), 127)));
+    QVERIFY(writeBytes(path, mirelo::eepFileText(filledTable(0x1F))));
     const QByteArray old = fileBytes(path);
     QVERIFY(QFile::setPermissions(path, fileWritable ? readOnly | QFile::WriteOwner |
                                                            QFile::WriteGroup | QFile::WriteOther
@@ -771,14 +718,14 @@ void EepCodecTest::replacingKeepsModeAndLinks()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QByteArray saved = mirelo::eepFileText(countingTable(), 127);
+    const QByteArray saved = mirelo::eepFileText(countingTable());
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
     const QString plain = dir.filePath("plain.eep");
     QVERIFY(writeBytes(plain, "old"));
     QVERIFY(QFile::setPermissions(plain, ownerOnly | QFile::ReadGroup));
     const auto plainMode = QFile::permissions(plain);
-    QVERIFY(mirelo::saveEepFile(stateWith(countingTable(), plain)).saved);
+    QVERIFY(mirelo::saveEepFile(plain, countingTable()).saved);
     QCOMPARE(fileBytes(plain), saved);
     QCOMPARE(QFile::permissions(plain), plainMode);
 
@@ -789,7 +736,7 @@ void EepCodecTest::replacingKeepsModeAndLinks()
     QVERIFY(QFile::setPermissions(target, ownerOnly));
     const auto targetMode = QFile::permissions(target);
     QVERIFY(QFile::link(target, link));
-    QVERIFY(mirelo::saveEepFile(stateWith(countingTable(), link)).saved);
+    QVERIFY(mirelo::saveEepFile(link, countingTable()).saved);
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(fileBytes(target), saved);
     QCOMPARE(QFile::permissions(target), targetMode);
@@ -798,7 +745,7 @@ void EepCodecTest::replacingKeepsModeAndLinks()
     const QString fresh = dir.filePath("fresh.eep");
     const QString reference = dir.filePath("reference");
     QVERIFY(writeBytes(reference, "x"));
-    QVERIFY(mirelo::saveEepFile(stateWith(countingTable(), fresh)).saved);
+    QVERIFY(mirelo::saveEepFile(fresh, countingTable()).saved);
     QCOMPARE(QFile::permissions(fresh), QFile::permissions(reference));
     QCOMPARE(folderEntries(dir.path()),
              (QStringList{"fresh.eep", "link.eep", "plain.eep", "reference", "target.eep"}));

@@ -1,10 +1,10 @@
 #include "app/editorcommands.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
+#include "common/pattern.h"
 #include "common/busygate.h"
 #include "editor/gridmodel.h"
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 #include "editor/patterntable.h"
 #include "files/eepcodec.h"
 #include "files/fileaccess.h"
@@ -41,7 +41,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-using mirelo::PatternTableBytes;
+using mirelo::PatternBytes;
 using mirelo::test::ModalWatcher;
 
 namespace {
@@ -74,9 +74,9 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-PatternTableBytes filledTable(quint8 value)
+PatternBytes filledTable(quint8 value)
 {
-    PatternTableBytes table;
+    PatternBytes table;
     table.fill(value);
     return table;
 }
@@ -151,17 +151,16 @@ struct Fixture
 {
     Fixture()
     {
-        state.wordCount = 127;
-        mirelo::clearPatternTable(state.patternTable, main);
-        mirelo::tableToGrid(state.patternTable, grid);
+        // As start-up does it, the message panel included.
+        editor.clearBuffer();
         main.show();
     }
 
     // Shows `table` in the grid, as a read from the kit would leave it.
-    void showTable(const PatternTableBytes& table)
+    void showTable(const PatternBytes& table)
     {
-        state.patternTable = table;
-        mirelo::tableToGrid(state.patternTable, grid);
+        this->table = table;
+        mirelo::tableToGrid(this->table, grid);
     }
 
     // Types a mode digit into a cell, as the user does.
@@ -172,7 +171,7 @@ struct Fixture
     }
 
     // The grid shows exactly `table`, as tableToGrid would have left it.
-    bool gridShows(const PatternTableBytes& table) const
+    bool gridShows(const PatternBytes& table) const
     {
         mirelo::GridModel expected;
         mirelo::tableToGrid(table, expected);
@@ -196,14 +195,14 @@ struct Fixture
         return watcher.waitUntilDone();
     }
 
-    QString panel(int n) const { return main.statusText(n); }
+    QString panel(int n) const { return main.statusText(static_cast<mirelo::StatusPanel>(n)); }
 
-    mirelo::AppState state;
+    PatternBytes table{};
     mirelo::BusyGate gate;
     mirelo::GridModel grid;
     mirelo::MainWindow main{gate};
-    mirelo::EditorCommands editor{main, state, grid, gate};
-    mirelo::FileCommands files{main, state, grid, gate};
+    mirelo::EditorCommands editor{main, table, grid, gate};
+    mirelo::FileCommands files{main, table, grid, gate, QString()};
     ModalWatcher watcher;
 };
 
@@ -332,9 +331,9 @@ enum class DiskThing
 
 // A pattern file padded to `size` bytes with the tail of an end record, which the reader passes
 // over: the same file is a pattern at the bound and too large one byte above it.
-QByteArray paddedPatternFile(const PatternTableBytes& table, qint64 size)
+QByteArray paddedPatternFile(const PatternBytes& table, qint64 size)
 {
-    QByteArray bytes = mirelo::eepFileText(table, 127) + ":00000001FF";
+    QByteArray bytes = mirelo::eepFileText(table) + ":00000001FF";
     bytes += QByteArray(size - bytes.size(), 'F');
     return bytes;
 }
@@ -388,7 +387,7 @@ std::optional<QString> makeDiskThing(DiskThing thing, const QString& folder, boo
                    ? std::optional(path)
                    : std::nullopt;
     case DiskThing::LinkToAFile:
-        return writeBytes(folder + "/target.eep", mirelo::eepFileText(filledTable(0x42), 127)) &&
+        return writeBytes(folder + "/target.eep", mirelo::eepFileText(filledTable(0x42))) &&
                        QFile::link(folder + "/target.eep", path)
                    ? std::optional(path)
                    : std::nullopt;
@@ -592,7 +591,7 @@ void TestFileCommands::dialogOpensInTheRememberedFolder()
     QFETCH(bool, open);
     QFETCH(QString, remembered);
     QFETCH(QString, folder);
-    QVERIFY(writeBytes(m_dir.filePath("pattern.eep"), mirelo::eepFileText(filledTable(0), 127)));
+    QVERIFY(writeBytes(m_dir.filePath("pattern.eep"), mirelo::eepFileText(filledTable(0))));
     QVERIFY(QDir(m_dir.path()).mkdir("sub"));
     const QString here = QDir(m_dir.path()).absolutePath();
     remembered.replace('@', here);
@@ -618,23 +617,22 @@ void TestFileCommands::cancelLeavesEverythingAlone()
 {
     QFETCH(bool, open);
     const QString opened = m_dir.filePath("opened.eep");
-    const QByteArray openedBytes = mirelo::eepFileText(filledTable(0x00), 127);
+    const QByteArray openedBytes = mirelo::eepFileText(filledTable(0x00));
     QVERIFY(writeBytes(opened, openedBytes));
     Fixture f;
     answerFileDialog(f.watcher, opened);
     QVERIFY(f.run(&mirelo::FileCommands::openFile));
     f.typeMode(5, 3, '4');
-    f.state.saveFileName = QStringLiteral("earlier.eep");
-    const PatternTableBytes table = f.state.patternTable;
+    const PatternBytes table = f.table;
     const QString cell = f.grid.cellText(5, 3);
     const QString panel1 = f.panel(1);
     const QString panel2 = f.panel(2);
 
     answerFileDialog(f.watcher, QString());
     QVERIFY(f.run(open ? &mirelo::FileCommands::openFile : &mirelo::FileCommands::saveFileAs));
-    QCOMPARE(f.state.openFileName, QDir::toNativeSeparators(opened));
-    QCOMPARE(f.state.saveFileName, QStringLiteral("earlier.eep"));
-    QVERIFY(f.state.patternTable == table);
+    QCOMPARE(f.files.openFileName(), QDir::toNativeSeparators(opened));
+    QCOMPARE(f.files.saveFileName(), QString());
+    QVERIFY(f.table == table);
     QCOMPARE(f.grid.cellText(5, 3), cell);
     QCOMPARE(f.panel(1), panel1);
     QCOMPARE(f.panel(2), panel2);
@@ -646,27 +644,24 @@ void TestFileCommands::cancelLeavesEverythingAlone()
 
 void TestFileCommands::openLoadsTheFile()
 {
-    PatternTableBytes counting{};
+    PatternBytes counting{};
     for (int i = 0; i < 256; ++i) {
         counting[std::size_t(i)] = quint8(i);
     }
     const QString path = m_dir.filePath("counting.eep");
-    QVERIFY(writeBytes(path, mirelo::eepFileText(counting, 127)));
+    QVERIFY(writeBytes(path, mirelo::eepFileText(counting)));
     Fixture f;
     f.showTable(filledTable(0xA5));
-    f.state.saveFileName = QStringLiteral("earlier.eep");
 
     answerFileDialog(f.watcher, path);
     QVERIFY(f.run(&mirelo::FileCommands::openFile));
     const QString name = QDir::toNativeSeparators(path);
-    QCOMPARE(f.state.openFileName, name);
-    QCOMPARE(f.state.saveFileName, QStringLiteral("earlier.eep"));
+    QCOMPARE(f.files.openFileName(), name);
+    QCOMPARE(f.files.saveFileName(), QString());
     for (int i = 0; i < 256; ++i) {
-        QCOMPARE(f.state.patternTable[std::size_t(i)], quint8(i));
+        QCOMPARE(f.table[std::size_t(i)], quint8(i));
     }
-    // Cleared first: the spare slots the file does not name.
-    QCOMPARE(f.state.patternTable[300], quint8{0x1F});
-    QVERIFY(f.gridShows(f.state.patternTable));
+    QVERIFY(f.gridShows(f.table));
     QCOMPARE(f.panel(1), clearedText);
     QCOMPARE(f.panel(2), name);
     QCOMPARE(setting(mirelo::openDirKey), name);
@@ -689,12 +684,8 @@ void TestFileCommands::openOfAMissingNameClearsAndSaveCreatesIt()
     answerFileDialog(f.watcher, path);
     QVERIFY(f.run(&mirelo::FileCommands::openFile));
     const QString name = QDir::toNativeSeparators(path);
-    QCOMPARE(f.state.openFileName, name);
-    QVERIFY(f.state.patternTable == [] {
-        PatternTableBytes t = filledTable(0x1F);
-        t[512] = 0x00; // the clear leaves the last slot alone
-        return t;
-    }());
+    QCOMPARE(f.files.openFileName(), name);
+    QVERIFY(f.table == filledTable(0x1F));
     QVERIFY(f.gridShows(filledTable(0x1F)));
     QCOMPARE(f.panel(1), clearedText);
     QCOMPARE(f.panel(2), QStringLiteral("EEP file Not found"));
@@ -704,10 +695,10 @@ void TestFileCommands::openOfAMissingNameClearsAndSaveCreatesIt()
     // Save creates it, as typed (no extension added), with what the grid shows.
     f.typeMode(1, 1, '3');
     QVERIFY(f.run(&mirelo::FileCommands::saveFile));
-    PatternTableBytes expected = filledTable(0x1F);
+    PatternBytes expected = filledTable(0x1F);
     expected[0] = mirelo::patternByte(3, 1);
-    QCOMPARE(fileBytes(path), mirelo::eepFileText(expected, 127));
-    QCOMPARE(f.state.saveFileName, name);
+    QCOMPARE(fileBytes(path), mirelo::eepFileText(expected));
+    QCOMPARE(f.files.saveFileName(), name);
     QCOMPARE(f.panel(1), savedText);
     QCOMPARE(f.panel(2), QStringLiteral("EEP file Not found"));
     QVERIFY(f.watcher.seen.isEmpty());
@@ -747,11 +738,11 @@ void TestFileCommands::openOfAPartlyReadableFile()
     }
     QVERIFY(f.run(&mirelo::FileCommands::openFile));
     const QString name = QDir::toNativeSeparators(path);
-    QCOMPARE(f.state.patternTable[0], quint8{0xCD});
-    QCOMPARE(f.state.patternTable[1], quint8{0xAB});
-    QCOMPARE(f.state.patternTable[2], quint8{0x1F});
-    QVERIFY(f.gridShows(f.state.patternTable));
-    QCOMPARE(f.state.openFileName, name);
+    QCOMPARE(f.table[0], quint8{0xCD});
+    QCOMPARE(f.table[1], quint8{0xAB});
+    QCOMPARE(f.table[2], quint8{0x1F});
+    QVERIFY(f.gridShows(f.table));
+    QCOMPARE(f.files.openFileName(), name);
     QCOMPARE(f.panel(1), panel);
     QCOMPARE(f.panel(2), name);
     QCOMPARE(setting(mirelo::openDirKey), failed ? QString() : name);
@@ -824,15 +815,14 @@ void TestFileCommands::openReadsRegularFilesOnly()
         QCOMPARE(guard->readerOpens(), 0);
     }
     const QString name = QDir::toNativeSeparators(*path);
-    QCOMPARE(f.state.openFileName, name);
+    QCOMPARE(f.files.openFileName(), name);
     QCOMPARE(f.panel(2), name);
     // Cleared before the read, as every Open of a name that is there clears it.
-    PatternTableBytes expected = filledTable(0x1F);
-    expected[512] = 0x00;
+    PatternBytes expected = filledTable(0x1F);
     if (reason.isEmpty()) {
         std::fill_n(expected.begin(), 256, quint8{0x42});
     }
-    QVERIFY(f.state.patternTable == expected);
+    QVERIFY(f.table == expected);
     QVERIFY(f.gridShows(expected));
     QCOMPARE(onDisk(m_dir.path(), *path), before);
     if (reason.isEmpty()) {
@@ -871,13 +861,13 @@ void TestFileCommands::saveAsOntoANewNameDoesNotAsk()
     answerFileDialog(f.watcher, typed);
     QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
     const QString name = QDir::toNativeSeparators(m_dir.filePath(typed));
-    PatternTableBytes expected = filledTable(0x1F);
+    PatternBytes expected = filledTable(0x1F);
     expected[255] = mirelo::patternByte(5, 1);
-    QCOMPARE(fileBytes(name), mirelo::eepFileText(expected, 127));
+    QCOMPARE(fileBytes(name), mirelo::eepFileText(expected));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{typed});
     QVERIFY(f.watcher.seen.isEmpty());
-    QCOMPARE(f.state.saveFileName, name);
-    QCOMPARE(f.state.openFileName, QString());
+    QCOMPARE(f.files.saveFileName(), name);
+    QCOMPARE(f.files.openFileName(), QString());
     QCOMPARE(f.panel(1), savedText);
     QCOMPARE(f.panel(2), name);
     QCOMPARE(setting(mirelo::saveDirKey), name);
@@ -894,11 +884,10 @@ void TestFileCommands::saveAsOntoAnExistingFileAsks()
 {
     QFETCH(bool, overwrite);
     const QString path = m_dir.filePath("existing.eep");
-    const QByteArray old = mirelo::eepFileText(filledTable(0x00), 127);
+    const QByteArray old = mirelo::eepFileText(filledTable(0x00));
     QVERIFY(writeBytes(path, old));
     Fixture f;
-    f.state.saveFileName = QStringLiteral("earlier.eep");
-    f.main.setStatusText(mirelo::filePanel, QStringLiteral("earlier panel"));
+    f.main.setStatusText(mirelo::StatusPanel::File, QStringLiteral("earlier panel"));
     f.typeMode(1, 1, '2');
 
     answerFileDialog(f.watcher, path);
@@ -913,11 +902,11 @@ void TestFileCommands::saveAsOntoAnExistingFileAsks()
 
     const QString name = QDir::toNativeSeparators(path);
     // The name is taken before the question, whatever the answer.
-    QCOMPARE(f.state.saveFileName, name);
+    QCOMPARE(f.files.saveFileName(), name);
     if (overwrite) {
-        PatternTableBytes expected = filledTable(0x1F);
+        PatternBytes expected = filledTable(0x1F);
         expected[0] = mirelo::patternByte(2, 1);
-        QCOMPARE(fileBytes(path), mirelo::eepFileText(expected, 127));
+        QCOMPARE(fileBytes(path), mirelo::eepFileText(expected));
         QCOMPARE(f.panel(1), savedText);
         QCOMPARE(f.panel(2), name);
         QCOMPARE(setting(mirelo::saveDirKey), name);
@@ -954,7 +943,7 @@ void TestFileCommands::saveWithoutAnOpenFile()
 void TestFileCommands::saveTargetsTheOpenedFile()
 {
     const QString opened = m_dir.filePath("opened.eep");
-    QVERIFY(writeBytes(opened, mirelo::eepFileText(filledTable(0x00), 127)));
+    QVERIFY(writeBytes(opened, mirelo::eepFileText(filledTable(0x00))));
     const QString savedAs = m_dir.filePath("saved-as.eep");
     Fixture f;
     answerFileDialog(f.watcher, opened);
@@ -962,18 +951,18 @@ void TestFileCommands::saveTargetsTheOpenedFile()
     answerFileDialog(f.watcher, savedAs);
     QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
     const QByteArray savedAsBytes = fileBytes(savedAs);
-    QCOMPARE(savedAsBytes, mirelo::eepFileText(filledTable(0x01), 127));
+    QCOMPARE(savedAsBytes, mirelo::eepFileText(filledTable(0x01)));
 
     // An existing file, and no question: Save writes over the opened file as it is.
     f.typeMode(1, 1, '4');
-    f.main.setStatusText(mirelo::messagePanel, QString());
+    f.main.setStatusText(mirelo::StatusPanel::Message, QString());
     QVERIFY(f.run(&mirelo::FileCommands::saveFile));
-    PatternTableBytes expected = filledTable(0x01);
+    PatternBytes expected = filledTable(0x01);
     expected[0] = mirelo::patternByte(4, 31);
-    QCOMPARE(fileBytes(opened), mirelo::eepFileText(expected, 127));
+    QCOMPARE(fileBytes(opened), mirelo::eepFileText(expected));
     QCOMPARE(fileBytes(savedAs), savedAsBytes);
     QVERIFY(f.watcher.seen.isEmpty());
-    QCOMPARE(f.state.saveFileName, QDir::toNativeSeparators(opened));
+    QCOMPARE(f.files.saveFileName(), QDir::toNativeSeparators(opened));
     QCOMPARE(f.panel(1), savedText);
     QCOMPARE(f.panel(2), QDir::toNativeSeparators(savedAs));
     QCOMPARE(setting(mirelo::saveDirKey), QDir::toNativeSeparators(savedAs));
@@ -984,7 +973,7 @@ void TestFileCommands::failedSaveSaysWhy()
     // A folder that is not there fails for anyone, root included.
     const QString path = m_dir.filePath("gone/pattern.eep");
     Fixture f;
-    f.main.setStatusText(mirelo::filePanel, QStringLiteral("earlier panel"));
+    f.main.setStatusText(mirelo::StatusPanel::File, QStringLiteral("earlier panel"));
     answerFileDialog(f.watcher, path);
     f.watcher.answerMessageBox();
     QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
@@ -999,7 +988,7 @@ void TestFileCommands::failedSaveSaysWhy()
     QCOMPARE(f.panel(1), notSavedText);
     // No file was written, so the panel does not name one.
     QCOMPARE(f.panel(2), QStringLiteral("earlier panel"));
-    QCOMPARE(f.state.saveFileName, QDir::toNativeSeparators(path));
+    QCOMPARE(f.files.saveFileName(), QDir::toNativeSeparators(path));
     QCOMPARE(setting(mirelo::saveDirKey), QString());
     QVERIFY(!QFileInfo::exists(m_dir.filePath("gone")));
 }
@@ -1039,7 +1028,7 @@ void TestFileCommands::fullDiskKeepsTheOldFile()
     }
     const auto unmount = qScopeGuard([&] { runTool("umount", {disk}); });
     const QString path = disk + "/pattern.eep";
-    const QByteArray old = mirelo::eepFileText(filledTable(0x00), 127);
+    const QByteArray old = mirelo::eepFileText(filledTable(0x00));
     QVERIFY(writeBytes(path, old));
     {
         QFile filler(disk + "/filler");
@@ -1063,7 +1052,7 @@ void TestFileCommands::readOnlyFolderKeepsTheOldFile()
     const QString folder = other.dir.filePath("patterns");
     QVERIFY(QDir(other.dir.path()).mkdir("patterns"));
     const QString path = folder + "/pattern.eep";
-    const QByteArray old = mirelo::eepFileText(filledTable(0x00), 127);
+    const QByteArray old = mirelo::eepFileText(filledTable(0x00));
     QVERIFY(writeBytes(path, old));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                             QFile::WriteGroup | QFile::ReadOther |
@@ -1091,7 +1080,7 @@ void TestFileCommands::saveAsAsksAboutAFileItCannotRead()
     QVERIFY(QDir(other.dir.path()).mkdir("patterns"));
     QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
     const QString path = folder + "/write-only.eep";
-    const QByteArray old = mirelo::eepFileText(filledTable(0x00), 127);
+    const QByteArray old = mirelo::eepFileText(filledTable(0x00));
     QVERIFY(writeBytes(path, old));
     QVERIFY(QFile::setPermissions(path, QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
 
@@ -1151,15 +1140,27 @@ void TestFileCommands::savesReplaceRegularFilesOnly()
         QSKIP("root that may not make a device node: the system's own is not put at risk");
     }
     QVERIFY(path);
+    const QString name = QDir::toNativeSeparators(*path);
+
+    Fixture f;
+    if (!saveAs) {
+        // Save writes the file Open chose last: a pattern file of that name was opened, and the
+        // thing came to stand in its place afterwards.
+        const QByteArray aside = QFile::encodeName(*path + QStringLiteral(".aside"));
+        QVERIFY(::rename(QFile::encodeName(*path).constData(), aside.constData()) == 0);
+        QVERIFY(writeBytes(*path, mirelo::eepFileText(filledTable(0x1F))));
+        answerFileDialog(f.watcher, *path);
+        QVERIFY(f.run(&mirelo::FileCommands::openFile));
+        QCOMPARE(f.files.openFileName(), name);
+        QVERIFY(QFile::remove(*path));
+        QVERIFY(::rename(aside.constData(), QFile::encodeName(*path).constData()) == 0);
+    }
     std::unique_ptr<mirelo::test::PipeGuard> guard;
     if (!pipe.isEmpty()) {
         guard = std::make_unique<mirelo::test::PipeGuard>(pipe);
     }
     const QStringList before = onDisk(m_dir.path(), *path);
-    const QString name = QDir::toNativeSeparators(*path);
-
-    Fixture f;
-    f.main.setStatusText(mirelo::filePanel, QStringLiteral("earlier panel"));
+    f.main.setStatusText(mirelo::StatusPanel::File, QStringLiteral("earlier panel"));
     f.typeMode(1, 1, '2');
     if (saveAs) {
         answerFileDialog(f.watcher, *path, nullptr,
@@ -1169,7 +1170,6 @@ void TestFileCommands::savesReplaceRegularFilesOnly()
         // cannot write.
         f.watcher.answerMessageBox(reason.isEmpty() ? QMessageBox::Ok : QMessageBox::Cancel);
     } else {
-        f.state.openFileName = name;
         if (!reason.isEmpty()) {
             f.watcher.answerMessageBox();
         }
@@ -1179,12 +1179,12 @@ void TestFileCommands::savesReplaceRegularFilesOnly()
     if (guard) {
         QCOMPARE(guard->readerOpens(), 0);
     }
-    QCOMPARE(f.state.saveFileName, name);
+    QCOMPARE(f.files.saveFileName(), name);
     QCOMPARE(f.watcher.seen.size(), saveAs || !reason.isEmpty() ? 1 : 0);
     if (reason.isEmpty()) {
-        PatternTableBytes expected = filledTable(0x1F);
+        PatternBytes expected = filledTable(0x1F);
         expected[0] = mirelo::patternByte(2, 1);
-        QCOMPARE(fileBytes(*path), mirelo::eepFileText(expected, 127));
+        QCOMPARE(fileBytes(*path), mirelo::eepFileText(expected));
         if (thing == DiskThing::LinkToAFile) {
             QCOMPARE(QFile::symLinkTarget(*path), m_dir.filePath("target.eep"));
         }

@@ -1,10 +1,10 @@
 #include "app/editorcommands.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
 #include "editor/gridmodel.h"
 #include "editor/patterntable.h"
+#include "files/eepcodec.h"
 #include "files/examplepatterns.h"
 #include "modalwatcher.h"
 #include "testmain.h"
@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -32,17 +34,26 @@ QByteArray fileBytes(const QString& path)
 }
 
 // The main window with the editor's and the file commands wired, the program in the build tree
-// (where the examples are copied beside it), a pattern of the user's in the grid.
+// (where the examples are copied beside it), a pattern of the user's in the grid; with
+// `userFile`, that file opened first.
 struct Fixture
 {
-    explicit Fixture(const QString& appFolder = QStringLiteral(MIRELO_BIN_DIR "/"))
+    explicit Fixture(const QString& appFolder = QStringLiteral(MIRELO_BIN_DIR "/"),
+                     const QString& userFile = {})
+        : files{main, table, grid, gate, appFolder}
     {
-        state.wordCount = 127;
-        state.appFolder = appFolder;
-        clearPatternTable(state.patternTable, main);
-        tableToGrid(state.patternTable, grid);
-        editor.history().clear();
+        editor.clearBuffer();
         main.show();
+        if (!userFile.isEmpty()) {
+            watcher.onNext([userFile](QWidget* widget) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                QVERIFY(dialog);
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(userFile);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            files.openFile();
+        }
+        editor.history().clear();
         // The user's own work: LED1 mode 3 in rows 1 to 3.
         grid.setCurrentCell(1, 1);
         for (int i = 0; i < 3; ++i) {
@@ -66,10 +77,8 @@ struct Fixture
     // The texts tableToGrid leaves for a pattern.
     static QStringList textsOf(const PatternBytes& pattern)
     {
-        PatternTableBytes table{};
-        std::copy(pattern.begin(), pattern.end(), table.begin());
         GridModel shown;
-        tableToGrid(table, shown);
+        tableToGrid(pattern, shown);
         QStringList all;
         for (int row = 1; row <= 64; ++row) {
             for (int col = 1; col <= 8; ++col) {
@@ -81,12 +90,12 @@ struct Fixture
 
     int steps() { return editor.history().stack().count(); }
 
-    AppState state;
+    PatternBytes table{};
     BusyGate gate;
     GridModel grid;
     MainWindow main{gate};
-    EditorCommands editor{main, state, grid, gate};
-    FileCommands files{main, state, grid, gate};
+    EditorCommands editor{main, table, grid, gate};
+    FileCommands files;
     ModalWatcher watcher;
     QStringList userTexts;
 };
@@ -168,8 +177,8 @@ void TestOpenExample::exampleFillsTheGridAsOpenDoes()
     f.main.exampleActions[std::size_t(index)]->trigger();
 
     QCOMPARE(f.texts(), Fixture::textsOf(example.build()));
-    QCOMPARE(f.main.statusText(1), QStringLiteral("バッファーをクリアしました。"));
-    QCOMPARE(f.main.statusText(2),
+    QCOMPARE(f.main.statusText(StatusPanel::Message), QStringLiteral("バッファーをクリアしました。"));
+    QCOMPARE(f.main.statusText(StatusPanel::File),
              QStringLiteral("サンプル「%1」").arg(QString::fromUtf8(example.name)));
     QVERIFY(f.watcher.seen.isEmpty());
     // One step: undoing it gives back the user's pattern, redoing it the example.
@@ -187,25 +196,27 @@ void TestOpenExample::exampleIsNeverTheOpenFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString mine = dir.filePath(QStringLiteral("mine.eep"));
+    const QByteArray mineBytes = eepFileText(filledPattern(patternByte(3, 7)));
     QFile file(mine);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("user's file\r\n");
+    file.write(mineBytes);
     file.close();
 
-    Fixture f;
-    f.state.openFileName = mine;
+    Fixture f(QStringLiteral(MIRELO_BIN_DIR "/"), mine);
+    QCOMPARE(f.files.openFileName(), QDir::toNativeSeparators(mine));
     const QString kept = QStringLiteral(MIRELO_BIN_DIR "/examples/chase.eep");
     const QByteArray keptBytes = fileBytes(kept);
     f.main.exampleActions[0]->trigger();
-    QVERIFY(f.state.openFileName.isEmpty());
+    QVERIFY(f.files.openFileName().isEmpty());
 
     f.watcher.answerMessageBox();
     f.files.saveFile();
     QVERIFY(f.watcher.waitUntilDone());
     QCOMPARE(f.watcher.seen.size(), 1);
     QCOMPARE(f.watcher.seen[0].text, QStringLiteral("ファイルがオープンされていません．"));
-    QCOMPARE(f.main.statusText(1), QStringLiteral("ファイルがオープンされていません"));
-    QCOMPARE(fileBytes(mine), QByteArray("user's file\r\n"));
+    QCOMPARE(f.main.statusText(StatusPanel::Message),
+             QStringLiteral("ファイルがオープンされていません"));
+    QCOMPARE(fileBytes(mine), mineBytes);
     QCOMPARE(fileBytes(kept), keptBytes);
 }
 
@@ -238,9 +249,13 @@ void TestOpenExample::failureLeavesThePatternAlone()
         }
     }
 
-    Fixture f(program + QLatin1Char('/'));
-    f.state.openFileName = QStringLiteral("/somewhere/mine.eep");
-    const QString filePanel = f.main.statusText(2);
+    const QString mine = root.filePath(QStringLiteral("mine.eep"));
+    QFile file(mine);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(eepFileText(filledPattern(patternByte(3, 7))));
+    file.close();
+    Fixture f(program + QLatin1Char('/'), mine);
+    const QString filePanel = f.main.statusText(StatusPanel::File);
     const int stepsBefore = f.steps();
     f.watcher.answerMessageBox();
     f.main.exampleActions[0]->trigger();
@@ -254,12 +269,12 @@ void TestOpenExample::failureLeavesThePatternAlone()
     QCOMPARE(lines.value(0), QStringLiteral("サンプル「追いかけ」を開けませんでした。"));
     QVERIFY2(lines.value(1).startsWith(reasonStart), qPrintable(box.text));
     QCOMPARE(lines.last(), QStringLiteral("パターンは変わっていません。"));
-    QCOMPARE(f.main.statusText(1), QStringLiteral("サンプルを開けませんでした"));
+    QCOMPARE(f.main.statusText(StatusPanel::Message), QStringLiteral("サンプルを開けませんでした"));
     // Nothing else changed: the grid, the history, the open file, the file panel.
     QCOMPARE(f.texts(), f.userTexts);
     QCOMPARE(f.steps(), stepsBefore);
-    QCOMPARE(f.state.openFileName, QStringLiteral("/somewhere/mine.eep"));
-    QCOMPARE(f.main.statusText(2), filePanel);
+    QCOMPARE(f.files.openFileName(), QDir::toNativeSeparators(mine));
+    QCOMPARE(f.main.statusText(StatusPanel::File), filePanel);
 }
 
 void TestOpenExample::nothingWhileTheKitIsBusy()

@@ -1,4 +1,4 @@
-#include "editor/patternbyte.h"
+#include "common/pattern.h"
 #include "files/eepcodec.h"
 #include "files/patterncompare.h"
 #include "files/patternformats.h"
@@ -74,9 +74,7 @@ void TestPatternFormats::everyByteSurvivesEveryFormat()
 void TestPatternFormats::eepIsTheEditorsFile()
 {
     const PatternBytes pattern = everyByteValue();
-    PatternTableBytes table{};
-    std::copy(pattern.begin(), pattern.end(), table.begin());
-    QCOMPARE(encodePattern(pattern, PatternFormat::Eep), eepFileText(table, 127));
+    QCOMPARE(encodePattern(pattern, PatternFormat::Eep), eepFileText(pattern));
     QCOMPARE(encodePattern(pattern, PatternFormat::Bin),
              QByteArray(reinterpret_cast<const char*>(pattern.data()), patternByteCount));
     const QList<QByteArray> csv = encodePattern(pattern, PatternFormat::Csv).split('\n');

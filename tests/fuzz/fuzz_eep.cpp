@@ -2,48 +2,38 @@
 // reader's results stay in range and that whatever table it leaves survives a save and a
 // second read, which also runs the writer on every table the reader can produce.
 //
-// That round trip used to write and reread all 256 bytes on every run, three quarters of the
-// run's time; it now covers the records up to the last changed slot, once per distinct table.
-#include "common/statussink.h"
+// That round trip used to reread all 256 bytes on every run, three quarters of the run's time;
+// it now covers the records up to the last changed slot, once per distinct table.
 #include "files/eepcodec.h"
 
 #include <QBuffer>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <unordered_set>
 
 namespace {
 
-class NullStatus : public mirelo::StatusSink
-{
-public:
-    void setStatusText(int, const QString&) override {}
-};
-
 // One buffer for every run rather than a QObject made and destroyed each time; it lets go of
 // the bytes when the read is over.
-mirelo::EepLoadResult readBytes(const QByteArray& bytes, mirelo::AppState& state)
+mirelo::EepLoadResult readBytes(const QByteArray& bytes, mirelo::PatternBytes& pattern)
 {
     static QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    NullStatus status;
-    mirelo::EepLoadResult result =
-        mirelo::readEepDevice(buffer, state.patternTable, state.failFlag, status);
+    mirelo::EepLoadResult result = mirelo::readEepDevice(buffer, pattern);
     buffer.close();
     buffer.setData(QByteArray());
     return result;
 }
 
 // Whether no earlier run (of the last few thousand) read this table, by a 64-bit hash.
-bool firstSeen(const mirelo::AppState& state)
+bool firstSeen(const mirelo::PatternBytes& pattern)
 {
     static std::unordered_set<std::uint64_t> seen;
     std::uint64_t hash = 14695981039346656037ull;
     for (int i = 0; i < mirelo::patternByteCount; ++i) {
-        hash = (hash ^ state.patternTable[std::size_t(i)]) * 1099511628211ull;
+        hash = (hash ^ pattern[std::size_t(i)]) * 1099511628211ull;
     }
     if (seen.size() > 4096) {
         seen.clear();
@@ -51,9 +41,14 @@ bool firstSeen(const mirelo::AppState& state)
     return seen.insert(hash).second;
 }
 
-bool sameSlots(const mirelo::AppState& a, const mirelo::AppState& b, int count)
+// The file as the writer makes it, cut to its first `records` data records and the end record:
+// each data record is a line of 43 characters and its line end.
+QByteArray firstRecords(const mirelo::PatternBytes& pattern, int records)
 {
-    return std::memcmp(a.patternTable.data(), b.patternTable.data(), std::size_t(count)) == 0;
+    constexpr int recordLine = 45;
+    static const QByteArray endRecord = QByteArrayLiteral(":00000001FF\r\n");
+    const QByteArray whole = mirelo::eepFileText(pattern);
+    return whole.left(recordLine * records) + endRecord;
 }
 
 } // namespace
@@ -62,36 +57,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray input =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    mirelo::AppState state;
-    const mirelo::EepLoadResult result = readBytes(input, state);
-    if (state.failFlag != 0 && state.failFlag != 1) {
-        __builtin_trap();
-    }
+    mirelo::PatternBytes pattern{};
+    const mirelo::EepLoadResult result = readBytes(input, pattern);
     if ((result.outcome == mirelo::EepLoadOutcome::Failed) == result.reason.isEmpty()) {
         __builtin_trap();
     }
 
-    // The round trip covers the slots the read changed: the file is written up to the record
-    // (eight words) that holds the last of them, and the slots after it start out the same in
-    // both tables. Writing all 256 bytes every time cost three quarters of each run.
-    static const mirelo::AppState fresh;
+    // The round trip covers the slots the read changed: the file is read back up to the record
+    // (sixteen bytes) that holds the last of them, and the slots after it start out the same in
+    // both patterns. Reading all 256 bytes back every time cost three quarters of each run.
     int changed = mirelo::patternByteCount;
-    while (changed > 0 && state.patternTable[std::size_t(changed - 1)] ==
-                              fresh.patternTable[std::size_t(changed - 1)]) {
+    while (changed > 0 && pattern[std::size_t(changed - 1)] == 0) {
         --changed;
     }
     if (changed == 0) {
         return 0;
     }
     // Most mutations leave a table that an earlier run had already; its round trip is done.
-    if (!firstSeen(state)) {
+    if (!firstSeen(pattern)) {
         return 0;
     }
-    mirelo::AppState again;
-    const mirelo::EepLoadResult reread =
-        readBytes(mirelo::eepFileText(state.patternTable, ((changed - 1) / 2) | 7), again);
-    if (reread.outcome != mirelo::EepLoadOutcome::Loaded || again.failFlag != 0 ||
-        !sameSlots(again, state, mirelo::patternByteCount)) {
+    mirelo::PatternBytes again{};
+    const mirelo::EepLoadResult reread = readBytes(firstRecords(pattern, (changed - 1) / 16 + 1), again);
+    if (reread.outcome != mirelo::EepLoadOutcome::Loaded || reread.badDigit || again != pattern) {
         __builtin_trap();
     }
     return 0;

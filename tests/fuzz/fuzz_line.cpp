@@ -5,12 +5,13 @@
 // and when the port fails, closes or refuses a write. Time is the target's own, so that a wait
 // of five seconds costs nothing.
 //
-// After every exchange: it has ended, exactly once, with success or with one of its failure
-// texts; failFlag is 0 or 1; the pattern table changed only by a read; what went out is what the
-// exchange sends; the status text holds no control character; and nothing that arrives after
-// the end changes anything.
-#include "common/appstate.h"
-#include "common/statussink.h"
+// After every exchange: it has ended, exactly once, with the outcome the line's replies call for;
+// only a read brings pattern bytes, and those the kit sent; what went out is what the exchange
+// sends; the panel text of the outcome holds no control character; and nothing that arrives
+// after the end changes anything. The event loop's turns are the input's too: the opening steps
+// of an exchange wait in it, and bytes, time and failures may come before they run.
+#include "common/pattern.h"
+#include "device/exchangetexts.h"
 #include "device/kitprotocol.h"
 #include "device/linebackend.h"
 #include "device/replyclock.h"
@@ -172,22 +173,6 @@ private:
     bool m_active = false;
 };
 
-class CheckedStatus : public StatusSink
-{
-public:
-    QString text;
-    int writes = 0;
-    void setStatusText(int panel, const QString& value) override
-    {
-        check(panel == messagePanel);
-        for (const QChar c : value) {
-            check(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format);
-        }
-        text = value;
-        ++writes;
-    }
-};
-
 const QString firmwareFailed = QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗");
 const QString readFailed = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗");
 const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
@@ -211,40 +196,40 @@ QString shownText(const QByteArray& bytes)
     return text;
 }
 
-bool isFailureText(KitProtocol::Exchange exchange, const QString& text)
+bool isFailureText(KitExchange exchange, const QString& text)
 {
     switch (exchange) {
-    case KitProtocol::Exchange::FirmwareQuery:
+    case KitExchange::FirmwareQuery:
         return text == firmwareFailed;
-    case KitProtocol::Exchange::ReadPattern:
+    case KitExchange::ReadPattern:
         return text == readFailed || text == readUnterminated;
-    case KitProtocol::Exchange::WritePattern:
-    case KitProtocol::Exchange::RestoreDefault:
+    case KitExchange::WritePattern:
+    case KitExchange::RestoreDefault:
         return text == writeFailed || text == writeUnacknowledged;
     }
     return false;
 }
 
 // What a good kit answers to the wait under way.
-const QByteArray& properReply(KitProtocol::Exchange exchange)
+const QByteArray& properReply(KitExchange exchange)
 {
     static const QByteArray firmware = QByteArrayLiteral("KITSIM V1.00");
     static const QByteArray read = QByteArray(patternByteCount, '\x5a') + '@';
     static const QByteArray acknowledgement = QByteArrayLiteral("w");
     switch (exchange) {
-    case KitProtocol::Exchange::FirmwareQuery:
+    case KitExchange::FirmwareQuery:
         return firmware;
-    case KitProtocol::Exchange::ReadPattern:
+    case KitExchange::ReadPattern:
         return read;
-    case KitProtocol::Exchange::WritePattern:
-    case KitProtocol::Exchange::RestoreDefault:
+    case KitExchange::WritePattern:
+    case KitExchange::RestoreDefault:
         break;
     }
     return acknowledgement;
 }
 
 // Some bytes from the input, arbitrary or a proper reply.
-const QByteArray& someBytes(FuzzedDataProvider& input, KitProtocol::Exchange exchange)
+const QByteArray& someBytes(FuzzedDataProvider& input, KitExchange exchange)
 {
     static QByteArray bytes;
     if (input.ConsumeBool()) {
@@ -267,14 +252,13 @@ const QByteArray& someBytes(FuzzedDataProvider& input, KitProtocol::Exchange exc
 // did reaches the next. Making them anew for every input would cost more than running it.
 struct Run
 {
-    AppState state;
-    CheckedStatus status;
+    PatternBytes pattern{};
     FuzzLine* line = nullptr;
     std::unique_ptr<SerialLine> com;
     FuzzClock clock;
     std::unique_ptr<KitProtocol> protocol;
     int finished = 0;
-    bool lastOk = false;
+    ExchangeOutcome last;
 
     Run()
     {
@@ -284,24 +268,28 @@ struct Run
         com->setLineSettings(QStringLiteral("19200,n,8,1"));
         com->setInputMode(SerialLine::InputBinary);
         com->setRtsEnabled(true);
-        protocol = std::make_unique<KitProtocol>(*com, state, status);
+        protocol = std::make_unique<KitProtocol>(*com);
         protocol->setClock(&clock);
         line->clock = &clock;
         QObject::connect(protocol.get(), &KitProtocol::exchangeFinished,
-                         [this](KitProtocol::Exchange, bool ok) {
+                         [this](const ExchangeOutcome& outcome) {
                              ++finished;
-                             lastOk = ok;
+                             last = outcome;
                          });
+        for (int i = 0; i < patternByteCount; ++i) {
+            pattern[static_cast<std::size_t>(i)] = static_cast<quint8>(i * 7 + 1);
+        }
     }
+
+    // A turn of the event loop: the opening steps of a started exchange run.
+    void turn() { QCoreApplication::sendPostedEvents(protocol.get(), 0); }
 };
 
 void oneExchange(Run& run, FuzzedDataProvider& input)
 {
     KitProtocol& protocol = *run.protocol;
-    const auto exchange = static_cast<KitProtocol::Exchange>(input.ConsumeIntegralInRange(0, 3));
-    const PatternTableBytes tableBefore = run.state.patternTable;
+    const auto exchange = static_cast<KitExchange>(input.ConsumeIntegralInRange(0, 3));
     const int finishedBefore = run.finished;
-    run.status.text.clear();
     run.line->sent.resize(0);
     run.line->reads = 0;
     run.line->readsNotAcknowledging = 0;
@@ -310,25 +298,29 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     if (input.ConsumeBool()) {
         run.line->arrive(someBytes(input, exchange));
     }
-    run.state.failFlag = 0;
     bool started = false;
     switch (exchange) {
-    case KitProtocol::Exchange::FirmwareQuery:
+    case KitExchange::FirmwareQuery:
         started = protocol.startFirmwareQuery();
         break;
-    case KitProtocol::Exchange::ReadPattern:
+    case KitExchange::ReadPattern:
         started = protocol.startRead();
         break;
-    case KitProtocol::Exchange::WritePattern:
-        started = protocol.startWrite();
+    case KitExchange::WritePattern:
+        started = protocol.startWrite(run.pattern);
         break;
-    case KitProtocol::Exchange::RestoreDefault:
+    case KitExchange::RestoreDefault:
         started = protocol.startRestoreDefault();
         break;
     }
     check(started);
+    check(run.finished == finishedBefore);
+    // Mostly the opening steps run at once, as an idle loop runs them.
+    if (input.ConsumeIntegralInRange(0, 3) != 0) {
+        run.turn();
+    }
     const qint64 limitNs =
-        qint64(exchange == KitProtocol::Exchange::FirmwareQuery ? KitProtocol::firmwareLimitMs
+        qint64(exchange == KitExchange::FirmwareQuery ? KitProtocol::firmwareLimitMs
                                                                 : KitProtocol::dataLimitMs) *
         1000000;
     // Whether something other than the kit's silence could have ended the exchange.
@@ -339,7 +331,7 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     // few events away, and a long input costs no more than a short one.
     for (int events = 0; events < 64 && protocol.isBusy() && input.remaining_bytes() > 0;
          ++events) {
-        switch (input.ConsumeIntegralInRange(0, 9)) {
+        switch (input.ConsumeIntegralInRange(0, 10)) {
         case 0:
         case 1:
         case 2:
@@ -358,8 +350,9 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         case 5:
         case 6:
             run.clock.advance(input.ConsumeIntegralInRange<qint64>(0, 6000000000));
-            // A wait never outlives its limit by more than the timer's millisecond.
-            check(!protocol.isBusy() ||
+            // A wait never outlives its limit by more than the timer's millisecond; before the
+            // opening steps nothing has gone out and nothing is waited for.
+            check(!protocol.isBusy() || run.line->sent.isEmpty() ||
                   run.clock.nanoseconds() - run.line->lastWriteNs <= limitNs + 1000000);
             break;
         case 7: {
@@ -384,39 +377,42 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
                 protocol.cancel();
             }
             break;
+        case 10:
+            run.turn();
+            break;
         }
     }
-    // Out of input: the limits end whatever still waits, within one wait's limit each.
+    // Out of input: the loop turns, and the limits end whatever still waits, within one wait's
+    // limit each.
+    run.turn();
     for (int i = 0; i < 3 && protocol.isBusy(); ++i) {
         run.clock.advance(qint64(KitProtocol::dataLimitMs + 1) * 1000000);
     }
     check(!protocol.isBusy());
     check(run.finished == finishedBefore + 1);
-    check(run.state.failFlag == 0 || run.state.failFlag == 1);
-    check(run.lastOk == (run.state.failFlag == 0));
-    check(run.lastOk == protocol.lastSucceeded());
-    if (!run.lastOk) {
-        check(isFailureText(exchange, run.status.text));
-    } else if (exchange == KitProtocol::Exchange::FirmwareQuery) {
-        check(run.status.text.startsWith(QStringLiteral(u"ﾌｧｰﾑｳｴｱ:")));
-        check(run.status.text.size() == 8 + 12);
+    const ExchangeOutcome& outcome = run.last;
+    const bool ok = outcome.succeeded();
+    check(outcome.exchange == exchange);
+    const QString panel = messagePanelText(outcome);
+    for (const QChar c : panel) {
+        check(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format);
+    }
+    if (!ok) {
+        check(isFailureText(exchange, panel));
+    } else if (exchange == KitExchange::FirmwareQuery) {
+        check(panel.startsWith(QStringLiteral(u"ﾌｧｰﾑｳｴｱ:")));
+        check(panel.size() == 8 + 12);
     } else {
-        check(run.status.text.isEmpty());
+        check(panel.isEmpty());
     }
-    // Whole-table comparisons by memcmp: a loop here would be fuzzed as well, and slowly.
-    const quint8* table = run.state.patternTable.data();
-    const quint8* before = tableBefore.data();
-    if (exchange != KitProtocol::Exchange::ReadPattern) {
-        check(std::memcmp(table, before, patternTableSize) == 0);
+    check(outcome.result != ExchangeOutcome::Result::LineError || !outcome.lineError.isEmpty());
+    if (exchange != KitExchange::ReadPattern) {
+        check(!outcome.hasPattern());
     }
-    // The spare slots are never the kit's.
-    check(std::memcmp(table + patternByteCount, before + patternByteCount,
-                      patternTableSize - patternByteCount) == 0);
 
     // A time-out only once strictly more than the limit has passed since the last byte went out.
-    const bool timedOut = run.status.text == firmwareFailed || run.status.text == readFailed ||
-                          run.status.text == writeFailed;
-    if (timedOut && !endedOtherwise) {
+    if (outcome.result == ExchangeOutcome::Result::NoReply && !endedOtherwise) {
+        check(!run.line->sent.isEmpty());
         check(run.clock.nanoseconds() - run.line->lastWriteNs > limitNs);
     }
 
@@ -424,41 +420,44 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     const FuzzLine& line = *run.line;
     const QByteArray& reply = line.lastRead;
     switch (exchange) {
-    case KitProtocol::Exchange::FirmwareQuery:
+    case KitExchange::FirmwareQuery:
         check(line.reads <= 1);
-        check(run.lastOk == (line.reads == 1));
+        check(ok == (line.reads == 1));
         if (line.reads == 1) {
             check(reply.size() >= 12);
-            check(run.status.text == QStringLiteral(u"ﾌｧｰﾑｳｴｱ:") + shownText(reply.left(12)));
+            check(panel == QStringLiteral(u"ﾌｧｰﾑｳｴｱ:") + shownText(reply.left(12)));
         }
         break;
-    case KitProtocol::Exchange::ReadPattern:
+    case KitExchange::ReadPattern:
         check(line.reads <= 1);
+        check(outcome.hasPattern() == (line.reads == 1));
         if (line.reads == 1) {
             check(reply.size() >= patternByteCount + 1);
-            check(std::memcmp(table, reply.constData(), patternByteCount) == 0);
+            // Whole-pattern comparisons by memcmp: a loop here would be fuzzed as well, and
+            // slowly.
+            check(std::memcmp(outcome.pattern.data(), reply.constData(), patternByteCount) == 0);
             const bool terminated = reply.at(patternByteCount) == '@';
-            check(run.lastOk == terminated);
-            check(terminated || run.status.text == readUnterminated);
+            check(ok == terminated);
+            check(terminated || panel == readUnterminated);
         } else {
-            check(!run.lastOk && run.status.text == readFailed);
-            check(std::memcmp(table, before, patternTableSize) == 0);
+            check(!ok && panel == readFailed);
         }
         break;
-    case KitProtocol::Exchange::WritePattern:
-    case KitProtocol::Exchange::RestoreDefault:
+    case KitExchange::WritePattern:
+    case KitExchange::RestoreDefault:
         // Each read is the answer to the byte before it; the first wrong one ends the write.
         check(line.readsNotAcknowledging <= 1);
         check(line.reads <= patternByteCount);
         if (line.readsNotAcknowledging == 1) {
-            check(!run.lastOk && run.status.text == writeUnacknowledged);
+            check(!ok && panel == writeUnacknowledged);
             check(line.lastRead.isEmpty() || line.lastRead.front() != 'w');
             check(line.sent.size() == 1 + line.reads);
         } else {
-            check(run.lastOk == (line.reads == patternByteCount));
-            check(run.lastOk || run.status.text == writeFailed);
+            check(ok == (line.reads == patternByteCount));
+            check(ok || panel == writeFailed);
             check(line.sent.size() <= 2 + line.reads);
         }
+        check(outcome.done == line.reads - line.readsNotAcknowledging);
         break;
     }
 
@@ -466,21 +465,21 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     // than one byte beyond those acknowledged.
     const QByteArray& sent = run.line->sent;
     if (!sent.isEmpty()) {
-        const char letter = exchange == KitProtocol::Exchange::FirmwareQuery ? 'V'
-                            : exchange == KitProtocol::Exchange::ReadPattern ? 'R'
+        const char letter = exchange == KitExchange::FirmwareQuery ? 'V'
+                            : exchange == KitExchange::ReadPattern ? 'R'
                                                                              : 'W';
         check(sent.front() == letter);
         if (letter != 'W') {
             check(sent.size() == 1);
         } else {
             static const QByteArray resets(patternByteCount, '\xff');
-            const void* expected = exchange == KitProtocol::Exchange::WritePattern
-                                       ? static_cast<const void*>(before)
+            const void* expected = exchange == KitExchange::WritePattern
+                                       ? static_cast<const void*>(run.pattern.data())
                                        : resets.constData();
             check(sent.size() <= 1 + patternByteCount);
             check(std::memcmp(sent.constData() + 1, expected,
                               static_cast<std::size_t>(sent.size() - 1)) == 0);
-            if (run.lastOk) {
+            if (ok) {
                 check(sent.size() == 1 + patternByteCount);
             }
         }
@@ -488,14 +487,11 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
 
     // After the end: nothing that arrives or passes changes anything.
     if (input.ConsumeBool()) {
-        const PatternTableBytes tableAfter = run.state.patternTable;
-        const int writes = run.status.writes;
         const qsizetype sentAfter = sent.size();
         run.line->arrive(someBytes(input, exchange));
+        run.turn();
         run.clock.advance(qint64(KitProtocol::dataLimitMs + 1) * 1000000);
         check(run.finished == finishedBefore + 1);
-        check(std::memcmp(run.state.patternTable.data(), tableAfter.data(), patternTableSize) == 0);
-        check(run.status.writes == writes);
         check(run.line->sent.size() == sentAfter);
     }
 }
@@ -514,10 +510,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static Run run;
     FuzzedDataProvider input(data, size);
-    for (int i = 0; i < patternByteCount; ++i) {
-        run.state.patternTable[static_cast<std::size_t>(i)] = static_cast<quint8>(i * 7 + 1);
-    }
-    run.state.patternTable[patternByteCount] = 0x33;
     run.line->failOpen = input.ConsumeIntegralInRange(0, 15) == 0;
     run.line->failWriteAfter = -1;
     run.com->setOpen(true);

@@ -1,6 +1,5 @@
 #include "app/infocommands.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
 #include "info/helpviewer.h"
 #include "testmain.h"
@@ -217,12 +216,11 @@ void TestHelpViewer::menuOpensTheFileBesideTheProgram()
 {
     QTemporaryDir dir;
     QVERIFY(copyHelpInto(dir.path()));
-    AppState state;
-    state.appFolder = dir.path() + QDir::separator();
+
     BusyGate gate;
     MainWindow main(gate);
     QPointer<AboutBox> about;
-    InfoCommands commands(main, state, about);
+    InfoCommands commands(main, dir.path() + QDir::separator(), about);
     main.show();
 
     QCOMPARE(commands.helpFileName(), dir.filePath(QStringLiteral("mirelo.hlp")));

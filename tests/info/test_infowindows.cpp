@@ -1,6 +1,5 @@
 #include "app/infocommands.h"
 #include "app/mainwindow.h"
-#include "common/appstate.h"
 #include "common/busygate.h"
 #include "common/twips.h"
 #include "common/versioninfo.h"
@@ -34,7 +33,7 @@ struct Fixture
         fillAboutLabels(*about, info);
         main = std::make_unique<MainWindow>(gate);
         about->setParent(main.get(), about->windowFlags());
-        commands = std::make_unique<InfoCommands>(*main, state, about);
+        commands = std::make_unique<InfoCommands>(*main, QString(), about);
         main->show();
     }
     ~Fixture()
@@ -43,7 +42,6 @@ struct Fixture
         main.reset();
     }
 
-    AppState state;
     BusyGate gate;
     QPointer<AboutBox> about;
     std::unique_ptr<MainWindow> main;

@@ -12,12 +12,12 @@
 // a short reply) are drawn rarely and mostly for the firmware query, whose limit is the 1 s
 // one: those waits are the real ones and make up most of the run time.
 
-#include "common/appstate.h"
-#include "common/statussink.h"
+#include "common/pattern.h"
+#include "device/exchangetexts.h"
 #include "device/kitprotocol.h"
 #include "device/serialline.h"
+#include "exchangewait.h"
 #include "kitsimprocess.h"
-#include "recordingstatus.h"
 #include "testmain.h"
 
 #include <QAbstractEventDispatcher>
@@ -48,8 +48,6 @@ const QString readFailed = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗");
 const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
 const QString writeFailed = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗");
 const QString writeUnacknowledged = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
-// What a run starts with on the message panel; no exchange writes it.
-const QString untouched = QStringLiteral("(untouched)");
 
 enum class Exchange
 {
@@ -462,25 +460,21 @@ private:
         return ok;
     }
 
-    QByteArray table() const
+    static QByteArray bytesOf(const PatternBytes& pattern)
     {
-        return QByteArray(reinterpret_cast<const char*>(m_state.patternTable.data()),
-                          patternByteCount);
-    }
-
-    void fillTable(const QByteArray& bytes)
-    {
-        for (int i = 0; i < patternByteCount; ++i) {
-            m_state.patternTable[std::size_t(i)] = quint8(bytes.at(i));
-        }
+        return QByteArray(reinterpret_cast<const char*>(pattern.data()), patternByteCount);
     }
 
     bool readBack(QByteArray& into)
     {
-        if (!m_kit->setFaults({}) || !m_protocol.readPattern()) {
+        if (!m_kit->setFaults({})) {
             return false;
         }
-        into = table();
+        const std::optional<ExchangeOutcome> read = test::readPattern(m_protocol);
+        if (!read || !read->succeeded()) {
+            return false;
+        }
+        into = bytesOf(read->pattern);
         return true;
     }
 
@@ -499,38 +493,37 @@ private:
         if (!m_kit->setFaults(plan.options)) {
             return report(index, plan, "the kit refused its faults");
         }
-        m_state.failFlag = 0;
-        m_status.setStatusText(messagePanel, untouched);
         const QByteArray written = plan.exchange == Exchange::Write ? freshPattern()
                                    : plan.exchange == Exchange::Restore
                                        ? QByteArray(patternByteCount, '\xff')
                                        : QByteArray();
-        if (plan.exchange == Exchange::Write) {
-            fillTable(written);
-        } else {
-            // Whatever a read stores must come from the kit, not from the table before it.
-            fillTable(freshPattern());
-        }
-        const QByteArray before = table();
 
         QElapsedTimer clock;
         clock.start();
-        bool ok = false;
+        std::optional<ExchangeOutcome> ended;
         switch (plan.exchange) {
         case Exchange::Firmware:
-            ok = m_protocol.readFirmwareVersion();
+            ended = test::queryFirmware(m_protocol);
             break;
         case Exchange::Read:
-            ok = m_protocol.readPattern();
+            ended = test::readPattern(m_protocol);
             break;
-        case Exchange::Write:
-            ok = m_protocol.writePattern();
+        case Exchange::Write: {
+            PatternBytes pattern{};
+            std::copy_n(written.cbegin(), patternByteCount, pattern.begin());
+            ended = test::writePattern(m_protocol, pattern);
             break;
+        }
         case Exchange::Restore:
-            ok = m_protocol.restoreDefaultPattern();
+            ended = test::restoreDefault(m_protocol);
             break;
         }
         const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (!ended) {
+            return report(index, plan, "the exchange did not start");
+        }
+        const ExchangeOutcome& outcome = *ended;
+        const bool ok = outcome.succeeded();
         Figures& f = m_figures[{plan.exchange, plan.fault}];
         ++f.count;
         f.failed += ok ? 0 : 1;
@@ -539,10 +532,10 @@ private:
             m_limitWaitMs += ms;
         }
 
-        // What the outcome, the flag, the panel and the table must be.
+        // What the outcome, its panel text and the bytes it brought must be.
         bool expectOk = true;
         QString panel;
-        QByteArray tableAfter = before;
+        bool expectPattern = false;
         switch (plan.exchange) {
         case Exchange::Firmware:
             expectOk = plan.fault == Fault::None || plan.fault == Fault::LongReply;
@@ -550,25 +543,30 @@ private:
             break;
         case Exchange::Read:
             expectOk = plan.fault == Fault::None || plan.fault == Fault::LongReply;
-            panel = expectOk                               ? untouched
+            panel = expectOk                               ? QString()
                     : plan.fault == Fault::WrongTerminator ? readUnterminated
                                                            : readFailed;
-            // The bytes are taken whenever all 257 came, the terminator or not.
-            if (expectOk || plan.fault == Fault::WrongTerminator) {
-                tableAfter = m_known;
-            }
+            // The bytes come whenever all 257 came, the terminator or not.
+            expectPattern = expectOk || plan.fault == Fault::WrongTerminator;
             break;
         case Exchange::Write:
         case Exchange::Restore:
             expectOk = plan.fault == Fault::None || plan.fault == Fault::DoubleAck;
-            panel = expectOk                        ? untouched
+            panel = expectOk                        ? QString()
                     : plan.fault == Fault::WrongAck ? writeUnacknowledged
                                                     : writeFailed;
             break;
         }
-        if (ok != expectOk || m_state.failFlag != (expectOk ? 0 : 1) ||
-            m_status.text(messagePanel) != panel || !otherPanelsEmpty() || table() != tableAfter) {
-            return report(index, plan, "outcome, flag, panel or table differ", ok, expectOk, panel);
+        // A hang-up is a line error with the system's reason; silence and short replies run out
+        // their limit.
+        const bool lineErrorExpected = plan.fault == Fault::Hangup;
+        if (ok != expectOk || messagePanelText(outcome) != panel ||
+            outcome.hasPattern() != expectPattern ||
+            (expectPattern && bytesOf(outcome.pattern) != m_known) ||
+            (outcome.result == ExchangeOutcome::Result::LineError) != lineErrorExpected ||
+            (lineErrorExpected && outcome.lineError.isEmpty())) {
+            return report(index, plan, "outcome, panel text or bytes differ", outcome, expectOk,
+                          panel);
         }
 
         // What the kit now holds: a write stores every byte it took, which a fault at byte N
@@ -600,24 +598,16 @@ private:
         return true;
     }
 
-    // An exchange writes to the message panel only.
-    bool otherPanelsEmpty() const
-    {
-        for (int panel = 1; panel <= 4; ++panel) {
-            if (panel != messagePanel && !m_status.text(panel).isEmpty()) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    bool report(int index, const Plan& plan, const char* what, bool ok = false,
-                bool expectOk = false, const QString& panel = {})
+    bool report(int index, const Plan& plan, const char* what,
+                const ExchangeOutcome& outcome = {}, bool expectOk = false,
+                const QString& panel = {})
     {
         std::printf("exchange %d (%s, %s, byte %d): %s\n", index, exchangeName(plan.exchange),
                     faultName(plan.fault), plan.at, what);
-        std::printf("  returned %d (expected %d), failFlag %d, panel \"%s\" (expected \"%s\")\n",
-                    ok, expectOk, m_state.failFlag, qPrintable(m_status.text(messagePanel)),
+        std::printf("  result %d, done %d, succeeded %d (expected %d), line error \"%s\", "
+                    "panel \"%s\" (expected \"%s\")\n",
+                    int(outcome.result), outcome.done, outcome.succeeded(), expectOk,
+                    qPrintable(outcome.lineError), qPrintable(messagePanelText(outcome)),
                     qPrintable(panel));
         if (m_kit) {
             std::printf("  kit: %s\n", qPrintable(m_kit->errorString()));
@@ -633,10 +623,8 @@ private:
     QString m_eeprom;
     std::vector<std::pair<Exchange, Fault>> m_firstPairs;
     std::unique_ptr<test::KitSim> m_kit;
-    AppState m_state;
-    test::RecordingStatus m_status;
     SerialLine m_com;
-    KitProtocol m_protocol{m_com, m_state, m_status};
+    KitProtocol m_protocol{m_com};
     // The bytes the kit holds, as far as the exchanges so far tell.
     QByteArray m_known;
     std::map<std::pair<Exchange, Fault>, Figures> m_figures;
