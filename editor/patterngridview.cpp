@@ -560,17 +560,28 @@ void PatternGridView::mouseReleaseEvent(QMouseEvent* event)
 void PatternGridView::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);
-    const QRect outline = m_grid ? outlineRect(m_grid->selection()) : QRect();
-    if (!m_grid || m_grid->selection().cellCount() < 2 || outline.isEmpty()) {
+    if (!m_grid || !m_table) {
         return;
     }
-    // A frame around a selection of several cells, so that its edge reads where two LEDs'
-    // colours meet the unselected cells.
     QPainter painter(viewport());
     QPen pen(palette().color(QPalette::Highlight), 2);
     pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-    painter.drawRect(QRectF(outline).adjusted(1, 1, -1, -1));
+    // A frame around a selection of several cells, so that its edge reads where two LEDs'
+    // colours meet the unselected cells.
+    const QRect outline = outlineRect(m_grid->selection());
+    if (m_grid->selection().cellCount() > 1 && !outline.isEmpty()) {
+        painter.setPen(pen);
+        painter.drawRect(QRectF(outline).adjusted(1, 1, -1, -1));
+    }
+    // The current cell, the one the keys write into, framed in black: it is always selected,
+    // so it lies on a light heading colour whatever the palette.
+    const QModelIndex current =
+        m_table->indexOfCell(m_grid->currentRow(), m_grid->currentColumn());
+    if (current.isValid()) {
+        pen.setColor(Qt::black);
+        painter.setPen(pen);
+        painter.drawRect(QRectF(visualRect(current)).adjusted(2, 2, -2, -2));
+    }
 }
 
 void PatternGridView::updateGeometries()
