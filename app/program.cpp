@@ -87,7 +87,7 @@ std::optional<int> Program::startUp()
     connect(m_main.get(), &MainWindow::closing, this, &Program::endProgram);
     m_editor = std::make_unique<EditorCommands>(*m_main, m_patternTable, m_grid, m_gate);
     m_info = std::make_unique<InfoCommands>(*m_main, appFolder, m_about);
-    m_preview = std::make_unique<PreviewCommands>(*m_main);
+    m_preview = std::make_unique<PreviewCommands>(*m_main, m_gate);
     m_files = std::make_unique<FileCommands>(*m_main, m_patternTable, m_grid, m_gate, appFolder);
     m_com = std::make_unique<SerialLine>();
     m_protocol = std::make_unique<KitProtocol>(*m_com);

@@ -407,13 +407,15 @@ void TestPreviewWindow::drawsOnlyWhileShownAndPlaying()
     QVERIFY(woken.wait());
     QCOMPARE(f.cells.playingRows(), (Rows{2, 2, 2, 2}));
 
-    // Shown again, with every light steady for the rest of the step: no frames either, only the
-    // wake-up when the step ends.
+    // Shown again, with every light steady for the rest of the step: no frames either, only a
+    // wake-up when the step ends (ceil(15/31 s - 16.1 ms) + 1 ms) or, before that, when a
+    // playhead of the timeline reaches its next pixel.
     window.bringToFront();
     QCOMPARE(f.colour(1), QColor(255, 0, 0));
     QVERIFY(!window.isAnimating());
     QVERIFY(steps->isActive());
-    QCOMPARE(steps->interval(), 469); // ceil(15/31 s - 16.1 ms) + 1 ms
+    QVERIFY(steps->interval() <= 469);
+    QVERIFY(steps->interval() > PreviewWindow::frameMs);
 
     // Closed: nothing runs, and time stands still until it opens again.
     window.close();
@@ -450,7 +452,7 @@ void TestPreviewWindow::viewMenuOpensOneWindowAndBringsItBack()
     mirelo::layOutGrid(grid);
     main.patternGrid->setGridModel(&grid);
     mirelo::test::HandClock clock;
-    mirelo::PreviewCommands commands(main, &clock);
+    mirelo::PreviewCommands commands(main, gate, &clock);
     main.show();
 
     QVERIFY(!commands.previewWindow());
