@@ -361,6 +361,7 @@ void EditorCommands::updateEditActions()
     }
     m_main.pasteAction->setEnabled(cells && m_clipboardHasText);
     m_main.selectAllAction->setEnabled(!busy() && !m_grid.isAllSelected());
+    m_main.generateAction->setEnabled(!busy());
 }
 
 } // namespace mirelo

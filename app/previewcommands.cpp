@@ -1,10 +1,21 @@
 #include "app/previewcommands.h"
 
 #include "app/mainwindow.h"
+#include "app/statusbar.h"
+#include "common/busygate.h"
+#include "common/messages.h"
+#include "editor/gridmodel.h"
 #include "editor/patterngridview.h"
 #include "editor/previewwindow.h"
+#include "editor/timelineview.h"
+#include "files/eepcodec.h"
+#include "files/fileaccess.h"
+#include "files/rememberedfiles.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QScreen>
 
 #include <algorithm>
@@ -13,8 +24,9 @@ namespace mirelo {
 
 namespace {
 
-// Right of the main window, tops level, where the screen has room; otherwise as far right as
-// it has, so that the grid stays in sight as much as it can.
+// Right of the main window, tops level, where the screen has room; below it where the screen
+// has room there instead; otherwise as far right as it has, so that the grid stays in sight as
+// much as it can.
 void placeBeside(QWidget& window, const QWidget& main)
 {
     window.adjustSize();
@@ -25,21 +37,58 @@ void placeBeside(QWidget& window, const QWidget& main)
         // The frame is not known before the first showing: leave room for one like the main
         // window's.
         const int frameWidth = mainFrame.width() - main.width();
-        at.setX(std::max(screen.left(),
-                         std::min(at.x(), screen.right() + 1 - window.width() - frameWidth)));
-        at.setY(std::max(screen.top(), at.y()));
+        const int frameHeight = mainFrame.height() - main.height();
+        const bool fitsRight = at.x() + window.width() + frameWidth <= screen.right() + 1;
+        const bool fitsBelow =
+            mainFrame.bottom() + 1 + window.height() + frameHeight <= screen.bottom() + 1;
+        if (!fitsRight && fitsBelow) {
+            at = QPoint(std::max(screen.left(), std::min(mainFrame.left(), screen.right() + 1 -
+                                                                             window.width() -
+                                                                             frameWidth)),
+                        mainFrame.bottom() + 1);
+        } else {
+            at.setX(std::max(screen.left(),
+                             std::min(at.x(), screen.right() + 1 - window.width() - frameWidth)));
+            at.setY(std::max(screen.top(), at.y()));
+        }
     }
     window.move(at);
 }
 
+enum class ImageFormat
+{
+    None,
+    Png,
+    Svg,
+};
+
+ImageFormat imageFormatOf(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("png")) {
+        return ImageFormat::Png;
+    }
+    if (suffix == QLatin1String("svg")) {
+        return ImageFormat::Svg;
+    }
+    return ImageFormat::None;
+}
+
 } // namespace
 
-PreviewCommands::PreviewCommands(MainWindow& main, const PlaybackClock* clock, QObject* parent)
+PreviewCommands::PreviewCommands(MainWindow& main, BusyGate& gate, const PlaybackClock* clock,
+                                 QObject* parent)
     : QObject(parent)
     , m_main(main)
+    , m_gate(gate)
     , m_clock(clock)
 {
     connect(m_main.previewAction, &QAction::triggered, this, &PreviewCommands::showPreview);
+    connect(&m_gate, &BusyGate::busyChanged, this, [this](bool busy) {
+        if (m_preview) {
+            m_preview->setEditingEnabled(!busy);
+        }
+    });
 }
 
 PreviewWindow* PreviewCommands::previewWindow() const
@@ -56,9 +105,97 @@ void PreviewCommands::showPreview()
         }
         // Owned by the main window, so it stays above it and closes with it.
         m_preview = new PreviewWindow(*cells, &m_main, m_clock);
+        m_preview->setEditingEnabled(!m_gate.isBusy());
+        // The Edit menu's undo and redo keys work while the preview has the focus: the timeline
+        // edits the grid, so its edits are undone where they were made.
+        m_preview->addAction(m_main.undoAction);
+        m_preview->addAction(m_main.redoAction);
+        connect(m_preview, &PreviewWindow::gridCellRequested, this,
+                &PreviewCommands::showGridCell);
+        connect(m_preview, &PreviewWindow::saveImageRequested, this,
+                &PreviewCommands::saveTimelineImage);
         placeBeside(*m_preview, m_main);
     }
     m_preview->bringToFront();
+}
+
+void PreviewCommands::showGridCell(int row, int col)
+{
+    GridModel* grid = m_main.patternGrid->gridModel();
+    if (!grid || m_gate.isBusy()) {
+        return;
+    }
+    grid->setCurrentCell(row, col);
+    m_main.raise();
+    m_main.activateWindow();
+    m_main.patternGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void PreviewCommands::saveTimelineImage()
+{
+    if (!m_preview || m_gate.isBusy()) {
+        return;
+    }
+    const QString folder = m_imageName.isEmpty()
+                               ? dialogFolderFor(rememberedFileName(saveDirKey))
+                               : QFileInfo(m_imageName).absolutePath();
+    // Qt's own dialog, as for the patterns: the same on every system and readable through the
+    // accessibility tree; the overwrite question is ours.
+    QFileDialog dialog(m_preview, tr("画像として保存"), folder);
+    dialog.setObjectName(QStringLiteral("imageFileDialog"));
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
+                      QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters = {tr("PNG 画像 (*.png)"), tr("SVG 画像 (*.svg)")};
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
+    // A name typed without an extension gets the chosen type's.
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
+        dialog.setDefaultSuffix(f == filters.at(1) ? QStringLiteral("svg") : QStringLiteral("png"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() ||
+        dialog.selectedFiles().first().isEmpty()) {
+        return;
+    }
+    const QString name = QDir::toNativeSeparators(dialog.selectedFiles().first());
+    const QString failedTitle = tr("ﾌｧｲﾙ保存失敗");
+
+    const ImageFormat format = imageFormatOf(name);
+    if (format == ImageFormat::None) {
+        showMessageBox(m_preview, QMessageBox::Warning, failedTitle,
+                       tr("「%1」には保存しませんでした。画像の形式は名前の拡張子で決まります。"
+                          "「.png」か「.svg」で終わる名前にしてください。")
+                           .arg(name));
+        return;
+    }
+    // As Save As: what is no file is refused before anything is asked, a file there is asked
+    // about.
+    const FileLook look = lookAtFile(name);
+    if (const QString refusal = replaceRefusal(look); !refusal.isEmpty()) {
+        EepSaveResult refused;
+        refused.fileName = name;
+        refused.reason = refusal;
+        m_main.setStatusText(StatusPanel::Message, refused.statusText());
+        showMessageBox(m_preview, QMessageBox::Critical, failedTitle, refused.messageText());
+        return;
+    }
+    if (look.exists &&
+        showMessageBox(m_preview, QMessageBox::Warning, QString(),
+                       tr("ファイルが存在します。上書きしますか？"),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
+        return;
+    }
+    TimelineView* timeline = m_preview->timeline();
+    const EepSaveResult saved = saveFileReported(
+        name, format == ImageFormat::Svg ? timeline->svgBytes() : timeline->pngBytes());
+    m_main.setStatusText(StatusPanel::Message, saved.statusText());
+    if (!saved.saved) {
+        showMessageBox(m_preview, QMessageBox::Critical, failedTitle, saved.messageText());
+        return;
+    }
+    m_imageName = name;
 }
 
 } // namespace mirelo

@@ -7,6 +7,7 @@
 #include "app/infocommands.h"
 #include "app/mainwindow.h"
 #include "app/previewcommands.h"
+#include "app/windowplace.h"
 #include "common/fonts.h"
 #include "common/messages.h"
 #include "common/singleinstance.h"
@@ -87,14 +88,16 @@ std::optional<int> Program::startUp()
     connect(m_main.get(), &MainWindow::closing, this, &Program::endProgram);
     m_editor = std::make_unique<EditorCommands>(*m_main, m_patternTable, m_grid, m_gate);
     m_info = std::make_unique<InfoCommands>(*m_main, appFolder, m_about);
-    m_preview = std::make_unique<PreviewCommands>(*m_main);
+    m_preview = std::make_unique<PreviewCommands>(*m_main, m_gate);
     m_files = std::make_unique<FileCommands>(*m_main, m_patternTable, m_grid, m_gate, appFolder);
     m_com = std::make_unique<SerialLine>();
     m_protocol = std::make_unique<KitProtocol>(*m_com);
     m_device = std::make_unique<DeviceCommands>(*m_main, m_patternTable, m_grid, m_gate, *m_com,
                                                 *m_protocol);
 
-    // Shown at once, without waiting for anything.
+    // Shown at once, without waiting for anything: where it was last closed, or at its drawn
+    // place, on the screen in either case.
+    placeMainWindow(*m_main);
     m_main->show();
 
     // The pattern starts cleared, and the grid shows it.
@@ -121,6 +124,9 @@ AboutBox* Program::aboutBox() const
 
 void Program::endProgram()
 {
+    if (m_main) {
+        rememberMainWindowPlace(*m_main);
+    }
     if (m_com && m_com->isOpen()) {
         m_com->setOpen(false);
     }

@@ -14,16 +14,7 @@ namespace {
 // Heading backgrounds of LED1 to LED4 (mode and time column alike).
 QColor headingColour(int gridCol)
 {
-    switch ((gridCol - 1) / 2) {
-    case 0:
-        return {255, 128, 128};
-    case 1:
-        return {255, 255, 128};
-    case 2:
-        return {128, 255, 128};
-    default:
-        return {128, 128, 255};
-    }
+    return ledHeadingColour((gridCol - 1) / 2);
 }
 
 // "time" alone does not say whose time it is; a screen reader gets the LED as well.
@@ -43,6 +34,20 @@ QColor playingColour(int gridCol)
 }
 
 } // namespace
+
+QColor ledHeadingColour(int led)
+{
+    switch (led) {
+    case 0:
+        return {255, 128, 128};
+    case 1:
+        return {255, 255, 128};
+    case 2:
+        return {128, 255, 128};
+    default:
+        return {128, 128, 255};
+    }
+}
 
 GridTableModel::GridTableModel(GridModel& grid, QObject* parent)
     : QAbstractTableModel(parent)

@@ -9,6 +9,10 @@ namespace mirelo {
 
 class GridModel;
 
+// The heading background of an LED's two columns (led 0 to 3 for LED1 to LED4): light red,
+// yellow, green and blue. The preview's timeline draws each LED's lane in it.
+QColor ledHeadingColour(int led);
+
 // Item-model face of the pattern grid for the view: the 64 x 8 data cells as items, row 0 of the
 // grid as the horizontal headings and column 0 as the vertical ones. It only reads the grid
 // model; while the grid is hidden for a bulk operation it stays quiet and reports one change of

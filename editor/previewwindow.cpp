@@ -5,6 +5,7 @@
 #include "editor/gridmodel.h"
 #include "editor/gridpattern.h"
 #include "editor/gridtablemodel.h"
+#include "editor/timelineview.h"
 #include "info/ledsample.h"
 #include "info/modeanimation.h"
 
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace mirelo {
 
@@ -136,18 +138,36 @@ PreviewWindow::PreviewWindow(GridTableModel& cells, QWidget* owner, const Playba
     controls->addWidget(speedLabel);
     controls->addWidget(m_speedList);
 
+    m_timeline = new TimelineView(m_grid, this);
+    m_fitButton = new QPushButton(tr("全体表示"), this);
+    m_fitButton->setObjectName(QStringLiteral("fitButton"));
+    m_fitButton->setToolTip(tr("いちばん長い 1 周が収まるように表示します"));
+    m_saveImageButton = new QPushButton(tr("画像として保存(&S)..."), this);
+    m_saveImageButton->setObjectName(QStringLiteral("saveImageButton"));
+    m_saveImageButton->setToolTip(tr("タイムラインの 1 周を PNG か SVG の画像に保存します"));
+    auto* timelineControls = new QHBoxLayout;
+    timelineControls->addWidget(m_fitButton);
+    timelineControls->addStretch(1);
+    timelineControls->addWidget(m_saveImageButton);
+
+    // Grows as the user widens it: the timeline takes the room.
     auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->setContentsMargins(twips(180), twips(180), twips(180), twips(180));
     layout->setSpacing(twips(150));
     layout->addLayout(leds);
     layout->addWidget(rule);
     layout->addLayout(controls);
+    layout->addWidget(m_timeline, 1);
+    layout->addLayout(timelineControls);
 
     connect(m_pauseButton, &QPushButton::clicked, this, &PreviewWindow::togglePlaying);
     connect(m_restartButton, &QPushButton::clicked, this, &PreviewWindow::restart);
     connect(m_nextStepButton, &QPushButton::clicked, this, &PreviewWindow::stepForward);
     connect(m_speedList, &QComboBox::currentIndexChanged, this, &PreviewWindow::selectSpeed);
+    connect(m_fitButton, &QPushButton::clicked, m_timeline, &TimelineView::fitAll);
+    connect(m_saveImageButton, &QPushButton::clicked, this, &PreviewWindow::saveImageRequested);
+    connect(m_timeline, &TimelineView::gridCellRequested, this, &PreviewWindow::gridCellRequested);
     // Space is the window's, wherever the focus is; a focused button still takes Enter.
     auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
     connect(space, &QShortcut::activated, this, &PreviewWindow::togglePlaying);
@@ -223,9 +243,15 @@ void PreviewWindow::togglePlaying()
     refresh(true);
 }
 
+void PreviewWindow::setEditingEnabled(bool enabled)
+{
+    m_timeline->setEditable(enabled);
+}
+
 void PreviewWindow::restart()
 {
     m_player.restart();
+    m_timeline->restartPlayheads();
     refresh(true);
 }
 
@@ -263,6 +289,7 @@ void PreviewWindow::reloadPattern()
 {
     m_patternStale = false;
     m_player.setPattern(patternFromGridTexts(m_grid));
+    m_timeline->setPattern(m_player.pattern());
     for (int led = 0; led < PatternPlayer::ledCount; ++led) {
         m_rows[static_cast<std::size_t>(led)].loop->setText(QStringLiteral("1周 ") +
                                                             loopText(m_player.loopSeconds(led)));
@@ -293,7 +320,8 @@ void PreviewWindow::updateTimers()
 {
     const bool running = m_player.isRunning();
     // Frames only while a light changes on screen; otherwise a wake-up when the next step
-    // begins, which also moves the grid's tint while the window is minimised.
+    // begins, which also moves the grid's tint while the window is minimised, or when a
+    // playhead is due to move.
     const bool drawn = isOpen() && m_mapped && !isMinimized();
     const bool animating = drawn && running && !m_player.isSteady();
     if (animating) {
@@ -304,7 +332,13 @@ void PreviewWindow::updateTimers()
         m_frameTimer->stop();
     }
     if (isOpen() && running && !animating) {
-        const double ms = std::ceil(m_player.secondsToNextStep() * 1000) + 1;
+        // The playheads move between steps as well, a pixel at a time: a wake-up when the next
+        // one reaches its next pixel, at most as often as frames come.
+        const double playhead = drawn ? std::max(m_timeline->secondsToNextPlayheadMove(m_player),
+                                                 frameMs / 1000.0)
+                                      : std::numeric_limits<double>::infinity();
+        const double next = std::min(m_player.secondsToNextStep(), playhead);
+        const double ms = std::ceil(next * 1000) + 1;
         m_stepTimer->start(static_cast<int>(std::min(ms, 3'600'000.0)));
     } else {
         m_stepTimer->stop();
@@ -331,6 +365,7 @@ void PreviewWindow::showState(bool describe)
             playingRows[static_cast<std::size_t>(led)] = GridModel::firstStepRow + state.step;
         }
     }
+    m_timeline->showPlayer(m_player);
     if (describe) {
         m_describedAt = m_clock.now();
     }

@@ -19,6 +19,7 @@ namespace mirelo {
 class GridModel;
 class GridTableModel;
 class LedSample;
+class TimelineView;
 
 // "パターン プレビュー": the four LEDs playing what the grid shows, live. It reads the grid's
 // texts the way gridToTable would but never through it: the current cell, the grid's rules and
@@ -26,10 +27,14 @@ class LedSample;
 // owner keeps one and brings it to the front when it is asked for again. While it is open, the
 // grid tints the cells that each LED plays.
 //
+// Below the samples, the timeline shows the whole pattern over time and edits it through the
+// grid model (TimelineView).
+//
 // It draws about 30 frames a second while it is shown, playing and some LED's light changes, and
 // nothing while it is hidden, minimised or paused. Between frames, or while it is minimised, it
-// wakes only when a step changes, so that the samples, texts and the grid's tint keep following
-// the LEDs; while it is closed time stands still.
+// wakes only when a step changes or a playhead of the timeline reaches its next pixel, so that
+// the samples, texts, playheads and the grid's tint keep following the LEDs; while it is closed
+// time stands still.
 class PreviewWindow : public QDialog
 {
     Q_OBJECT
@@ -50,6 +55,9 @@ public:
     void bringToFront();
 
     const PatternPlayer& player() const { return m_player; }
+    TimelineView* timeline() const { return m_timeline; }
+    // Off while the pattern is sent to or read from the kit: the timeline then only walks.
+    void setEditingEnabled(bool enabled);
     // Frames are being drawn (shown, not minimised, playing, some light changing).
     bool isAnimating() const;
     // Shown and not closed since; a minimised window is still open.
@@ -73,6 +81,10 @@ public:
 signals:
     // The pattern was read from the grid again after a change there.
     void patternReloaded();
+    // Enter on the timeline: that cell is to become the grid's current cell, the grid focused.
+    void gridCellRequested(int row, int col);
+    // "画像として保存(&S)...".
+    void saveImageRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -112,6 +124,9 @@ private:
     QPushButton* m_restartButton = nullptr;
     QPushButton* m_nextStepButton = nullptr;
     QComboBox* m_speedList = nullptr;
+    TimelineView* m_timeline = nullptr;
+    QPushButton* m_fitButton = nullptr;
+    QPushButton* m_saveImageButton = nullptr;
     QTimer* m_frameTimer = nullptr;
     QTimer* m_stepTimer = nullptr;
     QTimer* m_reloadTimer = nullptr;

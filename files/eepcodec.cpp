@@ -232,6 +232,11 @@ QString EepSaveResult::messageText() const
 
 EepSaveResult saveEepFile(const QString& name, const PatternBytes& pattern)
 {
+    return saveFileReported(name, eepFileText(pattern));
+}
+
+EepSaveResult saveFileReported(const QString& name, const QByteArray& bytes)
+{
     if (name.isEmpty()) {
         return saveFailure(name, false, saveProblemReason(SaveProblem::NoName));
     }
@@ -239,7 +244,7 @@ EepSaveResult saveEepFile(const QString& name, const PatternBytes& pattern)
     if (QString refusal = replaceRefusal(lookAtFile(name)); !refusal.isEmpty()) {
         return saveFailure(name, false, std::move(refusal));
     }
-    const FileSaveResult saved = saveWholeFile(name, eepFileText(pattern));
+    const FileSaveResult saved = saveWholeFile(name, bytes);
     if (!saved.ok()) {
         return saveFailure(name, saved.oldFileKept, saveProblemReason(saved.problem),
                            saved.systemError);

@@ -2,6 +2,7 @@
 
 #include "common/pattern.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -59,6 +60,10 @@ struct EepSaveResult
 // file keeps its permissions. A name that stands for something other than a regular file (a
 // folder, a pipe, a device) is refused and left as it is.
 EepSaveResult saveEepFile(const QString& name, const PatternBytes& pattern);
+
+// Any other whole file the editor writes (a picture of the pattern), saved the same way, with the
+// same refusals and texts.
+EepSaveResult saveFileReported(const QString& name, const QByteArray& bytes);
 
 enum class EepLoadOutcome
 {

@@ -7,6 +7,8 @@ packages=(
     # build
     cmake g++ make ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev libgl-dev
+    # the preview's timeline saved as an SVG picture
+    qt6-svg-dev
     # Japanese glyphs for the window texts, and Qt's own texts (file dialog, buttons) in Japanese
     fonts-noto-cjk qt6-translations-l10n
     # tests: independent readers of the saved files, sanitizers and the fuzzer

@@ -204,24 +204,31 @@ class Program:
         return wait_for("%s panel to read %r" % (which, expected),
                         lambda: self.status_panel(main, which) == expected, timeout)
 
-    @staticmethod
-    def click(node):
-        """A real mouse click in the middle of the node, through the X server."""
+    @classmethod
+    def click(cls, node, modifiers=(), button="b1c"):
+        """A real mouse click in the middle of the node, through the X server, with the
+        `modifiers` held down; `button` "b3c" for the right one."""
         x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, "b1c")
+        for modifier in modifiers:
+            pyatspi.Registry.generateKeyboardEvent(cls.KEY_CODES[modifier], None, pyatspi.KEY_PRESS)
+        pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, button)
+        for modifier in reversed(modifiers):
+            pyatspi.Registry.generateKeyboardEvent(cls.KEY_CODES[modifier], None,
+                                                   pyatspi.KEY_RELEASE)
 
     @staticmethod
     def type_keys(keys):
         """Real key presses through the X server: characters, or X key names such as "Down"."""
         names = {"Down": 0xFF54, "Up": 0xFF52, "Left": 0xFF51, "Right": 0xFF53,
-                 "BackSpace": 0xFF08, "Return": 0xFF0D}
+                 "BackSpace": 0xFF08, "Return": 0xFF0D, "Page_Down": 0xFF56, "Page_Up": 0xFF55}
         for key in keys:
             pyatspi.Registry.generateKeyboardEvent(names.get(key, ord(key[0])), None,
                                                    pyatspi.KEY_SYM)
 
     # Key codes of the virtual X server's (evdev) keyboard map, for keys held down together.
-    KEY_CODES = {"Control_L": 37, "Shift_L": 50, "y": 29, "z": 52, "Home": 110, "Down": 116,
-                 "Right": 114}
+    KEY_CODES = {"Control_L": 37, "Shift_L": 50, "a": 38, "c": 54, "i": 31, "l": 46, "v": 55,
+                 "x": 53, "y": 29, "z": 52, "Delete": 119, "Insert": 118, "Home": 110,
+                 "End": 115, "Down": 116, "Right": 114, "Menu": 135}
 
     @classmethod
     def chord(cls, modifiers, key):
