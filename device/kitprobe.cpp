@@ -31,28 +31,14 @@ bool looksLikeText(const QByteArray& bytes)
     return anyVisible;
 }
 
-// The kit's line, set up as the port dialog sets it up, then opened.
-bool openForProbe(SerialLine& line, const QString& device)
-{
-    line.setDevice(device);
-    line.setLineSettings(QStringLiteral("19200,n,8,1"));
-    line.setInputMode(SerialLine::InputBinary);
-    line.setHandshaking(SerialLine::NoHandshake);
-    line.setInputLength(0);
-    line.setRtsEnabled(true);
-    line.discardInput();
-    return line.setOpen(true);
-}
-
 } // namespace
 
 QList<ProbeCandidate> probeCandidates(const QList<SerialAdapter>& adapters)
 {
     QList<ProbeCandidate> candidates;
     auto known = [&](const QString& device) {
-        return std::any_of(candidates.cbegin(), candidates.cend(), [&](const ProbeCandidate& c) {
-            return sameDevice(c.device, device);
-        });
+        return std::any_of(candidates.cbegin(), candidates.cend(),
+                           [&](const ProbeCandidate& c) { return sameDevice(c.device, device); });
     };
     for (int n = 1; n <= 4; ++n) {
         const PortDevice port = portDevice(n, adapters);
@@ -121,7 +107,8 @@ bool KitProbe::start(const QList<ProbeCandidate>& candidates)
         }
         auto asking = std::make_unique<Asking>();
         asking->index = i;
-        if (!openForProbe(asking->line, device)) {
+        asking->line.setDevice(device);
+        if (!openKitLine(asking->line).isEmpty()) {
             // Qt refuses a port held by another program as a permission problem (its lock
             // file, or the device's exclusive mode); a user who may use the device at all is
             // then in another program's way, not short of rights.

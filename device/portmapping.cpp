@@ -35,8 +35,7 @@ bool rememberPortMapping(int n, const QString& device)
     if (!portsCanBeMapped() || n < 1 || n > 4 || device.isEmpty()) {
         return false;
     }
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mirelo"),
-                       QStringLiteral("Mirelo"));
+    QSettings settings;
     settings.beginGroup(QStringLiteral("Ports"));
     settings.setValue(QStringLiteral("COM%1").arg(n), device);
     settings.endGroup();

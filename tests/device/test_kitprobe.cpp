@@ -89,8 +89,7 @@ bool runProbe(KitProbe& probe, const QList<ProbeCandidate>& candidates, ProbeRun
 bool opens(const QString& device)
 {
     SerialLine line;
-    return line.setDevice(device) && line.setLineSettings(QStringLiteral("19200,n,8,1")) &&
-           line.setOpen(true);
+    return line.setDevice(device) && openKitLine(line).isEmpty();
 }
 
 } // namespace
@@ -171,7 +170,8 @@ void TestKitProbe::everyKindOfDeviceAtOnce()
     const QList<ProbeCandidate> candidates = probeCandidates(
         {adapterAt(wrongTerminator->devicePath()), adapterAt(shortAnswer->devicePath()),
          adapterAt(notText->devicePath()), adapterAt(hangsUp->devicePath()),
-         adapterAt(missingDevice(QStringLiteral("adapter"))), adapterAt(unmappedKit->devicePath())});
+         adapterAt(missingDevice(QStringLiteral("adapter"))),
+         adapterAt(unmappedKit->devicePath())});
     QCOMPARE(candidates.size(), 10);
 
     KitProbe probe;
@@ -186,11 +186,11 @@ void TestKitProbe::everyKindOfDeviceAtOnce()
         QByteArray firmware;
     };
     const QList<Expected> expected{
-        {Result::Kit, "KIT-ONE V2.1"},        {Result::NoAnswer, {}},
-        {Result::KeptSending, {}},            {Result::Busy, {}},
-        {Result::Kit, "KITSIM V1.00"},        {Result::ShortAnswer, {}},
-        {Result::NotText, {}},                {Result::LineError, {}},
-        {Result::NotPresent, {}},             {Result::Kit, "KITSIM V1.00"},
+        {Result::Kit, "KIT-ONE V2.1"}, {Result::NoAnswer, {}},
+        {Result::KeptSending, {}},     {Result::Busy, {}},
+        {Result::Kit, "KITSIM V1.00"}, {Result::ShortAnswer, {}},
+        {Result::NotText, {}},         {Result::LineError, {}},
+        {Result::NotPresent, {}},      {Result::Kit, "KITSIM V1.00"},
     };
     for (int i = 0; i < candidates.size(); ++i) {
         const ProbeFinding& found = run.findings.at(i);
@@ -201,11 +201,10 @@ void TestKitProbe::everyKindOfDeviceAtOnce()
             QCOMPARE(found.answered, 5);
             continue;
         }
-        QVERIFY2(found.result == expected.at(i).result,
-                 qPrintable(QStringLiteral("%1: %2 (%3)")
-                                .arg(found.candidate.device)
-                                .arg(int(found.result))
-                                .arg(found.reason)));
+        QVERIFY2(found.result == expected.at(i).result, qPrintable(QStringLiteral("%1: %2 (%3)")
+                                                                       .arg(found.candidate.device)
+                                                                       .arg(int(found.result))
+                                                                       .arg(found.reason)));
         if (!expected.at(i).firmware.isEmpty()) {
             QCOMPARE(found.firmware, expected.at(i).firmware);
         }
