@@ -3,12 +3,15 @@
 #include "common/controlsize.h"
 #include "common/twips.h"
 #include "device/kitprotocol.h"
+#include "device/portaccess.h"
 #include "device/portmapping.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,14 +23,80 @@ namespace {
 // The size the dialog's buttons were drawn at, in twips.
 constexpr QSize buttonSize(1005, 330);
 
-// A reason as SerialLine words it names the device first; the label names it already.
-QString reasonWithoutDevice(QString reason, const QString& device)
+// The info label. A closing bracket may not begin a line, so a line that ends in one can run a
+// character past the width it was wrapped to, and a label cuts that character off. This one
+// wraps its text a character short of its width and draws it the same way it measures it, with
+// room for what runs past.
+class InfoLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    bool hasHeightForWidth() const override { return wordWrap(); }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        return textRect(width - m.left() - m.right()).height() + m.top() + m.bottom();
+    }
+    // The width the text needs when wrapped to `width`: more where a word cannot be broken.
+    int widthFor(int width) const
+    {
+        const QMargins m = contentsMargins();
+        const int hang = width - wrapWidth(width);
+        return std::max(width, textRect(width).width() + hang + m.left() + m.right());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QRect area = contentsRect();
+        area.setWidth(wrapWidth(area.width()));
+        style()->drawItemText(&painter, area, flags() | Qt::TextDontClip, palette(), isEnabled(),
+                              text(), foregroundRole());
+    }
+
+private:
+    int wrapWidth(int width) const
+    {
+        return std::max(1, width - fontMetrics().horizontalAdvance(u'）'));
+    }
+    int flags() const { return int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap); }
+    QRect textRect(int width) const
+    {
+        return fontMetrics().boundingRect(QRect(0, 0, wrapWidth(width), 100000), flags(), text());
+    }
+};
+
+// The system's reason as SerialLine words it, without the device it names first (the label names
+// it already) and without the kind of failure in brackets after it, which is for a details pane.
+QString systemReason(QString reason, const QString& device)
 {
     const QString prefix = device + QStringLiteral(": ");
     if (reason.startsWith(prefix)) {
         reason.remove(0, prefix.size());
     }
+    if (reason.endsWith(u')')) {
+        if (const qsizetype open = reason.lastIndexOf(QStringLiteral(" (")); open > 0) {
+            reason.truncate(open);
+        }
+    }
     return reason;
+}
+
+// Why a device that is there could not be opened, and what to do when the user lacks the rights.
+QString cannotOpenText(const ProbeFinding& finding)
+{
+    const PortAccess access = portAccess(finding.candidate.device);
+    if (access.denied && access.groupMayReadWrite && !access.group.isEmpty()) {
+        return KitDetectionPanel::tr("開けません（使うには、グループ「%1」に参加してください）")
+            .arg(access.group);
+    }
+    if (access.denied) {
+        return KitDetectionPanel::tr("開けません（このユーザーには権限がありません）");
+    }
+    return KitDetectionPanel::tr("開けません（%1）")
+        .arg(systemReason(finding.reason, finding.candidate.device));
 }
 
 QString firmwareOf(const ProbeFinding& finding)
@@ -39,7 +108,7 @@ QString firmwareOf(const ProbeFinding& finding)
 QString whyNoKit(const ProbeFinding& finding)
 {
     using Result = ProbeFinding::Result;
-    const QString reason = reasonWithoutDevice(finding.reason, finding.candidate.device);
+    const QString reason = systemReason(finding.reason, finding.candidate.device);
     switch (finding.result) {
     case Result::Kit:
         return firmwareOf(finding);
@@ -48,7 +117,7 @@ QString whyNoKit(const ProbeFinding& finding)
     case Result::Busy:
         return KitDetectionPanel::tr("ほかのプログラムが使用中です");
     case Result::CannotOpen:
-        return KitDetectionPanel::tr("開けません（%1）").arg(reason);
+        return cannotOpenText(finding);
     case Result::NoAnswer:
         return KitDetectionPanel::tr("応答がありません");
     case Result::ShortAnswer:
@@ -118,12 +187,12 @@ KitDetectionPanel::KitDetectionPanel(QWidget* parent)
     fixToDesign(m_detectButton, buttonSize, textNeed(m_detectButton));
     connect(m_detectButton, &QPushButton::clicked, this, &KitDetectionPanel::detectionRequested);
 
-    m_label = new QLabel(this);
+    m_label = new InfoLabel(this);
     m_label->setObjectName(QStringLiteral("infoLabel"));
     // Device names and firmware texts come from outside.
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
-    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label->setVisible(false);
 
     m_assignRow = new QWidget(this);
@@ -134,11 +203,11 @@ KitDetectionPanel::KitDetectionPanel(QWidget* parent)
     m_rememberBox = new QCheckBox(tr("記憶する"), m_assignRow);
     m_rememberBox->setObjectName(QStringLiteral("rememberBox"));
     m_rememberBox->setToolTip(tr("設定ファイルの [Ports] にも書き込み、次回も使います"));
-    auto* assignLayout = new QHBoxLayout(m_assignRow);
+    // One above the other: side by side they would make the dialog wider than it was drawn.
+    auto* assignLayout = new QVBoxLayout(m_assignRow);
     assignLayout->setContentsMargins(0, 0, 0, 0);
-    assignLayout->addWidget(m_assignButton);
-    assignLayout->addWidget(m_rememberBox);
-    assignLayout->addStretch(1);
+    assignLayout->addWidget(m_assignButton, 0, Qt::AlignLeft);
+    assignLayout->addWidget(m_rememberBox, 0, Qt::AlignLeft);
     m_assignRow->setVisible(false);
     updateAssignButton();
 
@@ -169,6 +238,28 @@ void KitDetectionPanel::setSelectedPort(int n)
     }
 }
 
+void KitDetectionPanel::setTextWidth(int width)
+{
+    m_textWidth = width;
+}
+
+// The label is as high as its text needs at its width, and wider only for a word that cannot be
+// broken (a long device name): a label that wraps, in a dialog of a fixed size, does not ask for
+// either by itself.
+void KitDetectionPanel::showText(const QString& text)
+{
+    constexpr int widest = 560;
+    m_label->setText(text);
+    m_label->ensurePolished();
+    if (m_textWidth > 0) {
+        auto* label = static_cast<InfoLabel*>(m_label);
+        const int width = std::min(label->widthFor(m_textWidth), std::max(widest, m_textWidth));
+        m_label->setFixedWidth(width);
+        m_label->setFixedHeight(m_label->heightForWidth(width));
+    }
+    m_label->setVisible(true);
+}
+
 void KitDetectionPanel::updateAssignButton()
 {
     m_assignButton->setText(tr("COM%1 に割り当てる").arg(m_selectedPort));
@@ -183,8 +274,7 @@ bool KitDetectionPanel::startDetection()
     m_unnumberedKit.clear();
     m_assignRow->setVisible(false);
     m_detectButton->setEnabled(false);
-    m_label->setText(tr("キットを探しています…"));
-    m_label->setVisible(true);
+    showText(tr("キットを探しています…"));
     m_probe.start(probeCandidates(m_lister()));
     return true;
 }
@@ -245,14 +335,13 @@ void KitDetectionPanel::showFindings(const QList<ProbeFinding>& findings)
         text = tr("キットが見つかりました: %1（COM番号に割り当てられていません）")
                    .arg(kits.first().candidate.device);
     } else {
-        QStringList lines{tr("%1 台のキットが見つかりました:").arg(kits.size())};
+        QStringList lines{tr("キットが %1 台見つかりました。").arg(kits.size())};
         for (const ProbeFinding& kit : std::as_const(kits)) {
             lines << kitLine(kit);
         }
         text = lines.join(u'\n');
     }
-    m_label->setText(text);
-    m_label->setVisible(true);
+    showText(text);
     if (kitPort > 0) {
         m_selectedPort = kitPort;
     }
@@ -277,7 +366,7 @@ void KitDetectionPanel::assignFoundKit()
     }
     m_unnumberedKit.clear();
     m_assignRow->setVisible(false);
-    m_label->setText(lines.join(u'\n'));
+    showText(lines.join(u'\n'));
     emit mappingChanged();
 }
 

@@ -32,6 +32,10 @@ public:
     // The COM number the dialog has selected: the one the assign button gives.
     void setSelectedPort(int n);
 
+    // The width the label wraps its text to, the rest of the dialog's: wider only for a device
+    // name that cannot be broken.
+    void setTextWidth(int width);
+
     // Asks every candidate; detectionFinished() follows from the event loop. The caller makes
     // sure first that nothing else uses a port. False while a search runs.
     bool startDetection();
@@ -55,6 +59,7 @@ signals:
 
 private:
     void showFindings(const QList<ProbeFinding>& findings);
+    void showText(const QString& text);
     void updateAssignButton();
 
     QPushButton* m_detectButton = nullptr;
@@ -65,6 +70,7 @@ private:
     KitProbe m_probe;
     SerialAdapterLister m_lister;
     int m_selectedPort = 1;
+    int m_textWidth = 0;
     // The device of the kit found without a COM number, while it waits to be given one.
     QString m_unnumberedKit;
 };

@@ -100,7 +100,11 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     m_detection = new KitDetectionPanel(frameLabel);
     connect(m_detection, &KitDetectionPanel::detectionRequested, this, &PortDialog::detectKits);
     connect(m_detection, &KitDetectionPanel::detectionFinished, this, &PortDialog::detectionDone);
-    connect(m_detection, &KitDetectionPanel::mappingChanged, this, &PortDialog::lookAtPortDevices);
+    connect(m_detection, &KitDetectionPanel::mappingChanged, this, [this] {
+        lookAtPortDevices();
+        // OK then checks the kit on the number just given.
+        okButton->setFocus(Qt::OtherFocusReason);
+    });
     com1Option = m_options[0];
     com2Option = m_options[1];
     com3Option = m_options[2];
@@ -157,7 +161,9 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     inside->addWidget(m_detection);
     m_detection->setContentsMargins(twips(buttonIndent), 0, 0, 0);
     // The label wraps within the width the rest of the dialog needs.
-    infoLabel->setMaximumWidth(std::max(portGroup->minimumWidth(), buttons->sizeHint().width()));
+    m_detection->setTextWidth(std::max({portGroup->minimumWidth(), portGroup->sizeHint().width(),
+                                        buttons->sizeHint().width()}) -
+                              twips(buttonIndent));
 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);

@@ -153,7 +153,7 @@ void TestPortDetection::severalKits()
     QCOMPARE(detect(dialog), 3);
     QVERIFY(dialog.com2Option->isChecked());
     QCOMPARE(dialog.infoLabel->text(),
-             QStringLiteral("3 台のキットが見つかりました:\nCOM2（KIT-TWO  2.0）\nCOM4（KIT-FOUR "
+             QStringLiteral("キットが 3 台見つかりました。\nCOM2（KIT-TWO  2.0）\nCOM4（KIT-FOUR "
                             "1.0）\n%1（KITSIM V1.00、COM番号に割り当てられていません）")
                  .arg(loose->devicePath()));
     // The one without a number can be given one.
@@ -206,6 +206,7 @@ void TestPortDetection::kitOnADeviceWithoutANumber()
 
     QCOMPARE(SerialLine::devicePathForPort(2), f.kit.devicePath());
     QVERIFY(!assign->isVisible());
+    QCOMPARE(dialog.focusWidget(), dialog.okButton);
     QVERIFY(dialog.infoLabel->text().startsWith(
         QStringLiteral("COM2 に %1 を割り当てました。").arg(f.kit.devicePath())));
     QVERIFY(dialog.com2Option->toolTip().startsWith(
