@@ -920,6 +920,13 @@ void TimelineView::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
+void TimelineView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A second click soon after the first is a click like any other (the scroll area would
+    // drop it).
+    mousePressEvent(event);
+}
+
 void TimelineView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
