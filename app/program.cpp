@@ -7,6 +7,7 @@
 #include "app/infocommands.h"
 #include "app/mainwindow.h"
 #include "app/previewcommands.h"
+#include "app/windowplace.h"
 #include "common/fonts.h"
 #include "common/messages.h"
 #include "common/singleinstance.h"
@@ -94,7 +95,9 @@ std::optional<int> Program::startUp()
     m_device = std::make_unique<DeviceCommands>(*m_main, m_patternTable, m_grid, m_gate, *m_com,
                                                 *m_protocol);
 
-    // Shown at once, without waiting for anything.
+    // Shown at once, without waiting for anything: where it was last closed, or at its drawn
+    // place, on the screen in either case.
+    placeMainWindow(*m_main);
     m_main->show();
 
     // The pattern starts cleared, and the grid shows it.
@@ -121,6 +124,9 @@ AboutBox* Program::aboutBox() const
 
 void Program::endProgram()
 {
+    if (m_main) {
+        rememberMainWindowPlace(*m_main);
+    }
     if (m_com && m_com->isOpen()) {
         m_com->setOpen(false);
     }

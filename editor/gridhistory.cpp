@@ -78,8 +78,6 @@ GridHistory::GridHistory(GridModel& grid, QObject* parent)
     , m_grid(grid)
 {
     m_stack.setUndoLimit(stepLimit);
-    connect(&m_stack, &QUndoStack::canUndoChanged, this, &GridHistory::canUndoChanged);
-    connect(&m_stack, &QUndoStack::canRedoChanged, this, &GridHistory::canRedoChanged);
     connect(&m_grid, &GridModel::stepRecorded, this, &GridHistory::push);
     m_grid.setRecording(true);
 }

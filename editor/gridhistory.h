@@ -33,12 +33,8 @@ public:
     // Forgets every step (the texts start-up puts in place are not the user's to undo).
     void clear();
 
-    // For the menu items' state, and for tests.
+    // For the menu items (QUndoStack's own undo and redo actions), and for tests.
     const QUndoStack& stack() const { return m_stack; }
-
-signals:
-    void canUndoChanged(bool canUndo);
-    void canRedoChanged(bool canRedo);
 
 private:
     void push(const GridStep& step);

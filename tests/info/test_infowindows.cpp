@@ -1,6 +1,7 @@
 #include "app/infocommands.h"
 #include "app/mainwindow.h"
 #include "common/busygate.h"
+#include "common/fonts.h"
 #include "common/twips.h"
 #include "common/versioninfo.h"
 #include "info/aboutbox.h"
@@ -12,6 +13,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -72,6 +74,12 @@ class TestInfoWindows : public QObject
 {
     Q_OBJECT
 private slots:
+    // The program's fonts, as start-up sets them.
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        QApplication::setFont(proportionalFont(9));
+    }
     void modeWindowTable();
     void modeWindowTicksColourTheSamples();
     void modeWindowStopsAndRestarts_data();
@@ -85,7 +93,11 @@ void TestInfoWindows::modeWindowTable()
     ModeWindow window;
     QCOMPARE(window.windowTitle(), QStringLiteral("LED点滅モードについて"));
     QVERIFY(window.testAttribute(Qt::WA_DeleteOnClose));
-    QCOMPARE(window.size(), QSize(twips(6255), twips(4620))); // no frame offscreen
+    // Its drawn outer size less a window frame's borders, a little more where the font needs it.
+    QVERIFY2(window.width() >= twips(6255) - 12 && window.width() <= twips(6255) * 11 / 10,
+             qPrintable(QString::number(window.width())));
+    QVERIFY2(window.height() >= twips(4620) - 30 && window.height() <= twips(4620) * 11 / 10,
+             qPrintable(QString::number(window.height())));
 
     const QStringList names{QString::fromUtf8("モード0\u3000 all off"),
                             QString::fromUtf8("モード\uFF11\u3000 off -> on"),
