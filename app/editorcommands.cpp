@@ -76,10 +76,13 @@ EditorCommands::EditorCommands(MainWindow& main, PatternBytes& table, GridModel&
     connect(m_main.copyLed2To1Button, &QPushButton::clicked, this, [this] { copyLed(2, 1); });
 
     connect(m_main.generateAction, &QAction::triggered, this, &EditorCommands::generatePattern);
-    connect(m_main.undoAction, &QAction::triggered, this, &EditorCommands::undo);
-    connect(m_main.redoAction, &QAction::triggered, this, &EditorCommands::redo);
-    connect(&m_history, &GridHistory::canUndoChanged, this, &EditorCommands::updateHistoryActions);
-    connect(&m_history, &GridHistory::canRedoChanged, this, &EditorCommands::updateHistoryActions);
+    // The actions follow the history by themselves; connected after them, the gate has the last
+    // word on whether they are enabled.
+    m_main.useHistory(m_history.stack());
+    connect(&m_history.stack(), &QUndoStack::canUndoChanged, this,
+            &EditorCommands::updateHistoryActions);
+    connect(&m_history.stack(), &QUndoStack::canRedoChanged, this,
+            &EditorCommands::updateHistoryActions);
     connect(&m_gate, &BusyGate::busyChanged, this, &EditorCommands::updateHistoryActions);
     updateHistoryActions();
 

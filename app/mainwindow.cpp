@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -439,14 +440,8 @@ void MainWindow::buildMenus()
     fileMenu->addSeparator();
     exitAction = action(fileMenu, "exitAction", QStringLiteral("終了(&X)"));
 
+    // Undo and redo come first, once there is a history (useHistory()).
     editMenu = menu("editMenu", QStringLiteral("編集(&E)"));
-    undoAction = action(editMenu, "undoAction", QStringLiteral("元に戻す(&U)"));
-    undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    undoAction->setEnabled(false);
-    redoAction = action(editMenu, "redoAction", QStringLiteral("やり直し(&R)"));
-    redoAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    redoAction->setEnabled(false);
     buildGridCommands();
     editMenu->addSeparator();
     generateAction = action(editMenu, "generateAction", tr("パターン生成(&G)..."));
@@ -524,6 +519,23 @@ void MainWindow::buildGridCommands()
     patternGrid->addActions({cutAction, copyAction, pasteAction, deleteAction, selectGap,
                              selectAllAction, stepsGap, insertStepsAction, removeStepsAction});
     patternGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void MainWindow::useHistory(const QUndoStack& history)
+{
+    if (undoAction) {
+        return;
+    }
+    // Qt's own actions for a stack: enabled while there is a step to take, and taking it.
+    undoAction = history.createUndoAction(this, QStringLiteral("元に戻す(&U)"));
+    undoAction->setObjectName(QStringLiteral("undoAction"));
+    undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redoAction = history.createRedoAction(this, QStringLiteral("やり直し(&R)"));
+    redoAction->setObjectName(QStringLiteral("redoAction"));
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    QAction* first = editMenu->actions().value(0);
+    editMenu->insertActions(first, {undoAction, redoAction});
 }
 
 void MainWindow::setStatusText(StatusPanel panel, const QString& text)

@@ -17,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class QUndoStack;
 
 namespace mirelo {
 
@@ -38,6 +39,9 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(BusyGate& gate, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // Undo and redo of `history`, which must outlive the window; once.
+    void useHistory(const QUndoStack& history);
 
     void setStatusText(StatusPanel panel, const QString& text);
     QString statusText(StatusPanel panel) const;
@@ -75,7 +79,8 @@ public:
     QAction* saveAsAction = nullptr;
     QAction* exitAction = nullptr;
     QMenu* editMenu = nullptr;
-    // Enabled by the editor's commands while there is a step to undo or redo.
+    // Made by useHistory(), first in the Edit menu: enabled while the history has a step to undo
+    // or redo, and not while an exchange holds the gate (the editor's commands see to that).
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
     // The grid's range commands, also in the grid's context menu; their keys work while the

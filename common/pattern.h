@@ -51,6 +51,19 @@ constexpr int patternIndex(int step, int led)
     return patternLedCount * step + led;
 }
 
+// The times a cell may be given. A stored time of 0, time 32, comes only from a kit or a file;
+// the grid cuts it back to the longest time as soon as the cell is left.
+inline constexpr int shortestTime = 1;
+inline constexpr int longestTime = 31;
+
+// How long a step of modes 4 and 5 lasts on the kit, in seconds: 30 divided by the stored
+// time. The other modes take half as long. A stored time of 0 (time 32) lasts as long as time 31.
+constexpr double riseAndFallSeconds(int time)
+{
+    const int stored = 32 - time;
+    return 30.0 / (stored < 1 ? 1 : stored > 31 ? 31 : stored);
+}
+
 // What a cleared pattern holds in every byte: mode 0, time 1.
 inline constexpr quint8 clearedPatternByte = patternByte(0, 1);
 // What restoring the kit's default writes into every byte (mode 7, time 1): a kit that holds

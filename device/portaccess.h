@@ -10,12 +10,14 @@ namespace mirelo {
 // (often "dialout") that the user has to join.
 struct PortAccess
 {
-    bool denied = false;            // this user may not read and write the device
+    bool mayReadWrite = false;      // this user may read and write the device
+    bool denied = false;            // the system says this user may not read and write it
     QString group;                  // the group that owns the device
     bool groupMayReadWrite = false; // the members of that group may read and write it
 };
 
-// Always "not denied" where the system has no such rights (Windows).
+// Neither allowed nor denied where the system has no such rights (Windows), or when the device
+// cannot be looked at (it is not there).
 PortAccess portAccess(const QString& device);
 
 // The details of the port dialog's open-failure box, for a user who wants to know what went

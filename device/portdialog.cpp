@@ -228,14 +228,7 @@ void PortDialog::checkSelectedPort()
             step(m_com.setPortNumber(static_cast<int>(i) + 1));
         }
     }
-    step(m_com.setLineSettings(QStringLiteral("19200,n,8,1")));
-    step(m_com.setInputMode(SerialLine::InputBinary));
-    step(m_com.setHandshaking(SerialLine::NoHandshake));
-    step(m_com.setInputLength(0));
-    m_com.setRtsEnabled(true);
-    step(m_com.setReceiveThreshold(1));
-    step(m_com.discardInput());
-    step(m_com.setOpen(true));
+    errors << openKitLine(m_com);
 
     if (!errors.isEmpty()) {
         setChecking(false);

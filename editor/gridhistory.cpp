@@ -120,9 +120,14 @@ GridHistory::GridHistory(GridModel& grid, QObject* parent)
     , m_grid(grid)
 {
     m_stack.setUndoLimit(stepLimit);
-    connect(&m_stack, &QUndoStack::canUndoChanged, this, &GridHistory::canUndoChanged);
-    connect(&m_stack, &QUndoStack::canRedoChanged, this, &GridHistory::canRedoChanged);
     connect(&m_grid, &GridModel::stepRecorded, this, &GridHistory::push);
+    // Going back or forward, by whatever means (the stack's own actions too), ends what a
+    // JoinScope may join.
+    connect(&m_stack, &QUndoStack::indexChanged, this, [this] {
+        if (!m_pushing) {
+            m_lastKind = 0;
+        }
+    });
     m_grid.setRecording(true);
 }
 
@@ -137,7 +142,9 @@ void GridHistory::push(const GridStep& step)
                        m_stack.index() == m_stack.count();
     const quint64 before = topSerial(m_stack);
     const quint64 serial = ++m_serials;
+    m_pushing = true;
     m_stack.push(new GridStepCommand(m_grid, step, joins, serial));
+    m_pushing = false;
     const quint64 after = topSerial(m_stack);
     // The step on top may be joined when it is this kind's own: pushed as a step of its own,
     // or joined and still there. A step that came back to where it began is gone, and one that
@@ -148,14 +155,12 @@ void GridHistory::push(const GridStep& step)
 void GridHistory::undo()
 {
     m_grid.endTyping();
-    m_lastKind = 0;
     m_stack.undo();
 }
 
 void GridHistory::redo()
 {
     m_grid.endTyping();
-    m_lastKind = 0;
     m_stack.redo();
 }
 

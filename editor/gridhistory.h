@@ -53,12 +53,8 @@ public:
         GridHistory& m_history;
     };
 
-    // For the menu items' state, and for tests.
+    // For the menu items (QUndoStack's own undo and redo actions), and for tests.
     const QUndoStack& stack() const { return m_stack; }
-
-signals:
-    void canUndoChanged(bool canUndo);
-    void canRedoChanged(bool canRedo);
 
 private:
     void push(const GridStep& step);
@@ -68,6 +64,7 @@ private:
     int m_joining = 0;  // the kind of the JoinScope that lives, 0 for none
     int m_lastKind = 0; // the kind the latest step was recorded under, while it may be joined
     quint64 m_serials = 0;
+    bool m_pushing = false;
 };
 
 } // namespace mirelo

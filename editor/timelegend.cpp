@@ -183,8 +183,8 @@ TimeLegend::TimeLegend(QWidget* parent)
 
 QString TimeLegend::durationRow(int time)
 {
-    // 30 divided by the stored time, to the nearest half second, halves upwards (3.75 -> 4).
-    const double seconds = std::round(2 * 30.0 / (32 - time)) / 2;
+    // To the nearest half second, halves upwards (3.75 -> 4).
+    const double seconds = std::round(2 * riseAndFallSeconds(time)) / 2;
     const QString about = QString::number(seconds, 'f', seconds == std::floor(seconds) ? 0 : 1);
     return QStringLiteral("%1　=　%2sec").arg(time, 3).arg(about, -4);
 }

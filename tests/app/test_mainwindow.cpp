@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <memory>
 
@@ -371,6 +372,10 @@ void TestMainWindow::picturesStandOutOnADarkPalette()
 
 void TestMainWindow::menusHaveTheirItemsInOrder()
 {
+    // Undo and redo come first in the Edit menu, from the grid's history.
+    QVERIFY(!m_main->undoAction);
+    QUndoStack history;
+    m_main->useHistory(history);
     QStringList withShortcut;
     auto texts = [&withShortcut](QMenu* menu) {
         QStringList out;
@@ -425,6 +430,8 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QCOMPARE(onGrid.first(), m_main->cutAction);
     QVERIFY(onGrid.at(4)->isSeparator());
     QCOMPARE(onGrid.last(), m_main->removeStepsAction);
+    QCOMPARE(m_main->editMenu->actions().value(0), m_main->undoAction);
+    QCOMPARE(m_main->editMenu->actions().value(1), m_main->redoAction);
     QCOMPARE(m_main->undoAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
     QCOMPARE(m_main->redoAction->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));

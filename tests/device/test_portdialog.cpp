@@ -27,7 +27,6 @@ using mirelo::test::SeenBox;
 
 namespace {
 
-const QString lineSettings = QStringLiteral("19200,n,8,1");
 
 QString openFailureText(int port)
 {
@@ -235,12 +234,14 @@ void TestPortDialog::okOpensThePortAndFindsTheKit()
     QCOMPARE(f.panel(), firmware);
     QVERIFY(f.com.isOpen());
     QCOMPARE(f.com.portNumber(), port);
-    QCOMPARE(f.com.lineSettings(), lineSettings);
-    QCOMPARE(f.com.inputMode(), int(SerialLine::InputBinary));
-    QCOMPARE(f.com.handshaking(), int(SerialLine::NoHandshake));
-    QCOMPARE(f.com.inputLength(), 0);
-    QVERIFY(f.com.rtsEnabled());
-    QCOMPARE(f.com.receiveThreshold(), 1);
+    // The kit's line: 19200 baud, 8N1, no flow control, RTS on.
+    const LineSettings settings = f.com.lineSettings();
+    QCOMPARE(settings.baud, 19200);
+    QCOMPARE(settings.parity, QSerialPort::NoParity);
+    QCOMPARE(settings.dataBits, QSerialPort::Data8);
+    QCOMPARE(settings.stopBits, QSerialPort::OneStop);
+    QCOMPARE(settings.flowControl, QSerialPort::NoFlowControl);
+    QVERIFY(settings.requestToSend);
     QVERIFY(!f.gate.isBusy());
     QVERIFY(!f.main->statusPanels->progressBar()->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);

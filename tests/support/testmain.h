@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/programnames.h"
+
 #include <QTest>
 
 namespace mirelo::test {
@@ -28,8 +30,7 @@ int runChildIfAsked(int argc, char** argv, int (*childMain)(int, char**));
         }                                                                                          \
         mirelo::test::prepareTestEnvironment();                                                    \
         AppClass app(argc, argv);                                                                  \
-        AppClass::setOrganizationName(QStringLiteral("Mirelo"));                                   \
-        AppClass::setApplicationName(QStringLiteral("Mirelo"));                                    \
+        mirelo::setProgramNames();                                                                 \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
