@@ -141,7 +141,10 @@ void EditorCommands::modeChosen(int led, int entry)
     if (busy()) {
         return;
     }
-    fillModeColumn(m_grid, 2 * led - 1, entry);
+    // Arrowing through a list chooses every entry on the way: one step for them all.
+    const int column = 2 * led - 1;
+    const GridHistory::JoinScope joining(m_history, column);
+    fillModeColumn(m_grid, column, entry);
 }
 
 void EditorCommands::timeBoxChanged()

@@ -66,7 +66,7 @@ void InfoCommands::showHelp()
 void InfoCommands::showAboutBox()
 {
     if (!m_about) {
-        // The load step of the new box writes the "ﾊﾞｰｼﾞｮﾝ " prefix; only the box that start-up
+        // A new box shows its version with the "ﾊﾞｰｼﾞｮﾝ " prefix; only the box that start-up
         // filled says "Version ".
         m_about = new AboutBox(programVersionInfo(), &m_main);
     } else if (m_about->parentWidget() != &m_main) {

@@ -20,9 +20,9 @@ struct PortAccess
 // cannot be looked at (it is not there).
 PortAccess portAccess(const QString& device);
 
-// The details of the port dialog's open-failure box, for a user who wants to know what went
-// wrong: the device behind the port, each reason the port gave (as SerialLine::lastError() words
-// it), and, when the user lacks the rights to the device, what to do about it.
+// The details of the port dialog's failure boxes, for a user who wants to know what went wrong:
+// the device behind the port, each reason the port gave (as SerialLine::lastError() words it),
+// and, when the user lacks the rights to the device, what to do about it.
 QString openFailureDetails(const QString& device, const QStringList& reasons);
 
 } // namespace mirelo

@@ -253,7 +253,12 @@ void PortDialog::firmwareQueryFinished(const ExchangeOutcome& outcome)
     // have put the query's own text on the message panel by now: the box follows it.
     if (!outcome.succeeded()) {
         // The port stays open: the commands may still use it.
-        showMessageBox(this, QMessageBox::Critical, failureTitle, kitMissingText());
+        // A line that failed is a kit that did not answer as well; the details say why.
+        const QString details = outcome.result == ExchangeOutcome::Result::LineError
+                                    ? openFailureDetails(m_com.devicePath(), {outcome.lineError})
+                                    : QString();
+        showMessageBox(this, QMessageBox::Critical, failureTitle, kitMissingText(),
+                       QMessageBox::Ok, QMessageBox::NoButton, details);
         emit checkFinished(false);
         return;
     }

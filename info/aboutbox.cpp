@@ -114,7 +114,8 @@ AboutBox::AboutBox(const VersionInfo& info, QWidget* owner)
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    // Load step.
+    // Its own texts, from the version information. Start-up writes "Version " over the version
+    // label of the box it fills; a box made later keeps "ﾊﾞｰｼﾞｮﾝ ".
     setWindowTitle(info.title + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"));
     versionLabel->setText(QStringLiteral("ﾊﾞｰｼﾞｮﾝ ") + versionNumberText(info));
     titleLabel->setText(info.title);
