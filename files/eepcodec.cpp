@@ -3,6 +3,7 @@
 #include "files/fileaccess.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -124,27 +125,33 @@ QString saveProblemReason(SaveProblem problem)
     case SaveProblem::None:
         break;
     case SaveProblem::NoName:
-        return QStringLiteral("保存するファイルの名前がありません。");
+        return QCoreApplication::translate("mirelo::EepCodec",
+                                           "保存するファイルの名前がありません。");
     case SaveProblem::IsFolder:
-        return QStringLiteral("同じ名前のフォルダーがあります。");
+        return QCoreApplication::translate("mirelo::EepCodec", "同じ名前のフォルダーがあります。");
     case SaveProblem::NotRegular:
-        return QStringLiteral("同じ名前の、ファイルではないもの（デバイスなど）があります。");
+        return QCoreApplication::translate(
+            "mirelo::EepCodec", "同じ名前の、ファイルではないもの（デバイスなど）があります。");
     case SaveProblem::FolderMissing:
-        return QStringLiteral("保存先のフォルダーが見つかりません。");
+        return QCoreApplication::translate("mirelo::EepCodec",
+                                           "保存先のフォルダーが見つかりません。");
     case SaveProblem::FileReadOnly:
-        return QStringLiteral("ファイルが書き込み禁止になっています。");
+        return QCoreApplication::translate("mirelo::EepCodec",
+                                           "ファイルが書き込み禁止になっています。");
     case SaveProblem::FolderReadOnly:
-        return QStringLiteral("保存先のフォルダーに書き込めません。");
+        return QCoreApplication::translate("mirelo::EepCodec",
+                                           "保存先のフォルダーに書き込めません。");
     case SaveProblem::CannotCreate:
         break;
     case SaveProblem::DiskFull:
-        return QStringLiteral("ディスクの空き容量が足りません。");
+        return QCoreApplication::translate("mirelo::EepCodec", "ディスクの空き容量が足りません。");
     case SaveProblem::WriteFailed:
-        return QStringLiteral("ファイルに書き込めません。");
+        return QCoreApplication::translate("mirelo::EepCodec", "ファイルに書き込めません。");
     case SaveProblem::ReplaceFailed:
-        return QStringLiteral("書き込んだ内容で元のファイルを置き換えられません。");
+        return QCoreApplication::translate("mirelo::EepCodec",
+                                           "書き込んだ内容で元のファイルを置き換えられません。");
     }
-    return QStringLiteral("ファイルを作成できません。");
+    return QCoreApplication::translate("mirelo::EepCodec", "ファイルを作成できません。");
 }
 
 } // namespace
@@ -210,8 +217,8 @@ QByteArray eepFileText(const PatternBytes& pattern)
 
 QString EepSaveResult::statusText() const
 {
-    return saved ? QStringLiteral("ファイルを保存しました．")
-                 : QStringLiteral("保存できませんでした．");
+    return saved ? QCoreApplication::translate("mirelo::EepCodec", "ファイルを保存しました．")
+                 : QCoreApplication::translate("mirelo::EepCodec", "保存できませんでした．");
 }
 
 QString EepSaveResult::messageText() const
@@ -219,13 +226,15 @@ QString EepSaveResult::messageText() const
     if (saved) {
         return statusText();
     }
-    QString text = QStringLiteral("ファイル「%1」を保存できませんでした。\n%2")
+    QString text = QCoreApplication::translate("mirelo::EepCodec",
+                                               "ファイル「%1」を保存できませんでした。\n%2")
                        .arg(QDir::toNativeSeparators(fileName), reason);
     if (!systemError.isEmpty()) {
-        text += QStringLiteral("\n（%1）").arg(systemError);
+        text += QCoreApplication::translate("mirelo::EepCodec", "\n（%1）").arg(systemError);
     }
     if (oldFileKept) {
-        text += QStringLiteral("\n元のファイルは変更されていません。");
+        text +=
+            QCoreApplication::translate("mirelo::EepCodec", "\n元のファイルは変更されていません。");
     }
     return text;
 }
@@ -280,8 +289,9 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
             break;
         }
         EepLoadResult failure =
-            loadFailure(QStringLiteral("番地 %1 のレコードがバッファーの範囲（0000～%2）を"
-                                       "超えています。")
+            loadFailure(QCoreApplication::translate(
+                            "mirelo::EepCodec", "番地 %1 のレコードがバッファーの範囲（0000～%2）を"
+                                                "超えています。")
                             .arg(hexText(failedAddress, 4), hexText(eepSlotLimit - 1, 4)));
         failure.badDigit = badDigit;
         return failure;
@@ -291,8 +301,9 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
     for (;;) {
         const qint64 got = in.read(chunk, sizeof chunk);
         if (got < 0) {
-            EepLoadResult failure =
-                loadFailure(QStringLiteral("ファイルを読み込めません。"), in.errorString());
+            EepLoadResult failure = loadFailure(
+                QCoreApplication::translate("mirelo::EepCodec", "ファイルを読み込めません。"),
+                in.errorString());
             failure.badDigit = badDigit;
             return failure;
         }
@@ -343,7 +354,9 @@ EepLoadResult loadEepFile(const QString& name, PatternBytes& pattern)
         case ReadOpening::Outcome::Opened:
             break;
         case ReadOpening::Outcome::NotOpened:
-            return loadFailure(QStringLiteral("ファイルを開けません。"), opening.systemError);
+            return loadFailure(
+                QCoreApplication::translate("mirelo::EepCodec", "ファイルを開けません。"),
+                opening.systemError);
         case ReadOpening::Outcome::Refused:
             return {EepLoadOutcome::Refused, opening.reason, {}};
         }
@@ -351,7 +364,9 @@ EepLoadResult loadEepFile(const QString& name, PatternBytes& pattern)
         // a file that reports no size (as many under /proc do) is bounded the same way.
         bytes = file.read(largestReadableFileSize + 1);
         if (file.error() != QFileDevice::NoError) {
-            return loadFailure(QStringLiteral("ファイルを読み込めません。"), file.errorString());
+            return loadFailure(
+                QCoreApplication::translate("mirelo::EepCodec", "ファイルを読み込めません。"),
+                file.errorString());
         }
         if (bytes.size() > largestReadableFileSize) {
             return {EepLoadOutcome::Refused, sizeRefusal(-1), {}};

@@ -1,5 +1,6 @@
 #include "files/fileaccess.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -17,7 +18,11 @@ namespace mirelo {
 
 namespace {
 
-const QString folderKind = QStringLiteral("フォルダー");
+// The kind of thing a name names, in the words of the messages it goes into.
+QString folderKind()
+{
+    return QCoreApplication::translate("mirelo::FileAccess", "フォルダー");
+}
 
 #ifndef Q_OS_WIN
 FileLook lookFromStat(const struct stat& st)
@@ -27,15 +32,15 @@ FileLook lookFromStat(const struct stat& st)
     look.regular = S_ISREG(st.st_mode);
     look.size = static_cast<qint64>(st.st_size);
     if (S_ISDIR(st.st_mode)) {
-        look.kind = folderKind;
+        look.kind = folderKind();
     } else if (S_ISFIFO(st.st_mode)) {
-        look.kind = QStringLiteral("名前付きパイプ");
+        look.kind = QCoreApplication::translate("mirelo::FileAccess", "名前付きパイプ");
     } else if (S_ISSOCK(st.st_mode)) {
-        look.kind = QStringLiteral("ソケット");
+        look.kind = QCoreApplication::translate("mirelo::FileAccess", "ソケット");
     } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-        look.kind = QStringLiteral("デバイス");
+        look.kind = QCoreApplication::translate("mirelo::FileAccess", "デバイス");
     } else if (!look.regular) {
-        look.kind = QStringLiteral("特別なファイル");
+        look.kind = QCoreApplication::translate("mirelo::FileAccess", "特別なファイル");
     }
     return look;
 }
@@ -97,9 +102,9 @@ FileLook lookAtFile(const QString& name)
     look.regular = info.isFile();
     look.size = look.regular ? info.size() : 0;
     if (info.isDir()) {
-        look.kind = folderKind;
+        look.kind = folderKind();
     } else if (look.exists && !look.regular) {
-        look.kind = QStringLiteral("特別なファイル");
+        look.kind = QCoreApplication::translate("mirelo::FileAccess", "特別なファイル");
     }
     return look;
 #else
@@ -119,9 +124,12 @@ QString readRefusal(const FileLook& look)
         return {};
     }
     if (!look.regular) {
-        return look.kind == folderKind
-                   ? QStringLiteral("フォルダーで、ファイルではありません。")
-                   : QStringLiteral("%1で、普通のファイルではありません。").arg(look.kind);
+        return look.kind == folderKind()
+                   ? QCoreApplication::translate("mirelo::FileAccess",
+                                                 "フォルダーで、ファイルではありません。")
+                   : QCoreApplication::translate("mirelo::FileAccess",
+                                                 "%1で、普通のファイルではありません。")
+                         .arg(look.kind);
     }
     if (look.size > largestReadableFileSize) {
         return sizeRefusal(look.size);
@@ -132,11 +140,14 @@ QString readRefusal(const FileLook& look)
 QString sizeRefusal(qint64 size)
 {
     const QLocale numbers(QLocale::Japanese);
-    const QString bound = QStringLiteral("読み込める大きさ（%1 バイトまで）を超えています。")
-                              .arg(numbers.toString(largestReadableFileSize));
+    const QString bound =
+        QCoreApplication::translate("mirelo::FileAccess",
+                                    "読み込める大きさ（%1 バイトまで）を超えています。")
+            .arg(numbers.toString(largestReadableFileSize));
     return size < 0
                ? bound
-               : QStringLiteral("大きさが %1 バイトあり、%2").arg(numbers.toString(size), bound);
+               : QCoreApplication::translate("mirelo::FileAccess", "大きさが %1 バイトあり、%2")
+                     .arg(numbers.toString(size), bound);
 }
 
 QString replaceRefusal(const FileLook& look)
@@ -144,10 +155,12 @@ QString replaceRefusal(const FileLook& look)
     if (!look.exists || look.regular) {
         return {};
     }
-    if (look.kind == folderKind) {
-        return QStringLiteral("同じ名前のフォルダーがあります。");
+    if (look.kind == folderKind()) {
+        return QCoreApplication::translate("mirelo::FileAccess",
+                                           "同じ名前のフォルダーがあります。");
     }
-    return QStringLiteral("同じ名前の%1があります。ファイルではないので置き換えません。")
+    return QCoreApplication::translate(
+               "mirelo::FileAccess", "同じ名前の%1があります。ファイルではないので置き換えません。")
         .arg(look.kind);
 }
 
@@ -213,8 +226,8 @@ FileReadResult readWholeFile(const QString& name, qint64 limit)
         return readFailure(ReadProblem::NotFound, look.systemError);
     }
     if (!look.regular) {
-        return readFailure(look.kind == folderKind ? ReadProblem::IsFolder
-                                                   : ReadProblem::NotRegular);
+        return readFailure(look.kind == folderKind() ? ReadProblem::IsFolder
+                                                     : ReadProblem::NotRegular);
     }
     if (look.size > limit) {
         return readFailure(ReadProblem::TooLarge);
@@ -252,7 +265,7 @@ FileSaveResult saveWholeFile(const QString& name, const QByteArray& bytes)
     const FileLook existing = lookAtFile(name);
     const bool existed = existing.regular;
     // QSaveFile would rename its new file over a device or a pipe; a folder it refuses itself.
-    if (existing.exists && !existing.regular && existing.kind != folderKind) {
+    if (existing.exists && !existing.regular && existing.kind != folderKind()) {
         return saveFailure(SaveProblem::NotRegular, false);
     }
 

@@ -262,6 +262,134 @@
     </message>
 </context>
 <context>
+    <name>mirelo::EepCodec</name>
+    <message>
+        <source>保存するファイルの名前がありません。</source>
+        <translation>There is no name to save the file under.</translation>
+    </message>
+    <message>
+        <source>同じ名前のフォルダーがあります。</source>
+        <translation>A folder of that name is in the way.</translation>
+    </message>
+    <message>
+        <source>同じ名前の、ファイルではないもの（デバイスなど）があります。</source>
+        <translation>Something of that name that is not a file (a device, say) is in the way.</translation>
+    </message>
+    <message>
+        <source>保存先のフォルダーが見つかりません。</source>
+        <translation>The folder to save in does not exist.</translation>
+    </message>
+    <message>
+        <source>ファイルが書き込み禁止になっています。</source>
+        <translation>The file is read-only.</translation>
+    </message>
+    <message>
+        <source>保存先のフォルダーに書き込めません。</source>
+        <translation>The folder to save in is not writable.</translation>
+    </message>
+    <message>
+        <source>ディスクの空き容量が足りません。</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>ファイルに書き込めません。</source>
+        <translation>Cannot write the file.</translation>
+    </message>
+    <message>
+        <source>書き込んだ内容で元のファイルを置き換えられません。</source>
+        <translation>Cannot put what was written in place of the old file.</translation>
+    </message>
+    <message>
+        <source>ファイルを作成できません。</source>
+        <translation>Cannot create the file.</translation>
+    </message>
+    <message>
+        <source>ファイルを保存しました．</source>
+        <translation>File saved.</translation>
+    </message>
+    <message>
+        <source>保存できませんでした．</source>
+        <translation>Could not save.</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」を保存できませんでした。
+%2</source>
+        <translation>Could not save the file &quot;%1&quot;.
+%2</translation>
+    </message>
+    <message>
+        <source>
+（%1）</source>
+        <translation>
+(%1)</translation>
+    </message>
+    <message>
+        <source>
+元のファイルは変更されていません。</source>
+        <translation>
+The old file has not changed.</translation>
+    </message>
+    <message>
+        <source>番地 %1 のレコードがバッファーの範囲（0000～%2）を超えています。</source>
+        <translation>The record at address %1 lies beyond the buffer (0000 to %2).</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めません。</source>
+        <translation>Cannot read the file.</translation>
+    </message>
+    <message>
+        <source>ファイルを開けません。</source>
+        <translation>Cannot open the file.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::FileAccess</name>
+    <message>
+        <source>フォルダー</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>名前付きパイプ</source>
+        <translation>a named pipe</translation>
+    </message>
+    <message>
+        <source>ソケット</source>
+        <translation>a socket</translation>
+    </message>
+    <message>
+        <source>デバイス</source>
+        <translation>a device</translation>
+    </message>
+    <message>
+        <source>特別なファイル</source>
+        <translation>a special file</translation>
+    </message>
+    <message>
+        <source>フォルダーで、ファイルではありません。</source>
+        <translation>It is a folder, not a file.</translation>
+    </message>
+    <message>
+        <source>%1で、普通のファイルではありません。</source>
+        <translation>It is %1, not an ordinary file.</translation>
+    </message>
+    <message>
+        <source>読み込める大きさ（%1 バイトまで）を超えています。</source>
+        <translation>It is larger than a pattern file can be (at most %1 bytes).</translation>
+    </message>
+    <message>
+        <source>大きさが %1 バイトあり、%2</source>
+        <translation>It holds %1 bytes. %2</translation>
+    </message>
+    <message>
+        <source>同じ名前のフォルダーがあります。</source>
+        <translation>A folder of that name is in the way.</translation>
+    </message>
+    <message>
+        <source>同じ名前の%1があります。ファイルではないので置き換えません。</source>
+        <translation>There is %1 of that name; it is not a file, so it is not replaced.</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::FileCommands</name>
     <message>
         <source>サンプルを開けませんでした</source>

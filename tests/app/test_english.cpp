@@ -8,6 +8,8 @@
 #include "common/versioninfo.h"
 #include "device/portdialog.h"
 #include "editor/generatordialog.h"
+#include "files/eepcodec.h"
+#include "files/fileaccess.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
 #include "editor/previewwindow.h"
@@ -25,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +49,7 @@ using namespace mirelo;
 Q_DECLARE_METATYPE(mirelo::Language)
 Q_DECLARE_METATYPE(mirelo::LanguageChoice)
 Q_DECLARE_METATYPE(std::function<QWidget*()>)
+Q_DECLARE_METATYPE(std::function<QString()>)
 
 namespace {
 
@@ -151,6 +155,8 @@ private slots:
 
     void everyTextOfAWindowIsEnglish_data();
     void everyTextOfAWindowIsEnglish();
+    void theCoresMessagesAreEnglish_data();
+    void theCoresMessagesAreEnglish();
     void theWindowSpeaksTheLanguageOfTheRun_data();
     void theWindowSpeaksTheLanguageOfTheRun();
     void qtsOwnButtonsSpeakTheSameLanguage_data();
@@ -206,6 +212,39 @@ void TestEnglish::everyTextOfAWindowIsEnglish()
     window->show();
     const QStringList left = japaneseLeft(window.get());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+}
+
+using TextMaker = std::function<QString()>;
+
+void TestEnglish::theCoresMessagesAreEnglish_data()
+{
+    QTest::addColumn<TextMaker>("make");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("a file too large to open")
+        << TextMaker([] { return sizeRefusal(2000000); })
+        << QStringLiteral("It holds 2,000,000 bytes. It is larger than a pattern file can be (at "
+                          "most 1,048,576 bytes).");
+    QTest::newRow("a folder in the way of a save") << TextMaker([] {
+        return saveEepFile(QDir::tempPath(), PatternBytes{}).messageText();
+    }) << QStringLiteral("Could not save the file \"%1\".\nA folder of that name is in the way.")
+              .arg(QDir::toNativeSeparators(QDir::tempPath()));
+    QTest::newRow("a saved file") << TextMaker([] {
+        QTemporaryDir dir;
+        return saveEepFile(dir.filePath(QStringLiteral("a.eep")), PatternBytes{}).statusText();
+    }) << QStringLiteral("File saved.");
+    QTest::newRow("a device opened as a pattern file") << TextMaker([] {
+        return readRefusal(lookAtFile(QStringLiteral("/dev/null")));
+    }) << QStringLiteral("It is a device, not an ordinary file.");
+}
+
+// What the core libraries say reaches the windows in the run's language too (mirelo-cli, which
+// installs no translation, keeps its own English).
+void TestEnglish::theCoresMessagesAreEnglish()
+{
+    QFETCH(TextMaker, make);
+    QFETCH(QString, english);
+    Translations translations(Language::English);
+    QCOMPARE(make(), english);
 }
 
 void TestEnglish::theWindowSpeaksTheLanguageOfTheRun_data()
