@@ -19,12 +19,6 @@ namespace {
 
 const QString verifySettingKey = QStringLiteral("Settings/VERIFY_AFTER_WRITE");
 
-QSettings programSettings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mirelo"),
-                     QStringLiteral("Mirelo"));
-}
-
 QString modeAndTime(quint8 b)
 {
     return QStringLiteral("モード %1、時間 %2").arg(patternMode(b)).arg(patternTime(b));
@@ -50,9 +44,9 @@ DeviceCommands::DeviceCommands(MainWindow& main, PatternBytes& table, GridModel&
     connect(m_main.portCheckAction, &QAction::triggered, this, &DeviceCommands::checkConnection);
     // Anything but a stored "true" (nothing, or a value edited by hand) leaves it off.
     m_main.verifyAfterWriteAction->setChecked(
-        programSettings().value(verifySettingKey).toString() == QLatin1String("true"));
+        QSettings().value(verifySettingKey).toString() == QLatin1String("true"));
     connect(m_main.verifyAfterWriteAction, &QAction::toggled, this,
-            [](bool checked) { programSettings().setValue(verifySettingKey, checked); });
+            [](bool checked) { QSettings().setValue(verifySettingKey, checked); });
 
     // Every exchange shows its progress, the port dialog's firmware query included.
     connect(&m_protocol, &KitProtocol::exchangeStarted, this, &DeviceCommands::exchangeStarted);

@@ -48,7 +48,8 @@ public:
     // The dialog while it is open (for tests), else null.
     GeneratorDialog* generatorDialog() const { return m_generatorDialog; }
 
-    // undoAction and redoAction (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z).
+    // A step back or forward, as undoAction and redoAction (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z)
+    // take it; nothing while the gate is held.
     void undo();
     void redo();
     GridHistory& history() { return m_history; }

@@ -1,12 +1,12 @@
 #include "app/program.h"
+#include "common/programnames.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Mirelo"));
-    QApplication::setApplicationName(QStringLiteral("Mirelo"));
+    mirelo::setProgramNames();
     QApplication::setApplicationVersion(QStringLiteral(MIRELO_VERSION));
 
     mirelo::Program program;

@@ -1,74 +1,122 @@
 #include "app/mainwindow.h"
 
+#include "app/statusbar.h"
+#include "common/borderlabel.h"
 #include "common/busygate.h"
+#include "common/controlsize.h"
 #include "common/fonts.h"
 #include "common/icons.h"
-#include "common/outersize.h"
 #include "common/twips.h"
 #include "editor/patterngridview.h"
 #include "editor/timelegend.h"
 #include "files/examplepatterns.h"
 
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QUndoStack>
+
+#include <algorithm>
 
 namespace mirelo {
 
 namespace {
 
+// The window's drawn size (frame included) and place, in twips.
 constexpr int outerLeft = 500;
 constexpr int outerTop = 500;
 constexpr int outerWidth = 10000;
 constexpr int outerHeight = 7500;
 
+// The arrangement as it was drawn, in twips: margins of the framed client area, the gaps between
+// the controls, and the size each control has at least.
+constexpr int marginLeft = 90;
+constexpr int marginTop = 180;
+constexpr int marginRight = 135;
+constexpr int marginBottom = 90;
+constexpr int pictureIndent = 225; // the first picture button from the left margin
+constexpr int pictureGap = 120;    // between the two buttons of a pair
+constexpr int pairGap = 390;       // between the file pair and the kit pair, and the note
+constexpr QSize pictureSize(1050, 780);
+constexpr QSize noteSize(4200, 735);
+constexpr int noteLines = 3;
+constexpr int legendTopGap = 0;      // the legend begins where the picture buttons end
+constexpr int legendGap = 210;       // between the grid and the legend
+constexpr int legendRightInset = 45; // the legend ends a little left of the note
+constexpr int toolsTopGap = 165;     // the copy buttons below the picture buttons
+constexpr int copyGap = 30;
+constexpr QSize copySize(2670, 330);
+constexpr QSize copyBackSize(2715, 330);
+constexpr int modeRowGap = 165;
+constexpr int timeRowGap = 60;
+constexpr int gridGap = 30;
+constexpr int ledColumnGap = 15;
+constexpr int captionWidth = 495; // "Mode" and "Time", left of the first LED's controls
+constexpr QSize modeListSize(1335, 300);
+constexpr QSize runSize(555, 330);
+constexpr QSize timeBoxSize(465, 285);
+constexpr int runToBoxGap = 30;
+constexpr int timeRightInset = 45; // the time box ends a little left of its LED's column
+constexpr int gridIndent = 45;     // the grid begins a little right of the captions
+constexpr int gridBottomGap = 90;  // the grid ends a little above the legend
+constexpr QSize captionSize(510, 240);
+
+// The widest text a time box takes: three characters, a sign and two digits.
+const QString widestTime = QStringLiteral("+88");
+
+// Where a picture button's picture comes from, for drawing it anew for another palette.
+constexpr char pictureProperty[] = "mireloPicture";
+
 QToolButton* pictureButton(QWidget* parent, const char* name, const QString& text,
-                           const QString& toolTip, const QString& icon, QRect place)
+                           const QString& toolTip, const QString& icon)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(text);
     button->setToolTip(toolTip);
     button->setAccessibleDescription(toolTip);
-    button->setIcon(QIcon(icon));
+    button->setProperty(pictureProperty, icon);
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setGeometry(place);
+    // Like the window's other buttons it takes the focus when clicked, so that the focus can go
+    // back to it once the command it started is over.
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 
-// Japanese fonts differ a lot in line height: shrink a wrapped label's font, half a point at a
-// time, until its text fits the box it was given rather than losing its last line.
-void fitTextToBox(QLabel* label)
+// The platform's keys for a standard command. Some platforms have none for one (Save As
+// outside GNOME and macOS): the common key then, so that the menu shows the same everywhere.
+QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, QKeyCombination fallback)
 {
-    QFont font = label->font();
-    while (label->heightForWidth(label->width()) > label->height() && font.pointSizeF() > 7.0) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-        label->setFont(font);
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (keys.isEmpty()) {
+        keys.append(QKeySequence(fallback));
     }
+    return keys;
 }
 
 } // namespace
 
 MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint)
+    : QMainWindow(parent)
     , m_gate(gate)
 {
     ensureIconResources();
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/mirelo.png")));
 
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
     setAutoFillBackground(true);
 
     auto* client = new QWidget(this);
@@ -76,16 +124,30 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
     setCentralWidget(client);
     buildControls(client);
     buildMenus();
+    applyPalette();
 
     statusPanels = new StatusBar(this);
     setStatusBar(statusPanels);
 
-    // Load: place and size (the outer size includes the frame).
+    applySizes();
+    resize(defaultSize());
     move(twips(outerLeft), twips(outerTop));
-    keepOuterSize(this, QSize(outerWidth, outerHeight));
 
     connect(&m_gate, &BusyGate::busyChanged, this, [this](bool busy) {
+        if (busy) {
+            // Disabling the control that has the focus sends the focus elsewhere: remember
+            // where it was, to give it back when the command is over.
+            QWidget* focus = QApplication::focusWidget();
+            m_focusBeforeBusy = focus && focus->window() == this ? focus : nullptr;
+        }
         setCommandsEnabled(!busy);
+        if (!busy) {
+            if (m_focusBeforeBusy && m_focusBeforeBusy->isEnabled() &&
+                m_focusBeforeBusy->isVisible()) {
+                m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
+            }
+            m_focusBeforeBusy = nullptr;
+        }
         // The command that held the gate lets it go as the last thing it does.
         if (!busy && m_closeWhenIdle) {
             close();
@@ -95,78 +157,89 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
+QSize MainWindow::defaultSize() const
+{
+    // The drawn outer size, less the window's frame (none is known before the window is shown);
+    // never less than the controls and the whole legend need.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    return QSize(twips(outerWidth), twips(outerHeight)).expandedTo(sizeHint() + frame) - frame;
+}
+
+QRect MainWindow::defaultOuterPlace()
+{
+    return twipsRect(outerLeft, outerTop, outerWidth, outerHeight);
+}
+
 void MainWindow::buildControls(QWidget* client)
 {
-    clientFrame = new QLabel(client);
+    // The frame around the client area holds every control.
+    clientFrame = new BorderLabel(client);
     clientFrame->setObjectName(QStringLiteral("clientFrame"));
-    clientFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
-    clientFrame->setGeometry(twipsRect(0, 0, 9870, 6675));
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->addWidget(clientFrame);
 
-    openButton = pictureButton(client, "openButton", QStringLiteral("開く"), QStringLiteral("開く"),
-                               QStringLiteral(":/icons/open.png"), twipsRect(315, 180, 1050, 780));
-    saveButton = pictureButton(client, "saveButton", QStringLiteral("保存"),
-                               QStringLiteral("名前を付けて保存"),
-                               QStringLiteral(":/icons/save.png"), twipsRect(1485, 180, 1050, 780));
-    readButton = pictureButton(client, "readButton", QStringLiteral("読出し"),
-                               QStringLiteral("データの読出し"), QStringLiteral(":/icons/read.png"),
-                               twipsRect(2925, 180, 1050, 780));
-    writeButton = pictureButton(
-        client, "writeButton", QStringLiteral("書込み"), QStringLiteral("データの書込み"),
-        QStringLiteral(":/icons/write.png"), twipsRect(4095, 180, 1050, 780));
+    openButton = pictureButton(clientFrame, "openButton", QStringLiteral("開く"),
+                               QStringLiteral("開く"), QStringLiteral(":/icons/open.png"));
+    saveButton =
+        pictureButton(clientFrame, "saveButton", QStringLiteral("保存"),
+                      QStringLiteral("名前を付けて保存"), QStringLiteral(":/icons/save.png"));
+    readButton =
+        pictureButton(clientFrame, "readButton", QStringLiteral("読出し"),
+                      QStringLiteral("データの読出し"), QStringLiteral(":/icons/read.png"));
+    writeButton =
+        pictureButton(clientFrame, "writeButton", QStringLiteral("書込み"),
+                      QStringLiteral("データの書込み"), QStringLiteral(":/icons/write.png"));
+    // Keys of their own, clear of every standard one (Ctrl+R is Refresh or Replace on some
+    // desktops, Ctrl+W closes).
+    readButton->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    writeButton->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
 
-    instructionsLabel = new QLabel(client);
+    instructionsLabel = new QLabel(clientFrame);
     instructionsLabel->setObjectName(QStringLiteral("instructionsLabel"));
     instructionsLabel->setText(QStringLiteral(
         "下表のデータを変更し、マイコンに書きこむと、各LEDの点滅タイミングや点滅方法を変更する"
         "ことができます。変更は、セルを選択して数値を入力してください。"));
     instructionsLabel->setWordWrap(true);
     instructionsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    instructionsLabel->setGeometry(twipsRect(5535, 180, 4200, 735));
-    fitTextToBox(instructionsLabel);
 
-    copyLed1To2Button = new QPushButton(QStringLiteral("コピー　：　LED1 -≫ LED2"), client);
+    copyLed1To2Button = new QPushButton(QStringLiteral("コピー　：　LED1 -≫ LED2"), clientFrame);
     copyLed1To2Button->setObjectName(QStringLiteral("copyLed1To2Button"));
-    copyLed1To2Button->setGeometry(twipsRect(585, 1125, 2670, 330));
-    copyLed2To1Button = new QPushButton(QStringLiteral("コピー　：　LED1 ≪- LED2"), client);
+    copyLed2To1Button = new QPushButton(QStringLiteral("コピー　：　LED1 ≪- LED2"), clientFrame);
     copyLed2To1Button->setObjectName(QStringLiteral("copyLed2To1Button"));
-    copyLed2To1Button->setGeometry(twipsRect(3285, 1125, 2715, 330));
 
     const QFont bold = proportionalFont(9, true);
-    rowCaptions[0] = new QLabel(QStringLiteral("Mode"), client);
-    rowCaptions[0]->setGeometry(twipsRect(90, 1710, 510, 240));
-    rowCaptions[1] = new QLabel(QStringLiteral("Time"), client);
-    rowCaptions[1]->setGeometry(twipsRect(90, 2070, 420, 240));
+    rowCaptions[0] = new QLabel(QStringLiteral("Mode"), clientFrame);
+    rowCaptions[1] = new QLabel(QStringLiteral("Time"), clientFrame);
     for (int i = 0; i < 2; ++i) {
         rowCaptions[i]->setObjectName(QStringLiteral("rowCaption%1").arg(i));
         rowCaptions[i]->setFont(bold);
+        rowCaptions[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
 
-    static constexpr std::array<int, 4> comboLefts{585, 1935, 3285, 4680};
-    static constexpr std::array<int, 4> comboWidths{1335, 1335, 1350, 1350};
-    static constexpr std::array<int, 4> buttonLefts{810, 2205, 3555, 4950};
-    static constexpr std::array<int, 4> timeLefts{1395, 2745, 4140, 5535};
     for (std::size_t i = 0; i < 4; ++i) {
         const int led = static_cast<int>(i) + 1;
 
-        auto* combo = new QComboBox(client);
+        auto* combo = new QComboBox(clientFrame);
         combo->setObjectName(QStringLiteral("modeList%1").arg(led));
         combo->setEditable(false);
-        combo->setGeometry(twipsRect(comboLefts[i], 1620, comboWidths[i], 300));
+        // Wide enough for every entry, whichever is chosen.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         combo->setToolTip(QStringLiteral("LED%1のモードを設定値で全て埋めます。").arg(led));
         combo->setAccessibleName(QStringLiteral("LED%1 モード").arg(led));
+        // The entries come later, from the editor's commands: the list widens for them then.
+        connect(combo->model(), &QAbstractItemModel::rowsInserted, this, &MainWindow::applySizes);
         modeLists[i] = combo;
 
-        auto* run = new QPushButton(QStringLiteral("実行"), client);
+        auto* run = new QPushButton(QStringLiteral("実行"), clientFrame);
         run->setObjectName(QStringLiteral("timeFillButton%1").arg(led));
-        run->setGeometry(twipsRect(buttonLefts[i], 1980, 555, 330));
         run->setAccessibleName(QStringLiteral("LED%1 時間 実行").arg(led));
         timeFillButtons[i] = run;
 
-        auto* time = new QLineEdit(client);
+        auto* time = new QLineEdit(clientFrame);
         time->setObjectName(QStringLiteral("timeBox%1").arg(led));
         time->setMaxLength(3);
         time->setAlignment(Qt::AlignCenter);
-        time->setGeometry(twipsRect(timeLefts[i], 2025, 465, 285));
         time->setToolTip(
             QStringLiteral("LED%1の時間データを設定値で全て埋めます。+/-記号が使用できます。")
                 .arg(led));
@@ -174,11 +247,162 @@ void MainWindow::buildControls(QWidget* client)
         timeBoxes[i] = time;
     }
 
-    patternGrid = new PatternGridView(client);
-    patternGrid->setGeometry(twipsRect(135, 2340, 6000, 4155));
+    patternGrid = new PatternGridView(clientFrame);
+    // The grid takes whatever room the window has beyond what the controls need: more steps in
+    // sight in a taller window.
+    patternGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(patternGrid, &PatternGridView::columnsLaidOut, this, &MainWindow::applySizes);
 
-    timeLegend = new TimeLegend(client);
-    timeLegend->setGeometry(twipsRect(6345, 945, 3345, 5640));
+    timeLegend = new TimeLegend(clientFrame);
+
+    // Top: the four picture buttons in two pairs, the note at the right.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(0);
+    top->addSpacing(twips(pictureIndent));
+    top->addWidget(openButton);
+    top->addSpacing(twips(pictureGap));
+    top->addWidget(saveButton);
+    top->addSpacing(twips(pairGap));
+    top->addWidget(readButton);
+    top->addSpacing(twips(pictureGap));
+    top->addWidget(writeButton);
+    top->addSpacing(twips(pairGap));
+    top->addStretch(1);
+    top->addWidget(instructionsLabel, 0, Qt::AlignTop);
+
+    // Left: the column tools above the grid, each LED's above its two columns.
+    m_tools = new QGridLayout;
+    m_tools->setContentsMargins(0, twips(toolsTopGap), 0, 0);
+    m_tools->setHorizontalSpacing(0);
+    m_tools->setVerticalSpacing(0);
+    auto* copyRow = new QHBoxLayout;
+    copyRow->setSpacing(twips(copyGap));
+    copyRow->addWidget(copyLed1To2Button);
+    copyRow->addWidget(copyLed2To1Button);
+    copyRow->addStretch(1);
+    m_tools->addLayout(copyRow, 0, 1, 1, 5);
+    m_tools->setRowMinimumHeight(1, twips(modeRowGap));
+    m_tools->addWidget(rowCaptions[0], 2, 0);
+    m_tools->setRowMinimumHeight(3, twips(timeRowGap));
+    m_tools->addWidget(rowCaptions[1], 4, 0);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int column = static_cast<int>(i) + 1;
+        m_tools->addWidget(modeLists[i], 2, column, Qt::AlignLeft);
+        auto* time = new QHBoxLayout;
+        time->setContentsMargins(0, 0, twips(timeRightInset), 0);
+        time->setSpacing(twips(runToBoxGap));
+        time->addStretch(1);
+        time->addWidget(timeFillButtons[i]);
+        time->addWidget(timeBoxes[i], 0, Qt::AlignVCenter);
+        m_tools->addLayout(time, 4, column);
+    }
+    m_tools->setRowMinimumHeight(5, twips(gridGap));
+    auto* grid = new QHBoxLayout;
+    grid->setContentsMargins(twips(gridIndent), 0, 0, twips(gridBottomGap));
+    grid->addWidget(patternGrid);
+    m_tools->addLayout(grid, 6, 0, 1, 6);
+    m_tools->setRowStretch(6, 1);
+    m_tools->setColumnStretch(5, 1);
+
+    // Below the top row: the tools and the grid, and the legend at the right.
+    auto* body = new QHBoxLayout;
+    body->setSpacing(twips(legendGap));
+    body->addLayout(m_tools, 1);
+    // On a screen too short for the whole legend (a small laptop's at 150 %) the window may
+    // be less tall than the legend, which then scrolls; anywhere else it shows whole.
+    auto* legendHolder = new QWidget;
+    legendHolder->setObjectName(QStringLiteral("timeLegendHolder"));
+    auto* legend = new QVBoxLayout(legendHolder);
+    legend->setContentsMargins(0, twips(legendTopGap), twips(legendRightInset), 0);
+    legend->addWidget(timeLegend);
+    legend->addStretch(1);
+    m_legendArea = new QScrollArea(clientFrame);
+    m_legendArea->setObjectName(QStringLiteral("timeLegendArea"));
+    m_legendArea->setFrameShape(QFrame::NoFrame);
+    // Nothing in it takes keys: Tab passes it by.
+    m_legendArea->setFocusPolicy(Qt::NoFocus);
+    m_legendArea->setWidgetResizable(true);
+    m_legendArea->setWidget(legendHolder);
+    // The window's grey shows through.
+    m_legendArea->viewport()->setAutoFillBackground(false);
+    legendHolder->setAutoFillBackground(false);
+    m_legendArea->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    body->addWidget(m_legendArea);
+
+    auto* whole = new QVBoxLayout(clientFrame);
+    whole->setContentsMargins(twips(marginLeft), twips(marginTop), twips(marginRight),
+                              twips(marginBottom));
+    whole->setSpacing(0);
+    whole->addLayout(top);
+    whole->addLayout(body, 1);
+}
+
+void MainWindow::applySizes()
+{
+    for (QToolButton* b : {openButton, saveButton, readButton, writeButton}) {
+        fixToDesign(b, pictureSize, pictureNeed(b));
+    }
+    fixToDesign(copyLed1To2Button, copySize, textNeed(copyLed1To2Button));
+    fixToDesign(copyLed2To1Button, copyBackSize, textNeed(copyLed2To1Button));
+
+    // The note as it was drawn, three lines beside the picture buttons: at least its drawn
+    // width, wider when its text needs more for three lines.
+    const QFontMetrics noteMetrics = instructionsLabel->fontMetrics();
+    const auto noteSizeAt = [&](int width) {
+        return noteMetrics
+            .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, instructionsLabel->text())
+            .size();
+    };
+    const int lineHeight = noteSizeAt(100000).height();
+    int noteWidth = twips(noteSize.width());
+    while (noteSizeAt(noteWidth).height() > noteLines * lineHeight &&
+           noteWidth < noteMetrics.horizontalAdvance(instructionsLabel->text())) {
+        noteWidth += 2;
+    }
+    instructionsLabel->setFixedSize(
+        noteWidth, std::max(twips(noteSize.height()), noteSizeAt(noteWidth).height()));
+
+    // Each LED's tools stand above its two grid columns, and the captions above the step
+    // numbers: one column width for all four LEDs, the widest that any of them needs.
+    int ledWidth = twips(modeListSize.width() + ledColumnGap);
+    int rowHeights[2] = {twips(modeListSize.height()), twips(runSize.height())};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int led = static_cast<int>(i) + 1;
+        const QSize list = atLeast(QSize(twips(modeListSize.width()), twips(modeListSize.height())),
+                                   choiceNeed(modeLists[i]));
+        const QSize run = atLeast(QSize(twips(runSize.width()), twips(runSize.height())),
+                                  textNeed(timeFillButtons[i]));
+        const QSize box = atLeast(QSize(twips(timeBoxSize.width()), twips(timeBoxSize.height())),
+                                  entryNeed(timeBoxes[i], widestTime));
+        modeLists[i]->setFixedSize(list);
+        timeFillButtons[i]->setFixedSize(run);
+        timeBoxes[i]->setFixedSize(box);
+        ledWidth = std::max({ledWidth, list.width() + twips(ledColumnGap),
+                             run.width() + twips(runToBoxGap) + box.width() + twips(timeRightInset),
+                             patternGrid->naturalLedWidth(led)});
+        rowHeights[0] = std::max(rowHeights[0], list.height());
+        rowHeights[1] = std::max({rowHeights[1], run.height(), box.height()});
+    }
+    int captionColumn = twips(captionWidth);
+    for (QLabel* caption : rowCaptions) {
+        const QSize size = atLeast(QSize(twips(captionSize.width()), twips(captionSize.height())),
+                                   labelNeed(caption));
+        caption->setFixedSize(size);
+        captionColumn = std::max(captionColumn, size.width());
+    }
+    captionColumn = std::max(captionColumn, twips(gridIndent) + patternGrid->frameWidth() +
+                                                patternGrid->naturalHeadingWidth());
+    m_tools->setColumnMinimumWidth(0, captionColumn);
+    for (int column = 1; column <= 4; ++column) {
+        m_tools->setColumnMinimumWidth(column, ledWidth);
+    }
+    m_tools->setRowMinimumHeight(2, rowHeights[0]);
+    m_tools->setRowMinimumHeight(4, rowHeights[1]);
+    patternGrid->alignColumns(captionColumn - twips(gridIndent) - patternGrid->frameWidth(),
+                              ledWidth);
+
+    // The legend's room: its whole width, and its whole height unless the window is shorter.
+    m_legendArea->setFixedWidth(m_legendArea->widget()->sizeHint().width());
 }
 
 void MainWindow::buildMenus()
@@ -196,6 +420,7 @@ void MainWindow::buildMenus()
 
     fileMenu = menu("fileMenu", QStringLiteral("ファイル(&F)"));
     openAction = action(fileMenu, "openAction", QStringLiteral("開く(&O)..."));
+    openAction->setShortcuts(standardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
     examplesMenu = fileMenu->addMenu(tr("サンプルを開く(&E)"));
     examplesMenu->setObjectName(QStringLiteral("examplesMenu"));
     for (const ExamplePattern& example : examplePatterns()) {
@@ -209,18 +434,15 @@ void MainWindow::buildMenus()
     }
     fileMenu->addSeparator();
     saveAction = action(fileMenu, "saveAction", QStringLiteral("上書き保存(&S)"));
+    saveAction->setShortcuts(standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
     saveAsAction = action(fileMenu, "saveAsAction", QStringLiteral("名前を付けて保存(&A)..."));
+    saveAsAction->setShortcuts(
+        standardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     fileMenu->addSeparator();
     exitAction = action(fileMenu, "exitAction", QStringLiteral("終了(&X)"));
 
+    // Undo and redo come first, once there is a history (useHistory()).
     editMenu = menu("editMenu", QStringLiteral("編集(&E)"));
-    undoAction = action(editMenu, "undoAction", QStringLiteral("元に戻す(&U)"));
-    undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    undoAction->setEnabled(false);
-    redoAction = action(editMenu, "redoAction", QStringLiteral("やり直し(&R)"));
-    redoAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    redoAction->setEnabled(false);
     buildGridCommands();
     editMenu->addSeparator();
     generateAction = action(editMenu, "generateAction", tr("パターン生成(&G)..."));
@@ -232,6 +454,20 @@ void MainWindow::buildMenus()
     viewMenu->addSeparator();
     previewAction = action(viewMenu, "previewAction", QStringLiteral("プレビュー(&P)"));
     previewAction->setShortcut(QKeySequence(Qt::Key_F5));
+    viewMenu->addSeparator();
+    languageMenu = viewMenu->addMenu(tr("言語(&L)"));
+    languageMenu->setObjectName(QStringLiteral("languageMenu"));
+    // Each language by its own name, untranslated, so that whoever cannot read the window's
+    // present language still finds theirs.
+    japaneseAction = action(languageMenu, "japaneseAction", QStringLiteral("日本語"));
+    englishAction = action(languageMenu, "englishAction", QStringLiteral("English"));
+    languageMenu->addSeparator();
+    systemLanguageAction = action(languageMenu, "systemLanguageAction", tr("システムに合わせる"));
+    auto* languages = new QActionGroup(this);
+    for (QAction* a : {japaneseAction, englishAction, systemLanguageAction}) {
+        a->setCheckable(true);
+        languages->addAction(a);
+    }
 
     toolsMenu = menu("toolsMenu", QStringLiteral("ツール(&T)"));
     clearBufferAction =
@@ -275,7 +511,8 @@ void MainWindow::buildGridCommands()
         return a;
     };
     editMenu->addSeparator();
-    cutAction = command("cutAction", tr("切り取り(&T)"), QKeySequence::keyBindings(QKeySequence::Cut));
+    cutAction =
+        command("cutAction", tr("切り取り(&T)"), QKeySequence::keyBindings(QKeySequence::Cut));
     copyAction =
         command("copyAction", tr("コピー(&C)"), QKeySequence::keyBindings(QKeySequence::Copy));
     pasteAction =
@@ -299,6 +536,23 @@ void MainWindow::buildGridCommands()
     patternGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
+void MainWindow::useHistory(const QUndoStack& history)
+{
+    if (undoAction) {
+        return;
+    }
+    // Qt's own actions for a stack: enabled while there is a step to take, and taking it.
+    undoAction = history.createUndoAction(this, QStringLiteral("元に戻す(&U)"));
+    undoAction->setObjectName(QStringLiteral("undoAction"));
+    undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redoAction = history.createRedoAction(this, QStringLiteral("やり直し(&R)"));
+    redoAction->setObjectName(QStringLiteral("redoAction"));
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    QAction* first = editMenu->actions().value(0);
+    editMenu->insertActions(first, {undoAction, redoAction});
+}
+
 void MainWindow::setStatusText(StatusPanel panel, const QString& text)
 {
     statusPanels->setPanelText(panel, text);
@@ -320,6 +574,37 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     event->accept();
     emit closing();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        applySizes();
+    }
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        applyPalette();
+    }
+    return handled;
+}
+
+void MainWindow::applyPalette()
+{
+    QPalette palette = QGuiApplication::palette();
+    if (!isDarkPalette(palette)) {
+        // The window's light grey; a dark palette keeps its dark window, on which its light
+        // texts stay readable.
+        palette.setColor(QPalette::Window, QColor(192, 192, 192));
+    }
+    setPalette(palette);
+    for (QToolButton* button : {openButton, saveButton, readButton, writeButton}) {
+        button->setIcon(pictureForPalette(button->property(pictureProperty).toString(), palette));
+    }
 }
 
 void MainWindow::setCommandsEnabled(bool enabled)

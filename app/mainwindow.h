@@ -3,17 +3,21 @@
 #include "app/statusbar.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <vector>
 
 class QAction;
 class QComboBox;
+class QGridLayout;
+class QScrollArea;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class QUndoStack;
 
 namespace mirelo {
 
@@ -21,9 +25,14 @@ class BusyGate;
 class PatternGridView;
 class TimeLegend;
 
-// The main window: its place and size, the controls at their places, the menus and the status
-// bar. It lays things out and reports what the user does; the command handlers that own each
-// control's behaviour connect to the controls and actions below.
+// The main window: the controls in their arrangement, the menus and the status bar. It lays
+// things out and reports what the user does; the command handlers that own each control's
+// behaviour connect to the controls and actions below.
+//
+// The arrangement is the one drawn in twips, kept by layouts: at the drawn font every control
+// has its drawn size, and where a text needs more (a larger font, a high-resolution screen, a
+// longer translation) the control grows and the others make room. The window can be resized
+// and maximised; the grid takes the room beyond what the controls need.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -31,8 +40,17 @@ public:
     explicit MainWindow(BusyGate& gate, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // Undo and redo of `history`, which must outlive the window; once.
+    void useHistory(const QUndoStack& history);
+
     void setStatusText(StatusPanel panel, const QString& text);
     QString statusText(StatusPanel panel) const;
+
+    // The window's drawn place and outer size, frame included, in pixels.
+    static QRect defaultOuterPlace();
+    // The drawn size less the window's frame, or what the controls and the legend need when
+    // that is more.
+    QSize defaultSize() const;
 
     // Controls, by their names in the layout.
     QLabel* clientFrame = nullptr;
@@ -61,7 +79,8 @@ public:
     QAction* saveAsAction = nullptr;
     QAction* exitAction = nullptr;
     QMenu* editMenu = nullptr;
-    // Enabled by the editor's commands while there is a step to undo or redo.
+    // Made by useHistory(), first in the Edit menu: enabled while the history has a step to undo
+    // or redo, and not while an exchange holds the gate (the editor's commands see to that).
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
     // The grid's range commands, also in the grid's context menu; their keys work while the
@@ -79,6 +98,11 @@ public:
     QMenu* viewMenu = nullptr;
     QAction* statusBarAction = nullptr;
     QAction* previewAction = nullptr;
+    // "言語(&L)": the language of the next start; one of the three is checked.
+    QMenu* languageMenu = nullptr;
+    QAction* japaneseAction = nullptr;
+    QAction* englishAction = nullptr;
+    QAction* systemLanguageAction = nullptr;
     QMenu* toolsMenu = nullptr;
     QAction* clearBufferAction = nullptr;
     QAction* restoreDefaultAction = nullptr;
@@ -95,15 +119,27 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildControls(QWidget* client);
     void buildMenus();
     void buildGridCommands();
+    // Every control its drawn size or what its text needs, and the column tools above the
+    // grid's columns; again whenever the font or the grid's headings change.
+    void applySizes();
+    // The window's grey (on a light palette) and the pictures drawn for the palette; again
+    // whenever the application's palette changes.
+    void applyPalette();
     void setCommandsEnabled(bool enabled);
 
     BusyGate& m_gate;
     bool m_closeWhenIdle = false;
+    QGridLayout* m_tools = nullptr;
+    QScrollArea* m_legendArea = nullptr;
+    // The control that had the focus when a command disabled the window.
+    QPointer<QWidget> m_focusBeforeBusy;
 };
 
 } // namespace mirelo

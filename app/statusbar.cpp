@@ -1,6 +1,7 @@
 #include "app/statusbar.h"
 
 #include "app/statusprogressbar.h"
+#include "common/controlsize.h"
 #include "common/twips.h"
 
 #include <QDateTime>
@@ -9,6 +10,13 @@
 #include <QRegularExpression>
 
 namespace mirelo {
+
+namespace {
+
+// The room QStatusBar keeps above and below its panels.
+constexpr int statusBarSpacing = 3 + 2;
+
+} // namespace
 
 QString hoursAndMinutesFormat(const QLocale& locale)
 {
@@ -23,7 +31,6 @@ StatusBar::StatusBar(QWidget* parent)
 {
     setObjectName(QStringLiteral("statusPanels"));
     setSizeGripEnabled(false);
-    setFixedHeight(twips(270));
 
     static const char* const names[] = {"メッセージ", "ファイル", "日付", "時刻"};
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
@@ -42,6 +49,15 @@ StatusBar::StatusBar(QWidget* parent)
     label(StatusPanel::Time)->setMinimumWidth(twips(1000));
     label(StatusPanel::Date)->setAlignment(Qt::AlignCenter);
     label(StatusPanel::Time)->setAlignment(Qt::AlignCenter);
+
+    // The drawn height, or more when a panel's text needs it.
+    int panelHeight = 0;
+    for (const QLabel* panel : m_panels) {
+        const QMargins frame = panel->contentsMargins();
+        panelHeight = std::max(panelHeight, labelNeed(panel).height() + 2 * panel->frameWidth() -
+                                                frame.top() - frame.bottom());
+    }
+    setFixedHeight(std::max(twips(270), panelHeight + statusBarSpacing));
 
     addWidget(label(StatusPanel::Message), 1);
     addWidget(label(StatusPanel::File));

@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/program.h"
 #include "benchsupport.h"
+#include "common/programnames.h"
 #include "chattyline.h"
 #include "device/serialline.h"
 #include "kitsimprocess.h"
@@ -73,8 +74,7 @@ int main(int argc, char** argv)
 
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Mirelo"));
-    QApplication::setApplicationName(QStringLiteral("Mirelo"));
+    mirelo::setProgramNames();
 
     // The user's answers: OK in the port dialog, OK in every message box.
     QTimer answers;

@@ -65,11 +65,8 @@ bool openKit(test::KitSim& kit, const QStringList& options, SerialLine& com)
     }
     qputenv("MIRELO_COM1", kit.devicePath().toLocal8Bit());
     com.setPortNumber(1);
-    com.setLineSettings(QStringLiteral("19200,n,8,1"));
-    com.setInputMode(SerialLine::InputBinary);
-    com.setRtsEnabled(true);
-    if (!com.setOpen(true)) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(com.lastError()));
+    if (const QStringList errors = openKitLine(com); !errors.isEmpty()) {
+        std::fprintf(stderr, "open: %s\n", qPrintable(errors.join(QStringLiteral("; "))));
         return false;
     }
     return true;

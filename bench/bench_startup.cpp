@@ -2,6 +2,7 @@
 // and what the real executable costs in CPU and memory until it waits at that dialog.
 #include "app/program.h"
 #include "benchsupport.h"
+#include "common/programnames.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -109,8 +110,7 @@ int main(int argc, char** argv)
     // The offscreen platform warns about every raise(); the figures are the output here.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Mirelo"));
-    QApplication::setApplicationName(QStringLiteral("Mirelo"));
+    mirelo::setProgramNames();
 
     const double first = timeToPortDialogMs();
     std::vector<double> later;

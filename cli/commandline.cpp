@@ -88,7 +88,9 @@ const CommandInfo& infoOf(Command command)
 const char* const formatsText =
     "A pattern file is .eep (Intel-HEX text, as the editor saves it), .bin (the 256 bytes)\n"
     "or .csv (a header line, then 64 lines, one a step, of eight numbers: LED1 mode, LED1\n"
-    "time, ... LED4 time; mode 0 to 7, time 1 to 32).\n";
+    "time, ... LED4 time; mode 0 to 7, time 1 to 32). A file to read that has no extension\n"
+    "is taken by its content: .eep when it begins with ':', .bin when it is 256 bytes, else\n"
+    ".csv.\n";
 
 const char* const optionsText =
     "  -p, --port PORT    COM1 to COM4 (the editor's mapping; see 'ports'), or a device such\n"
@@ -145,10 +147,19 @@ ParsedCommandLine usageError(const QString& what)
     return parsed;
 }
 
-std::optional<PatternFileName> patternFileName(const QString& name, QString& error)
+enum class FileUse
+{
+    Read,
+    Write,
+};
+
+std::optional<PatternFileName> patternFileName(const QString& name, FileUse use, QString& error)
 {
     if (const std::optional<PatternFormat> format = patternFormatForName(name)) {
         return PatternFileName{name, *format};
+    }
+    if (use == FileUse::Read && !name.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
+        return PatternFileName{name, PatternFormat::Eep, true};
     }
     error = QStringLiteral("%1: unknown kind of file; the name must end in .eep, .bin or .csv")
                 .arg(name.isEmpty() ? QStringLiteral("''") : name);
@@ -292,7 +303,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     request.json = parser.isSet(json);
     QString error;
     for (const QString& name : positional) {
-        const std::optional<PatternFileName> file = patternFileName(name, error);
+        // convert's second file is the one it writes.
+        const FileUse use = request.files.isEmpty() ? FileUse::Read : FileUse::Write;
+        const std::optional<PatternFileName> file = patternFileName(name, use, error);
         if (!file) {
             return refuse(error);
         }
@@ -321,7 +334,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     }
 
     if (parser.isSet(output)) {
-        const std::optional<PatternFileName> file = patternFileName(parser.value(output), error);
+        const std::optional<PatternFileName> file =
+            patternFileName(parser.value(output), FileUse::Write, error);
         if (!file) {
             return refuse(error);
         }

@@ -21,11 +21,14 @@ enum class Command
     Convert,
 };
 
-// A file named on the command line, with the format its extension stands for.
+// A file named on the command line, with the format its extension stands for. A file to read
+// that has no extension at all is read as what its content is (the editor saves a name as it
+// was typed); a file to write always needs one.
 struct PatternFileName
 {
     QString name;
     PatternFormat format = PatternFormat::Eep;
+    bool formatByContent = false;
 };
 
 // One run of mirelo-cli, checked: every name and number in it is usable as it stands.

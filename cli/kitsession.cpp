@@ -91,14 +91,7 @@ private:
             failure = QStringLiteral("cannot open: no such port");
             return false;
         }
-        m_line.setLineSettings(QStringLiteral("19200,n,8,1"));
-        m_line.setInputMode(SerialLine::InputBinary);
-        m_line.setHandshaking(SerialLine::NoHandshake);
-        m_line.setInputLength(0);
-        m_line.setRtsEnabled(true);
-        m_line.setReceiveThreshold(1);
-        m_line.discardInput();
-        if (m_line.setOpen(true)) {
+        if (openKitLine(m_line).isEmpty()) {
             return true;
         }
         failure =

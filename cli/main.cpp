@@ -4,6 +4,7 @@
 #include "cli/output.h"
 #include "cli/patterncommands.h"
 #include "cli/portlisting.h"
+#include "common/programnames.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,8 +16,7 @@ using namespace mirelo::cli;
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Mirelo"));
-    QCoreApplication::setApplicationName(QStringLiteral("Mirelo"));
+    mirelo::setProgramNames();
 
     QFile out;
     QFile err;

@@ -21,9 +21,10 @@ QJsonObject fileObject(const QString& name, bool ok)
 
 std::optional<PatternBytes> readPatternOrReport(const PatternFileName& file, Output& out)
 {
-    const PatternFileRead read = readPatternFile(file.name, file.format);
+    const PatternFileRead read = file.formatByContent ? readPatternFileByContent(file.name)
+                                                      : readPatternFile(file.name, file.format);
     if (!read.ok()) {
-        const QString text = readFailureText(file.name, file.format, read);
+        const QString text = readFailureText(file.name, read.format, read);
         QJsonObject object = fileObject(file.name, false);
         object.insert(QStringLiteral("error"), text);
         out.failure(text, object);

@@ -1,7 +1,5 @@
 #include "common/messages.h"
 
-#include <QLabel>
-
 namespace mirelo {
 
 QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon icon,
@@ -10,7 +8,12 @@ QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon ico
                                            QMessageBox::StandardButton defaultButton,
                                            const QString& details)
 {
-    QMessageBox box(icon, title, text, buttons, owner);
+    // The texts break their lines with a lone carriage return, which a label does not show as a
+    // break: the box shows line feeds, and keeps the text as written in a property.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(icon, title, shown, buttons, owner);
     box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton) {
         box.setDefaultButton(defaultButton);
@@ -18,17 +21,7 @@ QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon ico
     if (!details.isEmpty()) {
         box.setDetailedText(details);
     }
-    // The texts break their lines with a lone carriage return, which a label does not show as a
-    // break: the label gets line feeds, and the box keeps the text as written in a property.
     box.setProperty(messageTextProperty, text);
-    if (text.contains(QLatin1Char('\r'))) {
-        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-            QString shown = text;
-            shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            label->setText(shown);
-        }
-    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -3,7 +3,6 @@
 #include "common/platform.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -39,22 +38,12 @@ bool ensureFolder(QString& path)
         return true;
     }
 
-    // The single creation failed (most often because a folder above is missing): build the
-    // path one level at a time.
-    const QChar separator = QDir::separator();
-    if (!path.endsWith(separator)) {
-        path += separator;
+    // The single creation failed (most often because a folder above is missing): the path, with
+    // a separator at its end as the caller then sees it, one level at a time.
+    if (!path.endsWith(QDir::separator())) {
+        path += QDir::separator();
     }
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        if (path.at(i) != separator) {
-            continue;
-        }
-        const QString part = path.left(i + 1);
-        if (!QFileInfo::exists(part) && !dir.mkdir(part)) {
-            return false;
-        }
-    }
-    return true;
+    return dir.mkpath(path);
 }
 
 bool fileExists(const QString& path)
@@ -62,132 +51,170 @@ bool fileExists(const QString& path)
     if (path.isEmpty() || path.contains(QLatin1Char('*')) || path.contains(QLatin1Char('?'))) {
         return false;
     }
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    file.close();
-    return opened;
+    // Looked at, not opened: opening a pipe would wait for its writer.
+    const QFileInfo file(path);
+    return file.isFile() && file.isReadable();
 }
 
 namespace {
 
-int digitValue(char c, int base)
+int digitValue(char16_t c, int base)
 {
     int value = -1;
-    if (c >= '0' && c <= '9') {
-        value = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        value = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        value = c - 'A' + 10;
+    if (c >= u'0' && c <= u'9') {
+        value = c - u'0';
+    } else if (c >= u'a' && c <= u'f') {
+        value = c - u'a' + 10;
+    } else if (c >= u'A' && c <= u'F') {
+        value = c - u'A' + 10;
     }
     return value < base ? value : -1;
 }
 
-bool isDigit(char c)
+bool isDecimalDigit(char16_t c)
 {
-    return c >= '0' && c <= '9';
+    return c >= u'0' && c <= u'9';
 }
 
-char upper(char c)
+char16_t upper(char16_t c)
 {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
-// Reads "digits[.digits][E[sign]digits]" (already checked) with the C grammar, so the locale
-// never decides what the decimal point is.
-double parseDecimal(const std::string& text, int exponentValue, int integerDigits)
+// The number a text begins with, as the grammar has it: "&H" or "&O" and the digits of that
+// base, or an optional sign, digits with at most one "." among them and an optional "E" or "D"
+// exponent (its optional sign and its digits; without digits it is no part of the number).
+struct NumberAtStart
 {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    // Characters of the text the number takes; 0 when the text begins with none.
+    qsizetype length = 0;
+    // 16 or 8 after "&H" or "&O", else 10.
+    int base = 10;
+    // Where the digits begin: after "&H"/"&O", or the sign.
+    qsizetype digitsFrom = 0;
+    // Where the exponent's "E" or "D" stands, or length when there is none.
+    qsizetype exponentAt = 0;
+    // Significant digits before the point (leading zeros not counted), for out-of-range values.
+    int integerDigits = 0;
+};
+
+NumberAtStart scanNumber(QStringView s)
+{
+    NumberAtStart number;
+    if (s.size() >= 2 && s[0] == u'&' && (upper(s[1].unicode()) == u'H' ||
+                                           upper(s[1].unicode()) == u'O')) {
+        number.base = upper(s[1].unicode()) == u'H' ? 16 : 8;
+        qsizetype p = 2;
+        while (p < s.size() && digitValue(s[p].unicode(), number.base) >= 0) {
+            ++p;
+        }
+        if (p > 2) {
+            number.length = number.exponentAt = p;
+            number.digitsFrom = 2;
+        }
+        return number;
+    }
+    qsizetype p = 0;
+    if (p < s.size() && (s[p] == u'+' || s[p] == u'-')) {
+        ++p;
+    }
+    number.digitsFrom = p;
+    bool seenPoint = false;
+    bool seenDigit = false;
+    for (; p < s.size(); ++p) {
+        const char16_t c = s[p].unicode();
+        if (isDecimalDigit(c)) {
+            seenDigit = true;
+            if (!seenPoint && (number.integerDigits > 0 || c != u'0')) {
+                ++number.integerDigits;
+            }
+        } else if (c == u'.' && !seenPoint) {
+            seenPoint = true;
+        } else {
+            break;
+        }
+    }
+    if (!seenDigit) {
+        return NumberAtStart{};
+    }
+    number.length = number.exponentAt = p;
+    if (p < s.size() && (upper(s[p].unicode()) == u'E' || upper(s[p].unicode()) == u'D')) {
+        qsizetype q = p + 1;
+        if (q < s.size() && (s[q] == u'+' || s[q] == u'-')) {
+            ++q;
+        }
+        const qsizetype firstDigit = q;
+        while (q < s.size() && isDecimalDigit(s[q].unicode())) {
+            ++q;
+        }
+        if (q > firstDigit) {
+            number.length = q;
+        }
+    }
+    return number;
+}
+
+// The value of a number scanNumber found, read with the C grammar so the locale never decides
+// what the decimal point is.
+double numberValue(QStringView s, const NumberAtStart& number)
+{
+    if (number.base != 10) {
+        double value = 0;
+        for (qsizetype i = number.digitsFrom; i < number.length; ++i) {
+            value = value * number.base + digitValue(s[i].unicode(), number.base);
+        }
+        return value;
+    }
+    std::string text;
+    text.reserve(static_cast<std::size_t>(number.length));
+    for (qsizetype i = number.digitsFrom; i < number.length; ++i) {
+        // Only ASCII reaches this far; "D" is an exponent like "E".
+        text.push_back(i == number.exponentAt ? 'e' : static_cast<char>(s[i].unicode()));
+    }
+    // Only the exponent's size matters for a value out of range: it tells overflow from
+    // underflow.
+    long long exponent = 0;
+    for (qsizetype k = number.exponentAt + 1; k < number.length; ++k) {
+        if (isDecimalDigit(s[k].unicode())) {
+            exponent = std::min<long long>(exponent * 10 + (s[k].unicode() - u'0'), 1000000);
+        }
+    }
+    if (number.exponentAt + 1 < number.length && s[number.exponentAt + 1] == u'-') {
+        exponent = -exponent;
+    }
+    double magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
     (void)end;
     if (error == std::errc::result_out_of_range) {
-        // Too large or too small for a double: which one follows from the magnitude.
-        return integerDigits + exponentValue > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        magnitude = number.integerDigits + exponent > 0 ? std::numeric_limits<double>::infinity()
+                                                        : 0.0;
     }
-    return value;
+    return number.digitsFrom > 0 && s[0] == u'-' ? -magnitude : magnitude;
 }
 
 } // namespace
 
 double leadingNumber(QStringView text)
 {
-    // Only ASCII can be part of a number; anything else stops the reading like a letter would.
-    std::string s;
-    s.reserve(static_cast<std::size_t>(text.size()));
+    QString compact;
+    compact.reserve(text.size());
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u' ' || u == u'\t' || u == u'\n') {
-            continue;
+        if (c != u' ' && c != u'\t' && c != u'\n') {
+            compact += c;
         }
-        s.push_back(u < 0x80 ? static_cast<char>(u) : '\x7f');
     }
+    const NumberAtStart number = scanNumber(compact);
+    return number.length > 0 ? numberValue(compact, number) : 0;
+}
 
-    if (s.size() >= 2 && s[0] == '&' && (upper(s[1]) == 'H' || upper(s[1]) == 'O')) {
-        const int base = upper(s[1]) == 'H' ? 16 : 8;
-        double value = 0;
-        for (std::size_t i = 2; i < s.size(); ++i) {
-            const int d = digitValue(s[i], base);
-            if (d < 0) {
-                break;
-            }
-            value = value * base + d;
-        }
-        return value;
+std::optional<double> textAsNumber(QStringView text)
+{
+    const QStringView trimmed = text.trimmed();
+    const NumberAtStart number = scanNumber(trimmed);
+    if (number.length == 0 || number.length != trimmed.size()) {
+        return std::nullopt;
     }
-
-    std::size_t p = 0;
-    bool negative = false;
-    if (p < s.size() && (s[p] == '+' || s[p] == '-')) {
-        negative = s[p] == '-';
-        ++p;
-    }
-    std::string number;
-    bool seenPoint = false;
-    bool seenDigit = false;
-    int integerDigits = 0; // significant digits before the point
-    for (; p < s.size(); ++p) {
-        const char c = s[p];
-        if (isDigit(c)) {
-            seenDigit = true;
-            if (!seenPoint && (integerDigits > 0 || c != '0')) {
-                ++integerDigits;
-            }
-        } else if (c == '.' && !seenPoint) {
-            seenPoint = true;
-        } else {
-            break;
-        }
-        number.push_back(c);
-    }
-    if (!seenDigit) {
-        return 0;
-    }
-
-    int exponentValue = 0;
-    if (p < s.size() && (upper(s[p]) == 'E' || upper(s[p]) == 'D')) {
-        std::size_t q = p + 1;
-        std::string exponent = "e";
-        if (q < s.size() && (s[q] == '+' || s[q] == '-')) {
-            exponent.push_back(s[q++]);
-        }
-        const std::size_t firstDigit = q;
-        while (q < s.size() && isDigit(s[q])) {
-            exponent.push_back(s[q++]);
-        }
-        if (q > firstDigit) {
-            number += exponent;
-            // Only the exponent's size matters here: it tells overflow from underflow.
-            long long value = 0;
-            for (std::size_t k = firstDigit; k < q; ++k) {
-                value = std::min<long long>(value * 10 + (s[k] - '0'), 1000000);
-            }
-            const bool minus = exponent.size() > 1 && exponent[1] == '-';
-            exponentValue = static_cast<int>(minus ? -value : value);
-        }
-    }
-
-    const double magnitude = parseDecimal(number, exponentValue, integerDigits);
-    return negative ? -magnitude : magnitude;
+    return numberValue(trimmed, number);
 }
 
 double roundHalfEven(double value)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace mirelo {
 
 // The program's folder followed by a separator; also makes it the current folder.
@@ -27,6 +29,11 @@ bool fileExists(const QString& path);
 // whatever the locale. A decimal number too large for a double reads as an infinity: callers
 // compare against their range before converting.
 double leadingNumber(QStringView text);
+
+// The number a whole text is, blanks around it allowed: the same grammar as leadingNumber, with
+// nothing else in the text (no blank inside it either). None for an empty text or one with
+// anything beyond the number.
+std::optional<double> textAsNumber(QStringView text);
 
 // Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double roundHalfEven(double value);

@@ -250,7 +250,7 @@ void KitProtocol::checkReply()
     }
     m_line.takeInput(m_receiveBuffer);
     if (m_receiveBuffer.size() < m_awaited) {
-        // The line was set to hand out less than a reply at a time; nothing to accept.
+        // The read fell short of what was waiting: no reply to accept.
         finish(ExchangeOutcome::Result::NoReply);
         return;
     }

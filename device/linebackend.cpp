@@ -46,15 +46,15 @@ SerialPortBackend::~SerialPortBackend()
     m_port.close();
 }
 
-bool SerialPortBackend::open(const QString& device, const LineParameters& parameters)
+bool SerialPortBackend::open(const QString& device, const LineSettings& settings)
 {
     clearError();
     m_port.setPortName(device);
-    m_port.setBaudRate(parameters.baud);
-    m_port.setParity(parameters.parity);
-    m_port.setDataBits(parameters.dataBits);
-    m_port.setStopBits(parameters.stopBits);
-    m_port.setFlowControl(parameters.flowControl);
+    m_port.setBaudRate(settings.baud);
+    m_port.setParity(settings.parity);
+    m_port.setDataBits(settings.dataBits);
+    m_port.setStopBits(settings.stopBits);
+    m_port.setFlowControl(settings.flowControl);
     // A full buffer switches the port's read notifier off until the input is read or
     // discarded: the system holds the rest back.
     m_port.setReadBufferSize(inputLimit);
@@ -66,11 +66,11 @@ void SerialPortBackend::close()
     m_port.close();
 }
 
-bool SerialPortBackend::apply(const LineParameters& parameters)
+bool SerialPortBackend::apply(const LineSettings& settings)
 {
-    return m_port.setBaudRate(parameters.baud) && m_port.setParity(parameters.parity) &&
-           m_port.setDataBits(parameters.dataBits) && m_port.setStopBits(parameters.stopBits) &&
-           m_port.setFlowControl(parameters.flowControl);
+    return m_port.setBaudRate(settings.baud) && m_port.setParity(settings.parity) &&
+           m_port.setDataBits(settings.dataBits) && m_port.setStopBits(settings.stopBits) &&
+           m_port.setFlowControl(settings.flowControl);
 }
 
 void SerialPortBackend::setRequestToSend(bool enable)

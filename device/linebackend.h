@@ -6,14 +6,19 @@
 
 namespace mirelo {
 
-// How the line is set up when it opens.
-struct LineParameters
+// How the line is set up. What a default one holds is the kit's line: 19200 baud, no parity,
+// 8 data bits, 1 stop bit, no flow control, RTS asserted.
+struct LineSettings
 {
-    qint32 baud = 9600;
+    qint32 baud = 19200;
     QSerialPort::Parity parity = QSerialPort::NoParity;
     QSerialPort::DataBits dataBits = QSerialPort::Data8;
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
     QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl;
+    // Asserted while the port is open, unless hardware flow control drives the line itself.
+    bool requestToSend = true;
+
+    bool operator==(const LineSettings&) const = default;
 };
 
 // The port under SerialLine: bytes in and out of one device and what went wrong. The program
@@ -34,12 +39,13 @@ public:
     using QObject::QObject;
     ~LineBackend() override;
 
-    // Opens `device` with `parameters`; on failure error() and errorString() say why.
-    virtual bool open(const QString& device, const LineParameters& parameters) = 0;
+    // Opens `device` with `settings` (all but the RTS line, which setRequestToSend() asserts);
+    // on failure error() and errorString() say why.
+    virtual bool open(const QString& device, const LineSettings& settings) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
-    // Applies new parameters to the open port.
-    virtual bool apply(const LineParameters& parameters) = 0;
+    // Applies new settings to the open port, RTS aside.
+    virtual bool apply(const LineSettings& settings) = 0;
     // A refusal (a device without modem lines) is not reported.
     virtual void setRequestToSend(bool enable) = 0;
 
@@ -68,10 +74,10 @@ public:
     explicit SerialPortBackend(QObject* parent = nullptr);
     ~SerialPortBackend() override;
 
-    bool open(const QString& device, const LineParameters& parameters) override;
+    bool open(const QString& device, const LineSettings& settings) override;
     void close() override;
     bool isOpen() const override { return m_port.isOpen(); }
-    bool apply(const LineParameters& parameters) override;
+    bool apply(const LineSettings& settings) override;
     void setRequestToSend(bool enable) override;
     qint64 bytesAvailable() const override { return m_port.bytesAvailable(); }
     qint64 read(char* data, qint64 maxSize) override;

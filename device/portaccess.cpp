@@ -29,7 +29,11 @@ PortAccess portAccess(const QString& device)
     PortAccess access;
 #ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(device);
-    if (::access(path.constData(), R_OK | W_OK) == 0 || errno != EACCES) {
+    if (::access(path.constData(), R_OK | W_OK) == 0) {
+        access.mayReadWrite = true;
+        return access;
+    }
+    if (errno != EACCES) {
         return access;
     }
     const QFileInfo info(device);

@@ -10,17 +10,19 @@ namespace mirelo {
 // (often "dialout") that the user has to join.
 struct PortAccess
 {
-    bool denied = false;            // this user may not read and write the device
+    bool mayReadWrite = false;      // this user may read and write the device
+    bool denied = false;            // the system says this user may not read and write it
     QString group;                  // the group that owns the device
     bool groupMayReadWrite = false; // the members of that group may read and write it
 };
 
-// Always "not denied" where the system has no such rights (Windows).
+// Neither allowed nor denied where the system has no such rights (Windows), or when the device
+// cannot be looked at (it is not there).
 PortAccess portAccess(const QString& device);
 
-// The details of the port dialog's open-failure box, for a user who wants to know what went
-// wrong: the device behind the port, each reason the port gave (as SerialLine::lastError() words
-// it), and, when the user lacks the rights to the device, what to do about it.
+// The details of the port dialog's failure boxes, for a user who wants to know what went wrong:
+// the device behind the port, each reason the port gave (as SerialLine::lastError() words it),
+// and, when the user lacks the rights to the device, what to do about it.
 QString openFailureDetails(const QString& device, const QStringList& reasons);
 
 } // namespace mirelo

@@ -1,6 +1,9 @@
 #include "device/portdialog.h"
 
+#include "common/borderlabel.h"
 #include "common/busygate.h"
+#include "common/controlsize.h"
+#include "common/dialogplace.h"
 #include "common/fonts.h"
 #include "common/messages.h"
 #include "common/twips.h"
@@ -9,20 +12,29 @@
 #include "device/serialline.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStringList>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace mirelo {
 
 namespace {
 
-constexpr int clientWidth = 3375;
-constexpr int clientHeight = 2085;
+// The dialog as it was drawn, in twips.
+constexpr QMargins margins(450, 225, 480, 135);
+constexpr QSize groupSize(2445, 1320);
+constexpr int optionIndent = 315; // the options from the frame's left edge
+constexpr int optionTop = 225;    // the first option from the frame's top edge
+constexpr int optionPitch = 270;
+constexpr int optionBottom = 90;
+constexpr QSize optionSize(960, 195);
+constexpr int buttonsGap = 75;
+constexpr int buttonIndent = 90;
+constexpr int buttonGap = 210;
+constexpr QSize buttonSize(1005, 330);
 
 const QString failureTitle = QStringLiteral(u"ﾎﾟｰﾄｵｰﾌﾟﾝ失敗");
 
@@ -51,20 +63,15 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     setObjectName(QStringLiteral("PortDialog"));
     setWindowTitle(QStringLiteral("COM Port Select"));
     setModal(true);
-    setFixedSize(twips(clientWidth), twips(clientHeight));
 
-    // The border around the whole dialog, beneath everything else.
-    frameLabel = new QLabel(this);
+    // The border around the whole dialog; everything else stands inside it.
+    frameLabel = new BorderLabel(this);
     frameLabel->setObjectName(QStringLiteral("frameLabel"));
-    frameLabel->setFrameStyle(QFrame::Box | QFrame::Plain);
-    frameLabel->setGeometry(twipsRect(0, 0, 3360, 2055));
 
-    portGroup = new QGroupBox(QStringLiteral("通信ポート"), this);
+    portGroup = new QGroupBox(QStringLiteral("通信ポート"), frameLabel);
     portGroup->setObjectName(QStringLiteral("portGroup"));
-    portGroup->setGeometry(twipsRect(450, 225, 2445, 1320));
-    // The options' places count from the frame's top edge, and the first sits just below the
-    // caption: the border runs through the middle of the caption, not beneath it, as the
-    // layout was drawn.
+    // The border runs through the middle of the caption, not beneath it, and the first option
+    // sits just below the caption.
     portGroup->setStyleSheet(QStringLiteral(
         "QGroupBox { border: 1px solid palette(mid); margin-top: 0.5em; }"
         "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
@@ -72,14 +79,12 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
 
     static constexpr std::array<const char*, 4> names{"portOption1", "portOption2", "portOption3",
                                                       "portOption4"};
-    static constexpr std::array<int, 4> tops{225, 495, 765, 1035};
     const QFont optionFont = proportionalFont(9, true);
     for (std::size_t i = 0; i < m_options.size(); ++i) {
         const int port = static_cast<int>(i) + 1;
         auto* button = new QRadioButton(QStringLiteral("COM%1").arg(port), portGroup);
         button->setObjectName(QString::fromLatin1(names[i]));
         button->setFont(optionFont);
-        button->setGeometry(twipsRect(765, tops[i], 960, 195));
         // Which device stands behind the number is a setting of this machine: say it.
         const QString device = SerialLine::devicePathForPort(port);
         button->setToolTip(QStringLiteral("COM%1: %2").arg(port).arg(device));
@@ -96,20 +101,63 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     com4Option = m_options[3];
     com1Option->setChecked(true);
 
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton = new QPushButton(QStringLiteral("OK"), frameLabel);
     okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setGeometry(twipsRect(540, 1620, 1005, 330));
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &PortDialog::checkSelectedPort);
 
-    cancelButton = new QPushButton(QStringLiteral("CANCEL"), this);
+    cancelButton = new QPushButton(QStringLiteral("CANCEL"), frameLabel);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    cancelButton->setGeometry(twipsRect(1755, 1620, 1005, 330));
     connect(cancelButton, &QPushButton::clicked, this, &PortDialog::cancelCheck);
 
-    infoLabel = new QLabel(this);
+    // Never given a text nor shown.
+    infoLabel = new QLabel(frameLabel);
     infoLabel->setObjectName(QStringLiteral("infoLabel"));
     infoLabel->setGeometry(twipsRect(135, 225, 3165, 1140));
+
+    // The arrangement as it was drawn (in twips); a control whose text needs more grows.
+    int optionHeight = twips(optionSize.height());
+    int optionWidth = twips(optionSize.width());
+    for (QRadioButton* option : m_options) {
+        const QSize need = textNeed(option);
+        optionHeight = std::max(optionHeight, need.height());
+        optionWidth = std::max(optionWidth, need.width());
+    }
+    auto* options = new QVBoxLayout(portGroup);
+    const int captionRoom = portGroup->contentsRect().top();
+    options->setContentsMargins(twips(optionIndent), std::max(0, twips(optionTop) - captionRoom), 0,
+                                twips(optionBottom));
+    options->setSpacing(std::max(0, twips(optionPitch) - optionHeight));
+    for (QRadioButton* option : m_options) {
+        option->setFixedSize(optionWidth, optionHeight);
+        options->addWidget(option);
+    }
+    portGroup->setMinimumSize(twips(groupSize.width()), twips(groupSize.height()));
+
+    for (QPushButton* button : {okButton, cancelButton}) {
+        fixToDesign(button, buttonSize, textNeed(button));
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(twips(buttonIndent), 0, 0, 0);
+    buttons->setSpacing(twips(buttonGap));
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    buttons->addStretch(1);
+
+    auto* inside = new QVBoxLayout(frameLabel);
+    inside->setContentsMargins(twips(margins.left()), twips(margins.top()), twips(margins.right()),
+                               twips(margins.bottom()));
+    inside->setSpacing(twips(buttonsGap));
+    inside->addWidget(portGroup);
+    inside->addLayout(buttons);
+
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(frameLabel);
+    // As small as it was drawn, larger only when a text needs it; the user has nothing to
+    // resize it for.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
 
     frameLabel->lower();
     com1Option->setFocus(Qt::OtherFocusReason);
@@ -138,23 +186,9 @@ void PortDialog::resetForShowing()
 void PortDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    centreOnScreen();
-    // A window manager adds its frame only once the window is mapped.
-    QTimer::singleShot(0, this, &PortDialog::centreOnScreen);
-}
-
-void PortDialog::centreOnScreen()
-{
-    const QScreen* shownOn = parentWidget() ? parentWidget()->screen() : screen();
-    if (!shownOn) {
-        shownOn = QGuiApplication::primaryScreen();
-    }
-    if (!shownOn) {
-        return;
-    }
-    QRect frame = frameGeometry();
-    frame.moveCenter(shownOn->geometry().center());
-    move(frame.topLeft());
+    centreOnOwner(this);
+    // A window manager adds its frames only once the windows are mapped.
+    QTimer::singleShot(0, this, [this] { centreOnOwner(this); });
 }
 
 void PortDialog::setChecking(bool checking)
@@ -194,14 +228,7 @@ void PortDialog::checkSelectedPort()
             step(m_com.setPortNumber(static_cast<int>(i) + 1));
         }
     }
-    step(m_com.setLineSettings(QStringLiteral("19200,n,8,1")));
-    step(m_com.setInputMode(SerialLine::InputBinary));
-    step(m_com.setHandshaking(SerialLine::NoHandshake));
-    step(m_com.setInputLength(0));
-    m_com.setRtsEnabled(true);
-    step(m_com.setReceiveThreshold(1));
-    step(m_com.discardInput());
-    step(m_com.setOpen(true));
+    errors << openKitLine(m_com);
 
     if (!errors.isEmpty()) {
         setChecking(false);
@@ -226,7 +253,12 @@ void PortDialog::firmwareQueryFinished(const ExchangeOutcome& outcome)
     // have put the query's own text on the message panel by now: the box follows it.
     if (!outcome.succeeded()) {
         // The port stays open: the commands may still use it.
-        showMessageBox(this, QMessageBox::Critical, failureTitle, kitMissingText());
+        // A line that failed is a kit that did not answer as well; the details say why.
+        const QString details = outcome.result == ExchangeOutcome::Result::LineError
+                                    ? openFailureDetails(m_com.devicePath(), {outcome.lineError})
+                                    : QString();
+        showMessageBox(this, QMessageBox::Critical, failureTitle, kitMissingText(),
+                       QMessageBox::Ok, QMessageBox::NoButton, details);
         emit checkFinished(false);
         return;
     }

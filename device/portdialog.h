@@ -17,10 +17,10 @@ class SerialLine;
 class KitProtocol;
 struct ExchangeOutcome;
 
-// The port dialog: the user picks COM1 to COM4, OK opens that port with the kit's line settings
-// and asks the kit for its firmware text. It is the only place that configures and opens the
-// port. One object is one showing: it loads (closing an open port) when it is made, and is
-// thrown away when it closes, so every showing starts with "COM1" selected.
+// The port dialog, centred over the main window: the user picks COM1 to COM4, OK opens that port
+// with the kit's line settings and asks the kit for its firmware text. It is the only place that
+// configures and opens the port. One object is one showing: it loads (closing an open port) when it
+// is made, and is thrown away when it closes, so every showing starts with "COM1" selected.
 //
 // The dialog is accepted when a kit answered; CANCEL, the close box and Esc reject it.
 class PortDialog : public QDialog
@@ -70,7 +70,6 @@ private:
     void resetForShowing();
     void setChecking(bool checking);
     void firmwareQueryFinished(const ExchangeOutcome& outcome);
-    void centreOnScreen();
 
     SerialLine& m_com;
     KitProtocol& m_protocol;

@@ -1,81 +1,15 @@
 #include "device/serialline.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "device/portaccess.h"
+
 #include <QMetaEnum>
 #include <QSettings>
 
 #include <cerrno>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace mirelo {
 
 namespace {
-
-struct LineSettings
-{
-    qint32 baud = 0;
-    QSerialPort::Parity parity = QSerialPort::NoParity;
-    QSerialPort::DataBits dataBits = QSerialPort::Data8;
-    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
-};
-
-bool parseSettings(const QString& text, LineSettings& out)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char(','));
-    if (parts.size() != 4) {
-        return false;
-    }
-    bool ok = false;
-    const qlonglong baud = parts[0].trimmed().toLongLong(&ok);
-    if (!ok || baud <= 0 || baud > 4000000) {
-        return false;
-    }
-    out.baud = static_cast<qint32>(baud);
-
-    const QString parity = parts[1].trimmed().toLower();
-    if (parity == QLatin1String("n")) {
-        out.parity = QSerialPort::NoParity;
-    } else if (parity == QLatin1String("e")) {
-        out.parity = QSerialPort::EvenParity;
-    } else if (parity == QLatin1String("o")) {
-        out.parity = QSerialPort::OddParity;
-    } else if (parity == QLatin1String("m")) {
-        out.parity = QSerialPort::MarkParity;
-    } else if (parity == QLatin1String("s")) {
-        out.parity = QSerialPort::SpaceParity;
-    } else {
-        return false;
-    }
-
-    const QString data = parts[2].trimmed();
-    if (data == QLatin1String("5")) {
-        out.dataBits = QSerialPort::Data5;
-    } else if (data == QLatin1String("6")) {
-        out.dataBits = QSerialPort::Data6;
-    } else if (data == QLatin1String("7")) {
-        out.dataBits = QSerialPort::Data7;
-    } else if (data == QLatin1String("8")) {
-        out.dataBits = QSerialPort::Data8;
-    } else {
-        return false;
-    }
-
-    const QString stop = parts[3].trimmed();
-    if (stop == QLatin1String("1")) {
-        out.stopBits = QSerialPort::OneStop;
-    } else if (stop == QLatin1String("1.5")) {
-        out.stopBits = QSerialPort::OneAndHalfStop;
-    } else if (stop == QLatin1String("2")) {
-        out.stopBits = QSerialPort::TwoStop;
-    } else {
-        return false;
-    }
-    return true;
-}
 
 QString errorName(QSerialPort::SerialPortError code)
 {
@@ -98,24 +32,21 @@ QString openFailureText(const QString& device, QSerialPort::SerialPortError code
 {
     QString reason = qtText;
     QString note;
-#ifdef Q_OS_UNIX
     if (code == QSerialPort::PermissionError) {
-        const QByteArray path = QFile::encodeName(device);
-        if (::access(path.constData(), R_OK | W_OK) == 0) {
+        const PortAccess access = portAccess(device);
+        if (access.mayReadWrite) {
             reason = qt_error_string(EBUSY);
             if (qtText != reason) {
                 note = QStringLiteral("; ") + qtText;
             }
             note += QStringLiteral("; another program is using the port");
-        } else if (errno == EACCES) {
+        } else if (access.denied) {
             reason = qt_error_string(EACCES);
-            const QFileInfo info(device);
-            if (!info.group().isEmpty()) {
-                note = QStringLiteral("; the device is open to the group \"%1\"").arg(info.group());
+            if (!access.group.isEmpty()) {
+                note = QStringLiteral("; the device is open to the group \"%1\"").arg(access.group);
             }
         }
     }
-#endif
     return QStringLiteral("%1: %2 (%3%4)").arg(device, reason, errorName(code), note);
 }
 
@@ -150,8 +81,7 @@ QString SerialLine::devicePathForPort(int n)
     if (const QString fromEnv = qEnvironmentVariable(variable.constData()); !fromEnv.isEmpty()) {
         return fromEnv;
     }
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mirelo"),
-                       QStringLiteral("Mirelo"));
+    QSettings settings;
     settings.beginGroup(QStringLiteral("Ports"));
     if (const QString fromSettings = settings.value(name).toString(); !fromSettings.isEmpty()) {
         return fromSettings;
@@ -190,91 +120,30 @@ bool SerialLine::setDevice(const QString& device)
     return true;
 }
 
-bool SerialLine::setLineSettings(const QString& settings)
+bool SerialLine::setLineSettings(const LineSettings& settings)
 {
-    LineSettings parsed;
-    if (!parseSettings(settings, parsed)) {
-        return fail(QSerialPort::UnknownError,
-                    QStringLiteral("invalid line settings \"%1\"").arg(settings));
+    m_settings = settings;
+    if (!m_port->isOpen()) {
+        return true;
     }
-    m_settings = settings.trimmed();
-    m_baud = parsed.baud;
-    m_parity = parsed.parity;
-    m_dataBits = parsed.dataBits;
-    m_stopBits = parsed.stopBits;
-    return m_port->isOpen() ? applySettings() : true;
+    applyRequestToSend();
+    return applySettings();
 }
 
-bool SerialLine::setInputMode(int mode)
+void SerialLine::applyRequestToSend()
 {
-    if (mode != InputText && mode != InputBinary) {
-        return fail(QSerialPort::UnknownError, QStringLiteral("invalid input mode %1").arg(mode));
+    // With hardware flow control the port drives RTS itself.
+    if (m_settings.flowControl != QSerialPort::HardwareControl) {
+        m_port->setRequestToSend(m_settings.requestToSend);
     }
-    m_inputMode = mode;
-    return true;
-}
-
-bool SerialLine::setHandshaking(int handshaking)
-{
-    if (handshaking < NoHandshake || handshaking > RtsHandshake) {
-        return fail(QSerialPort::UnsupportedOperationError,
-                    QStringLiteral("unsupported handshaking %1").arg(handshaking));
-    }
-    m_handshaking = handshaking;
-    return m_port->isOpen() ? applySettings() : true;
-}
-
-bool SerialLine::setInputLength(int length)
-{
-    if (length < 0) {
-        return fail(QSerialPort::UnknownError,
-                    QStringLiteral("invalid input length %1").arg(length));
-    }
-    m_inputLength = length;
-    return true;
-}
-
-void SerialLine::setRtsEnabled(bool enable)
-{
-    m_rtsEnabled = enable;
-    if (m_port->isOpen() && m_handshaking != RtsHandshake) {
-        m_port->setRequestToSend(enable);
-    }
-}
-
-bool SerialLine::setReceiveThreshold(int threshold)
-{
-    if (threshold < 0) {
-        return fail(QSerialPort::UnknownError,
-                    QStringLiteral("invalid receive threshold %1").arg(threshold));
-    }
-    m_receiveThreshold = threshold;
-    return true;
-}
-
-QSerialPort::FlowControl SerialLine::flowControl() const
-{
-    switch (m_handshaking) {
-    case XonXoffHandshake:
-        return QSerialPort::SoftwareControl;
-    case RtsHandshake:
-        return QSerialPort::HardwareControl;
-    default:
-        return QSerialPort::NoFlowControl;
-    }
-}
-
-LineParameters SerialLine::parameters() const
-{
-    return {m_baud, m_parity, m_dataBits, m_stopBits, flowControl()};
 }
 
 bool SerialLine::applySettings()
 {
-    if (!m_port->apply(parameters())) {
+    if (!m_port->apply(m_settings)) {
         const QSerialPort::SerialPortError code = m_port->error();
-        const QString text = QStringLiteral("%1: cannot apply the line settings \"%2\": %3")
-                                 .arg(m_device, m_settings, m_port->errorString());
+        const QString text = QStringLiteral("%1: cannot apply the line settings: %2")
+                                 .arg(m_device, m_port->errorString());
         m_port->clearError();
         return fail(code, text);
     }
@@ -299,7 +168,7 @@ bool SerialLine::setOpen(bool open)
     const QString device = devicePath();
     // Errors reported while opening are the open's result, not a failure of an open port.
     m_opening = true;
-    const bool opened = m_port->open(device, parameters());
+    const bool opened = m_port->open(device, m_settings);
     if (!opened) {
         m_opening = false;
         const QSerialPort::SerialPortError code = m_port->error();
@@ -307,9 +176,7 @@ bool SerialLine::setOpen(bool open)
         m_port->clearError();
         return fail(code, text);
     }
-    if (m_handshaking != RtsHandshake) {
-        m_port->setRequestToSend(m_rtsEnabled);
-    }
+    applyRequestToSend();
     // Bytes the system buffered before the open (from an earlier session or a chatty device)
     // survive it; they belong to nobody.
     m_port->clearInput();
@@ -376,10 +243,7 @@ qsizetype SerialLine::takeInput(QByteArray& into)
         into.resize(0);
         return 0;
     }
-    qint64 wanted = m_port->bytesAvailable();
-    if (m_inputLength > 0) {
-        wanted = qMin<qint64>(wanted, m_inputLength);
-    }
+    const qint64 wanted = m_port->bytesAvailable();
     into.resize(static_cast<qsizetype>(wanted));
     const qint64 n = wanted > 0 ? m_port->read(into.data(), wanted) : 0;
     into.resize(static_cast<qsizetype>(qMax<qint64>(n, 0)));
@@ -389,9 +253,6 @@ qsizetype SerialLine::takeInput(QByteArray& into)
 void SerialLine::handleReadyRead()
 {
     emit dataArrived();
-    if (m_receiveThreshold > 0 && m_port->bytesAvailable() >= m_receiveThreshold) {
-        emit thresholdReached();
-    }
 }
 
 void SerialLine::handleError(QSerialPort::SerialPortError error)
@@ -423,6 +284,20 @@ void SerialLine::handleError(QSerialPort::SerialPortError error)
     m_port->clearError();
     emit portError(text);
     emit portOpenChanged(false);
+}
+
+QStringList openKitLine(SerialLine& line)
+{
+    QStringList errors;
+    const auto step = [&](bool ok) {
+        if (!ok) {
+            errors << line.lastError();
+        }
+    };
+    step(line.setLineSettings(LineSettings{}));
+    step(line.discardInput());
+    step(line.setOpen(true));
+    return errors;
 }
 
 } // namespace mirelo

@@ -6,15 +6,16 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 namespace mirelo {
 
-// The serial line to the kit: the port number, the line settings, open and close, and bytes in
-// and out, which is all the kit protocol and the port dialog need. Every setting can be written
-// while the port is closed and is applied when it opens. Setters that can fail return false and
-// leave the reason in lastError(); they never throw.
+// The serial line to the kit: the port number (or a device named directly), the line settings,
+// open and close, and bytes in and out, which is all the kit protocol and the port dialog need.
+// Every setting can be written while the port is closed and is applied when it opens. Setters
+// that can fail return false and leave the reason in lastError(); they never throw.
 //
 // While the port is open, bytes arrive into the receive buffer whether or not anyone is waiting
 // for them, up to LineBackend::inputLimit (well over the 257 bytes of the longest reply); beyond
@@ -24,19 +25,6 @@ class SerialLine : public QObject
 {
     Q_OBJECT
 public:
-    enum : int
-    {
-        InputText = 0,
-        InputBinary = 1,
-    };
-    enum : int
-    {
-        NoHandshake = 0,
-        XonXoffHandshake = 1,
-        RtsHandshake = 2,
-        RtsXonXoffHandshake = 3,
-    };
-
     // Over the real serial port.
     explicit SerialLine(QObject* parent = nullptr);
     // Over another line (a test's or a fuzz target's), which the line then owns.
@@ -61,32 +49,9 @@ public:
     // /dev/ttyACM0, say); an empty name goes back to the mapping. Only while the port is closed.
     bool setDevice(const QString& device);
 
-    QString lineSettings() const { return m_settings; }
-    // "baud,parity,data,stop": parity one of n, e, o, m, s; 5 to 8 data bits; 1, 1.5 or 2 stop
-    // bits. Applied at once when the port is open.
-    bool setLineSettings(const QString& settings);
-
-    int inputMode() const { return m_inputMode; }
-    // takeInput() returns the raw bytes in either mode: the kit speaks bytes, not text.
-    bool setInputMode(int mode);
-
-    int handshaking() const { return m_handshaking; }
-    // NoHandshake, XonXoffHandshake or RtsHandshake. RtsXonXoffHandshake has no counterpart in the
-    // serial driver layer and is refused.
-    bool setHandshaking(int handshaking);
-
-    int inputLength() const { return m_inputLength; }
-    // 0: takeInput() takes every byte waiting; n: at most n bytes at a time.
-    bool setInputLength(int length);
-
-    bool rtsEnabled() const { return m_rtsEnabled; }
-    // A device without modem lines (a pseudo-terminal) refuses the line; that is not a failure.
-    void setRtsEnabled(bool enable);
-
-    int receiveThreshold() const { return m_receiveThreshold; }
-    // thresholdReached() fires whenever a batch of bytes leaves at least this many waiting;
-    // 0 turns it off. dataArrived() fires regardless.
-    bool setReceiveThreshold(int threshold);
+    const LineSettings& lineSettings() const { return m_settings; }
+    // Applied at once when the port is open.
+    bool setLineSettings(const LineSettings& settings);
 
     bool isOpen() const;
     // true opens portNumber()'s device with the settings above and clears whatever input the system
@@ -105,8 +70,7 @@ public:
     bool send(const QByteArray& bytes);
     bool send(char byte) { return send(&byte, 1); }
     bool send(const char* bytes, qsizetype size);
-    // Every byte waiting (at most inputLength() when it is set), in arrival order; they leave the
-    // receive buffer.
+    // Every byte waiting, in arrival order; they leave the receive buffer.
     QByteArray takeInput();
     // The same into `into`, which is resized to what was taken and keeps its capacity, so that
     // taking a reply allocates nothing once `into` has room for it.
@@ -118,7 +82,6 @@ public:
 
 signals:
     void dataArrived();
-    void thresholdReached();
     // The open port failed (the device went away, a read or write error). After a read or
     // resource error the port is already closed when this is emitted, and portOpenChanged(false)
     // follows it.
@@ -129,28 +92,24 @@ private:
     void handleError(QSerialPort::SerialPortError error);
     void handleReadyRead();
     bool applySettings();
-    LineParameters parameters() const;
-    QSerialPort::FlowControl flowControl() const;
+    void applyRequestToSend();
     bool fail(QSerialPort::SerialPortError code, const QString& text);
     void closePort();
 
     std::unique_ptr<LineBackend> m_port;
     int m_portNumber = 1;
     QString m_namedDevice;
-    QString m_settings = QStringLiteral("9600,n,8,1");
-    qint32 m_baud = 9600;
-    QSerialPort::Parity m_parity = QSerialPort::NoParity;
-    QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
-    QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
-    int m_inputMode = InputText;
-    int m_handshaking = NoHandshake;
-    int m_inputLength = 0;
-    bool m_rtsEnabled = false;
-    int m_receiveThreshold = 0;
+    LineSettings m_settings;
     bool m_opening = false;
     QString m_device; // the device the port was opened on
     QString m_lastError;
     QSerialPort::SerialPortError m_lastErrorCode = QSerialPort::NoError;
 };
+
+// Opens the line, on the port or the device it names, the way the kit is talked to: the kit's
+// line settings, whatever input the system kept discarded, then the open. The port dialog and
+// mirelo-cli both open it so. Every step is tried even after one failed; the texts of the steps
+// that failed (as lastError() words them), none when the line is open.
+QStringList openKitLine(SerialLine& line);
 
 } // namespace mirelo

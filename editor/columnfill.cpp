@@ -10,30 +10,6 @@ namespace mirelo {
 
 namespace {
 
-constexpr double shortestTime = 1;
-constexpr double longestTime = 31;
-
-bool isDigit(QChar c, int base)
-{
-    const char16_t u = c.unicode();
-    if (base == 16) {
-        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-    }
-    if (base == 8) {
-        return u >= u'0' && u <= u'7';
-    }
-    return u >= u'0' && u <= u'9';
-}
-
-// Counts the digits of `base` from position p on.
-qsizetype skipDigits(QStringView s, qsizetype p, int base)
-{
-    while (p < s.size() && isDigit(s[p], base)) {
-        ++p;
-    }
-    return p;
-}
-
 QString numberText(double value)
 {
     if (value == std::floor(value)) {
@@ -43,51 +19,6 @@ QString numberText(double value)
 }
 
 } // namespace
-
-bool wholeTextNumber(const QString& text, double& value)
-{
-    const QString trimmed = text.trimmed();
-    const QStringView s(trimmed);
-    qsizetype p = 0;
-    if (s.size() >= 2 && s[0] == u'&' && (s[1].toUpper() == u'H' || s[1].toUpper() == u'O')) {
-        const int base = s[1].toUpper() == u'H' ? 16 : 8;
-        p = skipDigits(s, 2, base);
-        if (p == 2) {
-            return false;
-        }
-    } else {
-        if (p < s.size() && (s[p] == u'+' || s[p] == u'-')) {
-            ++p;
-        }
-        const qsizetype intStart = p;
-        p = skipDigits(s, p, 10);
-        qsizetype digits = p - intStart;
-        if (p < s.size() && s[p] == u'.') {
-            const qsizetype fracStart = ++p;
-            p = skipDigits(s, p, 10);
-            digits += p - fracStart;
-        }
-        if (digits == 0) {
-            return false;
-        }
-        if (p < s.size() && QStringView(u"eEdD").contains(s[p])) {
-            ++p;
-            if (p < s.size() && (s[p] == u'+' || s[p] == u'-')) {
-                ++p;
-            }
-            const qsizetype expStart = p;
-            p = skipDigits(s, p, 10);
-            if (p == expStart) {
-                return false;
-            }
-        }
-    }
-    if (p != s.size()) {
-        return false;
-    }
-    value = leadingNumber(s);
-    return true;
-}
 
 void fillModeColumn(GridModel& grid, int column, int mode)
 {
@@ -125,11 +56,11 @@ void fillTimeColumn(GridModel& grid, int column, const QString& text)
             }
             continue;
         }
-        double value = 0;
-        if (!wholeTextNumber(grid.currentText(), value)) {
+        const std::optional<double> value = textAsNumber(grid.currentText());
+        if (!value) {
             continue;
         }
-        const double sum = value + step;
+        const double sum = *value + step;
         if (sum >= shortestTime && sum <= longestTime) {
             grid.setCurrentText(numberText(sum));
         }

@@ -33,8 +33,4 @@ void fillTimeColumn(GridModel& grid, int column, const QString& text);
 // table. The other LEDs keep what gridToTable gave them.
 void copyLedSteps(GridModel& grid, PatternBytes& table, int fromLed, int toLed);
 
-// The number a whole text forms, blanks around it allowed: the forms leadingNumber reads, with
-// nothing else in the text. False for an empty text or one with anything beyond the number.
-bool wholeTextNumber(const QString& text, double& value);
-
 } // namespace mirelo

@@ -1,5 +1,6 @@
 #include "editor/gridmodel.h"
 
+#include "common/pattern.h"
 #include "common/utilities.h"
 
 #include <utility>
@@ -14,8 +15,6 @@ constexpr int keyDigit5 = 53;
 constexpr int keyDigit9 = 57;
 constexpr int keyUpperC = 67;
 constexpr int keyLowerC = 99;
-
-constexpr double longestTime = 31;
 
 } // namespace
 
@@ -69,7 +68,7 @@ QString GridModel::textAfterLeaving(int row, int col) const
 QString GridModel::leaveRuleText(int col, const QString& text)
 {
     if (isTimeColumn(col) && leadingNumber(text) > longestTime) {
-        return QStringLiteral("31");
+        return QString::number(longestTime);
     }
     return text;
 }

@@ -1,5 +1,7 @@
 #include "editor/patterngenerators.h"
 
+#include "common/pattern.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -43,7 +45,7 @@ namespace {
 
 int validTime(int time)
 {
-    return std::clamp(time, 1, 31);
+    return std::clamp(time, shortestTime, longestTime);
 }
 
 // Calls write(k, i, led) for step k of the range (from 0) and the i-th chosen LED, step by step.
@@ -187,8 +189,8 @@ GeneratorParameter timeParameter(int defaultTime, int durationMode,
     p.kind = GeneratorParameter::Kind::Time;
     p.label = label;
     p.defaultValue = defaultTime;
-    p.minimum = 1;
-    p.maximum = 31;
+    p.minimum = shortestTime;
+    p.maximum = longestTime;
     p.durationMode = durationMode;
     return p;
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr int headingRowHeight = 600; // twips
 constexpr int defaultRowHeight = 240; // twips, the height a 9-point grid row has by default
 constexpr int headingPadding = 4;     // pixels either side of a heading's text
-constexpr double minimumHeadingPoints = 7;
+constexpr int minimumStepsInSight = 4;
 
 // A heading band whose coloured sections are painted by hand: several styles draw header
 // sections with their own gradients and drop the model's background brush.
@@ -58,18 +58,17 @@ protected:
         // A step or column that holds selected cells has its heading in bold, over a bar in the
         // selection frame's colour; the heading colours themselves stay the LEDs'.
         const bool selected =
-            selectionModel() &&
-            (orientation() == Qt::Horizontal
-                 ? selectionModel()->columnIntersectsSelection(logicalIndex, {})
-                 : selectionModel()->rowIntersectsSelection(logicalIndex, {}));
+            selectionModel() && (orientation() == Qt::Horizontal
+                                     ? selectionModel()->columnIntersectsSelection(logicalIndex, {})
+                                     : selectionModel()->rowIntersectsSelection(logicalIndex, {}));
         if (!background.canConvert<QBrush>()) {
             // The style's own section, marked as the style marks a selected one (in bold).
             QStyleOptionHeader option;
             initStyleOption(&option);
             option.rect = rect;
             option.section = logicalIndex;
-            option.text = model() ? model()->headerData(logicalIndex, orientation()).toString()
-                                  : QString();
+            option.text =
+                model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
             option.textAlignment = Qt::AlignCenter;
             option.position = QStyleOptionHeader::Middle;
             if (selected) {
@@ -148,8 +147,8 @@ protected:
             return;
         }
         option->state &= ~QStyle::State_Selected;
-        option->backgroundBrush = table->selectedColour(GridTableModel::gridRow(index),
-                                                          GridTableModel::gridCol(index));
+        option->backgroundBrush =
+            table->selectedColour(GridTableModel::gridRow(index), GridTableModel::gridCol(index));
         option->palette.setColor(QPalette::Text, Qt::black);
     }
 
@@ -216,13 +215,20 @@ void PatternGridView::setGridModel(GridModel* grid)
         return;
     }
     const auto follow = [this] {
-        if (!m_grid->isHidden()) {
-            followModel();
+        if (!m_grid->isHidden() && !m_inBulk) {
+            followModel(Scrolling::IntoSight);
         }
     };
     connect(grid, &GridModel::currentCellChanged, this, follow);
     connect(grid, &GridModel::selectionChanged, this, follow);
-    connect(grid, &GridModel::shown, this, &PatternGridView::followModel);
+    // A bulk operation (a fill, a read, an undo) ends on a cell the user did not go to: the
+    // marker follows it, the view stays where the user was. What the operation reports on its
+    // way out, before it is shown again, is followed then.
+    connect(grid, &GridModel::hidden, this, [this] { m_inBulk = true; });
+    connect(grid, &GridModel::shown, this, [this] {
+        m_inBulk = false;
+        followModel(Scrolling::None);
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_following) {
             takeViewSelection();
@@ -236,7 +242,7 @@ void PatternGridView::setGridModel(GridModel* grid)
     connect(this, &QAbstractItemView::clicked, grid, &GridModel::click);
 
     layOutFromHeadings();
-    followModel();
+    followModel(Scrolling::None);
 }
 
 void PatternGridView::layOutFromHeadings()
@@ -245,51 +251,121 @@ void PatternGridView::layOutFromHeadings()
     auto* columns = static_cast<HeadingView*>(horizontalHeader());
     auto* rows = static_cast<HeadingView*>(verticalHeader());
 
-    // Each column is as wide as its heading. Latin text in the Japanese fonts runs wider than
-    // the grid was drawn for, so the headings' font shrinks, half a point at a time, until all
-    // columns fit beside the vertical scroll bar and the grid needs no horizontal one.
-    const int available = width() - 2 * frameWidth() -
-                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    QFont headingFont = font();
-    std::array<int, GridModel::colCount> widths{};
-    for (;;) {
-        const QFontMetrics metrics(headingFont);
-        int total = 0;
-        for (int col = 0; col < GridModel::colCount; ++col) {
-            int textWidth = metrics.horizontalAdvance(m_grid->cellText(0, col));
-            if (col == 0) {
-                for (int row = 1; row < GridModel::rowCount; ++row) {
-                    textWidth =
-                        std::max(textWidth, metrics.horizontalAdvance(m_grid->cellText(row, 0)));
-                }
+    // Each column as wide as its heading (the step numbers for the first), at the grid's font.
+    const QFontMetrics metrics(font());
+    for (int col = 0; col < GridModel::colCount; ++col) {
+        int textWidth = metrics.horizontalAdvance(m_grid->cellText(0, col));
+        if (col == 0) {
+            for (int row = 1; row < GridModel::rowCount; ++row) {
+                textWidth =
+                    std::max(textWidth, metrics.horizontalAdvance(m_grid->cellText(row, 0)));
             }
-            widths[static_cast<std::size_t>(col)] = textWidth + 2 * headingPadding;
-            total += widths[static_cast<std::size_t>(col)];
         }
-        if (total <= available || headingFont.pointSizeF() <= minimumHeadingPoints) {
-            break;
-        }
-        headingFont.setPointSizeF(headingFont.pointSizeF() - 0.5);
+        m_natural[static_cast<std::size_t>(col)] = textWidth + 2 * headingPadding;
     }
-    columns->setFont(headingFont);
-    rows->setFont(headingFont);
-    m_corner->setFont(headingFont);
+    for (QWidget* heading : {static_cast<QWidget*>(columns), static_cast<QWidget*>(rows),
+                             static_cast<QWidget*>(m_corner)}) {
+        heading->setFont(font());
+    }
 
-    columns->setExtent(twips(headingRowHeight));
+    columns->setExtent(std::max(twips(headingRowHeight), metrics.height() + 2 * headingPadding));
     // The style's minimum would widen the narrow "time" columns beyond their headings.
     columns->setMinimumSectionSize(1);
-    rows->setExtent(widths[0]);
-    for (int col = 1; col < GridModel::colCount; ++col) {
-        setColumnWidth(col - 1, widths[static_cast<std::size_t>(col)]);
-    }
 
-    const int rowHeight = std::max(twips(defaultRowHeight), QFontMetrics(font()).height() + 2);
+    const int rowHeight = std::max(twips(defaultRowHeight), metrics.height() + 2);
     rows->setMinimumSectionSize(rowHeight);
     rows->setDefaultSectionSize(rowHeight);
+    applyColumnWidths();
+    updateGeometry();
+    emit columnsLaidOut();
+}
+
+int PatternGridView::naturalHeadingWidth() const
+{
+    return m_natural[0];
+}
+
+int PatternGridView::naturalLedWidth(int led) const
+{
+    if (led < 1 || led > 4) {
+        return 0;
+    }
+    return m_natural[static_cast<std::size_t>(2 * led - 1)] +
+           m_natural[static_cast<std::size_t>(2 * led)];
+}
+
+void PatternGridView::alignColumns(int headingWidth, int ledWidth)
+{
+    m_alignedHeading = headingWidth;
+    m_alignedLed = ledWidth;
+    applyColumnWidths();
+    updateGeometry();
+}
+
+std::array<int, GridModel::colCount> PatternGridView::leastColumnWidths() const
+{
+    std::array<int, GridModel::colCount> widths = m_natural;
+    widths[0] = std::max(widths[0], m_alignedHeading);
+    for (int led = 1; led <= 4; ++led) {
+        const auto mode = static_cast<std::size_t>(2 * led - 1);
+        const int natural = naturalLedWidth(led);
+        if (m_alignedLed > natural && natural > 0) {
+            // Both columns of the LED widen alike.
+            widths[mode] = (m_alignedLed * m_natural[mode] + natural / 2) / natural;
+            widths[mode + 1] = m_alignedLed - widths[mode];
+        }
+    }
+    return widths;
+}
+
+void PatternGridView::applyColumnWidths()
+{
+    const std::array<int, GridModel::colCount> least = leastColumnWidths();
+    static_cast<HeadingView*>(verticalHeader())->setExtent(least[0]);
+    int total = 0;
+    for (int col = 1; col < GridModel::colCount; ++col) {
+        total += least[static_cast<std::size_t>(col)];
+    }
+    // A wider grid shares its extra room among the columns, as they are wide.
+    const int extra = std::max(0, viewport()->width() - total);
+    int given = 0;
+    int sum = 0;
+    for (int col = 1; col < GridModel::colCount; ++col) {
+        sum += least[static_cast<std::size_t>(col)];
+        const int share = total > 0 ? extra * sum / total : 0;
+        setColumnWidth(col - 1, least[static_cast<std::size_t>(col)] + share - given);
+        given = share;
+    }
     updateGeometries();
 }
 
-void PatternGridView::followModel()
+QSize PatternGridView::minimumSizeHint() const
+{
+    const std::array<int, GridModel::colCount> least = leastColumnWidths();
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (const int w : least) {
+        width += w;
+    }
+    // The headings and a few steps.
+    const int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height() +
+                       minimumStepsInSight * verticalHeader()->defaultSectionSize();
+    return {width, height};
+}
+
+QSize PatternGridView::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+void PatternGridView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (m_grid) {
+        applyColumnWidths();
+    }
+}
+
+void PatternGridView::followModel(Scrolling scrolling)
 {
     if (!m_table) {
         return;
@@ -297,6 +373,9 @@ void PatternGridView::followModel()
     const QModelIndex cell = m_table->indexOfCell(m_grid->currentRow(), m_grid->currentColumn());
     const GridRange range = m_grid->selection();
     m_following = true;
+    // The view scrolls to a new current index by itself; only a move of the user's may.
+    const bool autoScrolling = hasAutoScroll();
+    setAutoScroll(autoScrolling && scrolling == Scrolling::IntoSight);
     if (!cell.isValid()) {
         selectionModel()->clear();
     } else {
@@ -309,6 +388,7 @@ void PatternGridView::followModel()
             selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
         }
     }
+    setAutoScroll(autoScrolling);
     m_following = false;
     // The outline around the selection is drawn over the cells' edges: both the old and the
     // new one need repainting, not only the cells whose selected state changed.
@@ -317,7 +397,8 @@ void PatternGridView::followModel()
         m_outlined = range;
     }
     // scrollTo also repaints the cell: only when it is not fully in sight already.
-    if (cell.isValid() && !viewport()->rect().contains(visualRect(cell))) {
+    if (scrolling == Scrolling::IntoSight && cell.isValid() &&
+        !viewport()->rect().contains(visualRect(cell))) {
         scrollTo(cell);
     }
 }
@@ -341,7 +422,7 @@ void PatternGridView::takeViewSelection()
     }
     if (selection.isEmpty()) {
         m_grid->setCurrentCell(m_grid->currentRow(), m_grid->currentColumn());
-        followModel();
+        followModel(Scrolling::IntoSight);
         return;
     }
     GridRange range{GridModel::lastStepRow + 1, 0, GridModel::colCount, 0};
@@ -352,7 +433,7 @@ void PatternGridView::takeViewSelection()
         range.lastColumn = std::max(range.lastColumn, part.right() + 1);
     }
     m_grid->setSelection(range);
-    followModel();
+    followModel(Scrolling::IntoSight);
 }
 
 void PatternGridView::selectAll()

@@ -15,28 +15,27 @@ PatternPlayer::PatternPlayer(const PlaybackClock& clock)
 
 double PatternPlayer::stepSeconds(int mode, int time)
 {
-    // A stored time of 0 (time 32) would divide by zero; the kit plays it as its longest time.
-    const int stored = std::clamp(32 - time, 1, 31);
-    const double pulse = 30.0 / stored;
-    return mode == 4 || mode == 5 ? pulse : pulse / 2;
+    const double pulse = riseAndFallSeconds(time);
+    return pulsesOnce(mode) ? pulse : pulse / 2;
 }
 
 double PatternPlayer::brightness(int mode, double seconds, double length)
 {
     const double share = length > 0 ? std::clamp(seconds / length, 0.0, 1.0) : 0.0;
-    switch (mode) {
-    case 1:
+    switch (static_cast<LedMode>(mode)) {
+    case LedMode::Rising:
         return share;
-    case 2:
+    case LedMode::Falling:
         return 1 - share;
-    case 3:
+    case LedMode::On:
         return 1;
-    case 4:
-    case 5:
+    case LedMode::RiseAndFall:
+    case LedMode::AutomaticRiseAndFall:
         return 1 - std::abs(2 * share - 1);
-    default:
-        return 0;
+    case LedMode::Off:
+        break;
     }
+    return 0;
 }
 
 void PatternPlayer::setPattern(const PatternBytes& pattern)

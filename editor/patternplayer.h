@@ -31,8 +31,8 @@ struct LedPlayState
 class PatternPlayer
 {
 public:
-    static constexpr int ledCount = 4;
-    static constexpr int stepCount = 64;
+    static constexpr int ledCount = patternLedCount;
+    static constexpr int stepCount = patternStepCount;
     static constexpr double slowestSpeed = 0.25;
     static constexpr double fastestSpeed = 4;
 
@@ -47,14 +47,19 @@ public:
     // falls from 1 to 0, modes 4 and 5 rise to 1 at half the step and fall back to 0 at its end,
     // mode 3 is on, mode 0 and the unknown modes 6 and 7 are off.
     static double brightness(int mode, double seconds, double length);
-    static bool isKnownMode(int mode) { return mode >= 0 && mode <= 5; }
+    static bool isKnownMode(int mode) { return mode >= 0 && mode < namedModeCount; }
     // Mode 5 runs at the kit's own pace whatever the speed: the kit cannot change its time while
     // it runs.
-    static bool followsSpeed(int mode) { return mode != 5; }
+    static bool followsSpeed(int mode) { return mode != int(LedMode::AutomaticRiseAndFall); }
     // Modes 1, 2, 4 and 5 change their light during a step; the others keep one light.
     static bool changesWithinStep(int mode)
     {
-        return mode == 1 || mode == 2 || mode == 4 || mode == 5;
+        return mode == int(LedMode::Rising) || mode == int(LedMode::Falling) || pulsesOnce(mode);
+    }
+    // Modes 4 and 5 rise and fall once a step, which makes their steps twice as long.
+    static bool pulsesOnce(int mode)
+    {
+        return mode == int(LedMode::RiseAndFall) || mode == int(LedMode::AutomaticRiseAndFall);
     }
 
     // Every LED keeps its step and its share of it (the time up to now played the old pattern).

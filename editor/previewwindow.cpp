@@ -100,7 +100,9 @@ PreviewWindow::PreviewWindow(GridTableModel& cells, QWidget* owner, const Playba
         leds->addWidget(row.state, led, 2);
         leds->addWidget(row.loop, led, 3);
     }
-    leds->setColumnStretch(2, 1);
+    // The room the timeline gives the window goes to the loop lengths, which change only with
+    // an edit, not to the states, which are drawn again at every step.
+    leds->setColumnStretch(3, 1);
 
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
@@ -332,11 +334,13 @@ void PreviewWindow::updateTimers()
         m_frameTimer->stop();
     }
     if (isOpen() && running && !animating) {
-        // The playheads move between steps as well, a pixel at a time: a wake-up when the next
-        // one reaches its next pixel, at most as often as frames come.
-        const double playhead = drawn ? std::max(m_timeline->secondsToNextPlayheadMove(m_player),
-                                                 frameMs / 1000.0)
-                                      : std::numeric_limits<double>::infinity();
+        // The playheads move between steps as well: a wake-up when the next one reaches its
+        // next pixel, but no more than every other frame's time, since a line that jumps a few
+        // pixels at a time still reads as moving and each wake-up is a repaint.
+        const double playhead =
+            drawn ? std::max(m_timeline->secondsToNextPlayheadMove(m_player),
+                             playheadWakeMs / 1000.0)
+                  : std::numeric_limits<double>::infinity();
         const double next = std::min(m_player.secondsToNextStep(), playhead);
         const double ms = std::ceil(next * 1000) + 1;
         m_stepTimer->start(static_cast<int>(std::min(ms, 3'600'000.0)));

@@ -12,9 +12,7 @@ namespace {
 
 constexpr int lastDataColumn = GridModel::colCount - 1;
 constexpr int highestMode = 7;
-constexpr int lowestTime = 1;
 constexpr int highestTime = 32;
-constexpr quint8 clearedByte = 0x1F; // mode 0, time 1
 
 // A whole number written as plain digits, blanks already taken away; nothing else is one (no
 // sign, no point, no exponent, no empty text). Past 999 only "too large" matters.
@@ -35,7 +33,8 @@ std::optional<int> wholeNumber(const QString& text)
 
 bool isCleared(const QString& modeText, const QString& timeText)
 {
-    return (modeOfCellText(modeText) * 32 | storedTimeOfCellText(timeText)) == clearedByte;
+    return (modeOfCellText(modeText) * patternModeUnit | storedTimeOfCellText(timeText)) ==
+           clearedPatternByte;
 }
 
 StepShiftResult shiftSteps(GridModel& grid, const GridRange& range, bool insert)
@@ -110,7 +109,7 @@ PasteResult pasteBlock(GridModel& grid, const ClipboardBlock& block,
     const auto take = [&result, &writes](int row, int col, const QString& text) {
         const bool mode = GridModel::isModeColumn(col);
         const std::optional<int> value = wholeNumber(text);
-        if (!value || *value < (mode ? 0 : lowestTime) || *value > (mode ? highestMode : highestTime)) {
+        if (!value || *value < (mode ? 0 : shortestTime) || *value > (mode ? highestMode : highestTime)) {
             result = PasteResult{PasteResult::Outcome::BadValue, 0, 0, row, col, text};
             return false;
         }

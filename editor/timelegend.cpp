@@ -1,47 +1,107 @@
 #include "editor/timelegend.h"
 
+#include "common/controlsize.h"
 #include "common/fonts.h"
 #include "common/twips.h"
 #include "editor/ledmode.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace mirelo {
 
 namespace {
 
-// Places inside the frame, in twips from its top-left corner.
-constexpr int boxLeft = 120;
-constexpr int splitLeft = 1920; // where the right column's box begins
-constexpr int boxRight = 3225;
-constexpr int bandTop = 330;
-constexpr int boxTop = 600;
-constexpr int boxBottom = 4110;
-constexpr int firstRowTop = 630;
+// The table as it was drawn, in twips: the heading band, the boxes of the two columns and the
+// rows in them, and the mode names below. These are the least each part gets; a larger font
+// spreads them as far as its text needs.
+constexpr int leftColumnWidth = 1800;
+constexpr int rightColumnWidth = 1305;
+constexpr int bandHeight = 270;
+constexpr int boxTopPadding = 30;    // the first row a little below the box's top
+constexpr int boxBottomPadding = 60; // and the last a little above its bottom
 constexpr int rowPitch = 180;
-// A 9-point line is taller than the row pitch in most Japanese fonts: each label is a little
-// taller than its row and centred on it, with no background, so neighbours may overlap.
-constexpr int rowLabelHeight = 240;
-constexpr int captionTop = 4200;
+constexpr int textInset = 60; // the texts a little right of the boxes' left edges
+constexpr int captionsGap = 90;
 constexpr int captionPitch = 210;
+constexpr QMargins frameMargins(120, 45, 120, 90);
 
 // Time values of the left column, top to bottom; 0 marks a row that skips values.
 constexpr std::array<int, 19> legendTimes{1,  0,  11, 0,  17, 0,  20, 0,  22, 0,
                                           23, 24, 25, 26, 27, 28, 29, 30, 31};
 
 QLabel* legendLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
-                    Qt::Alignment alignment, QRect place)
+                    Qt::Alignment alignment, int inset = 0)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setFont(font);
     label->setAlignment(alignment);
-    label->setGeometry(place);
+    label->setContentsMargins(inset, 0, 0, 0);
     return label;
 }
+
+// The rows stand closer than the font's lines (a line keeps room above and below its glyphs
+// that none of these texts use): each row as tall as the tallest ink among them and a pixel
+// either side, or its drawn height when that is more.
+int pitchFor(const std::vector<QLabel*>& labels, int drawnTwips)
+{
+    int pitch = twips(drawnTwips);
+    for (const QLabel* label : labels) {
+        pitch = std::max(pitch, labelNeed(label).height());
+    }
+    return pitch;
+}
+
+int widthFor(const std::vector<QLabel*>& labels, int drawnTwips)
+{
+    int width = twips(drawnTwips);
+    for (const QLabel* label : labels) {
+        width = std::max(width, labelNeed(label).width());
+    }
+    return width;
+}
+
+// The two columns and their heading band, drawn as three boxes around the labels' cells.
+class LegendTable : public QWidget
+{
+public:
+    explicit LegendTable(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("legendTable"));
+    }
+
+    QGridLayout* grid = nullptr;
+    int firstBoxRow = 0;
+    int lastBoxRow = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!grid) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        // The pen draws on the edge: the outlines stay inside their cells.
+        const auto outline = [&painter](const QRect& box) {
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+        };
+        const QRect band = grid->cellRect(0, 0).united(grid->cellRect(0, 1));
+        const QRect left = grid->cellRect(firstBoxRow, 0).united(grid->cellRect(lastBoxRow, 0));
+        const QRect right = grid->cellRect(firstBoxRow, 1).united(grid->cellRect(lastBoxRow, 1));
+        outline(band.adjusted(0, 0, 0, 1));
+        outline(left);
+        outline(right.adjusted(-1, 0, 0, 0));
+    }
+};
 
 } // namespace
 
@@ -50,45 +110,81 @@ TimeLegend::TimeLegend(QWidget* parent)
 {
     setObjectName(QStringLiteral("timeLegend"));
     setFont(proportionalFont(9, true));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     const QFont plain = proportionalFont(9);
     const QFont fixed = fixedFont(9);
-    const int bandTextTop = bandTop + 30;
-    columnHeadings[0] = legendLabel(
-        this, QStringLiteral("columnHeading0"), QStringLiteral("mode 4,5"), plain, Qt::AlignCenter,
-        twipsRect(boxLeft, bandTextTop, splitLeft - boxLeft, rowLabelHeight));
-    columnHeadings[1] = legendLabel(
-        this, QStringLiteral("columnHeading1"), QStringLiteral("mode 0,1,2,3"), plain,
-        Qt::AlignCenter, twipsRect(splitLeft, bandTextTop, boxRight - splitLeft, rowLabelHeight));
-
-    const int rowInset = (rowLabelHeight - rowPitch) / 2;
+    auto* table = new LegendTable(this);
+    columnHeadings[0] = legendLabel(table, QStringLiteral("columnHeading0"),
+                                    QStringLiteral("mode 4,5"), plain, Qt::AlignCenter);
+    columnHeadings[1] = legendLabel(table, QStringLiteral("columnHeading1"),
+                                    QStringLiteral("mode 0,1,2,3"), plain, Qt::AlignCenter);
     for (std::size_t i = 0; i < durationRows.size(); ++i) {
-        const int top = firstRowTop + rowPitch * static_cast<int>(i);
         const int time = legendTimes[i];
-        durationRows[i] = legendLabel(
-            this, QStringLiteral("durationRow%1").arg(i), time > 0 ? durationRow(time) : skipRow(),
-            fixed, Qt::AlignLeft | Qt::AlignVCenter,
-            twipsRect(boxLeft + 60, top - rowInset, splitLeft - boxLeft - 90, rowLabelHeight));
+        durationRows[i] = legendLabel(table, QStringLiteral("durationRow%1").arg(i),
+                                      time > 0 ? durationRow(time) : skipRow(), fixed,
+                                      Qt::AlignLeft | Qt::AlignVCenter, twips(textInset));
+    }
+    halfTimeNote = legendLabel(table, QStringLiteral("halfTimeNote"), QStringLiteral("左時間の1/2"),
+                               plain, Qt::AlignCenter);
+    for (std::size_t i = 0; i < modeCaptions.size(); ++i) {
+        modeCaptions[i] = legendLabel(this, QStringLiteral("Label%1").arg(12 + i),
+                                      ledModeLegendText(static_cast<int>(i)), plain,
+                                      Qt::AlignLeft | Qt::AlignVCenter, twips(textInset));
     }
 
-    // Level with rows 9 and 10.
-    halfTimeNote = legendLabel(
-        this, QStringLiteral("halfTimeNote"), QStringLiteral("左時間の1/2"), plain, Qt::AlignCenter,
-        twipsRect(splitLeft, firstRowTop + rowPitch * 8, boxRight - splitLeft, 2 * rowPitch));
+    const std::vector<QLabel*> rows(durationRows.begin(), durationRows.end());
+    const std::vector<QLabel*> headings(columnHeadings.begin(), columnHeadings.end());
+    const int pitch = pitchFor(rows, rowPitch);
+    const int band = pitchFor(headings, bandHeight);
+    const int leftWidth =
+        std::max(widthFor(rows, leftColumnWidth), widthFor({columnHeadings[0]}, leftColumnWidth));
+    const int rightWidth =
+        std::max(widthFor({columnHeadings[1], halfTimeNote}, rightColumnWidth), 0);
 
-    for (std::size_t i = 0; i < modeCaptions.size(); ++i) {
-        modeCaptions[i] = legendLabel(
-            this, QStringLiteral("Label%1").arg(12 + i), ledModeLegendText(static_cast<int>(i)),
-            plain, Qt::AlignLeft | Qt::AlignVCenter,
-            twipsRect(boxLeft + 60, captionTop + captionPitch * static_cast<int>(i),
-                      boxRight - boxLeft - 60, captionPitch));
+    auto* grid = new QGridLayout(table);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnMinimumWidth(0, leftWidth);
+    grid->setColumnMinimumWidth(1, rightWidth);
+    for (QLabel* heading : headings) {
+        heading->setFixedHeight(band);
+    }
+    grid->addWidget(columnHeadings[0], 0, 0);
+    grid->addWidget(columnHeadings[1], 0, 1);
+    grid->setRowMinimumHeight(1, twips(boxTopPadding));
+    constexpr int firstRow = 2;
+    for (std::size_t i = 0; i < durationRows.size(); ++i) {
+        durationRows[i]->setFixedHeight(pitch);
+        grid->addWidget(durationRows[i], firstRow + static_cast<int>(i), 0);
+    }
+    // Level with rows 9 and 10.
+    halfTimeNote->setFixedHeight(std::max(2 * pitch, labelNeed(halfTimeNote).height()));
+    grid->addWidget(halfTimeNote, firstRow + 8, 1, 2, 1, Qt::AlignVCenter);
+    const int lastRow = firstRow + static_cast<int>(durationRows.size());
+    grid->setRowMinimumHeight(lastRow, twips(boxBottomPadding));
+    table->grid = grid;
+    table->firstBoxRow = 1;
+    table->lastBoxRow = lastRow;
+
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(twips(frameMargins.left()), twips(frameMargins.top()),
+                              twips(frameMargins.right()), twips(frameMargins.bottom()));
+    whole->setSpacing(0);
+    whole->addWidget(table);
+    whole->addSpacing(twips(captionsGap));
+    const std::vector<QLabel*> captions(modeCaptions.begin(), modeCaptions.end());
+    const int captionHeight = pitchFor(captions, captionPitch);
+    for (QLabel* caption : captions) {
+        caption->setFixedHeight(captionHeight);
+        whole->addWidget(caption);
     }
 }
 
 QString TimeLegend::durationRow(int time)
 {
-    // 30 divided by the stored time, to the nearest half second, halves upwards (3.75 -> 4).
-    const double seconds = std::round(2 * 30.0 / (32 - time)) / 2;
+    // To the nearest half second, halves upwards (3.75 -> 4).
+    const double seconds = std::round(2 * riseAndFallSeconds(time)) / 2;
     const QString about = QString::number(seconds, 'f', seconds == std::floor(seconds) ? 0 : 1);
     return QStringLiteral("%1　=　%2sec").arg(time, 3).arg(about, -4);
 }
@@ -96,20 +192,6 @@ QString TimeLegend::durationRow(int time)
 QString TimeLegend::skipRow()
 {
     return QStringLiteral("  :");
-}
-
-void TimeLegend::paintEvent(QPaintEvent* event)
-{
-    QGroupBox::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    // QRect::adjusted keeps the outlines inside their twips boxes (the pen draws on the edge).
-    const auto outline = [&painter](int left, int top, int right, int bottom) {
-        painter.drawRect(twipsRect(left, top, right - left, bottom - top).adjusted(0, 0, -1, -1));
-    };
-    outline(boxLeft, bandTop, boxRight, boxTop);
-    outline(boxLeft, boxTop, splitLeft, boxBottom);
-    outline(splitLeft, boxTop, boxRight, boxBottom);
 }
 
 } // namespace mirelo

@@ -25,9 +25,6 @@ public:
     std::array<QLabel*, 19> durationRows{};
     QLabel* halfTimeNote = nullptr;
     std::array<QLabel*, 6> modeCaptions{}; // mode 0 first
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace mirelo

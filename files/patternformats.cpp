@@ -361,20 +361,49 @@ PatternDecodeResult decodePattern(const QByteArray& bytes, PatternFormat format)
     return CsvReader(bytes).read();
 }
 
-PatternFileRead readPatternFile(const QString& name, PatternFormat format)
+PatternFormat patternFormatForContent(const QByteArray& bytes)
+{
+    const bool eepStart = bytes.startsWith(':');
+    if (bytes.size() == patternByteCount) {
+        return eepStart && decodeEep(bytes).ok ? PatternFormat::Eep : PatternFormat::Bin;
+    }
+    return eepStart ? PatternFormat::Eep : PatternFormat::Csv;
+}
+
+namespace {
+
+PatternFileRead readPatternFileAs(const QString& name, std::optional<PatternFormat> format)
 {
     PatternFileRead read;
     read.file = readWholeFile(name);
+    if (format) {
+        read.format = *format;
+    }
     if (!read.file.ok()) {
         return read;
     }
-    const PatternDecodeResult decoded = decodePattern(read.file.bytes, format);
+    if (!format) {
+        read.format = patternFormatForContent(read.file.bytes);
+    }
+    const PatternDecodeResult decoded = decodePattern(read.file.bytes, read.format);
     if (decoded.ok) {
         read.pattern = decoded.pattern;
     } else {
         read.contentError = decoded.reason;
     }
     return read;
+}
+
+} // namespace
+
+PatternFileRead readPatternFile(const QString& name, PatternFormat format)
+{
+    return readPatternFileAs(name, format);
+}
+
+PatternFileRead readPatternFileByContent(const QString& name)
+{
+    return readPatternFileAs(name, std::nullopt);
 }
 
 FileSaveResult savePatternFile(const QString& name, PatternFormat format,

@@ -26,6 +26,12 @@ enum class PatternFormat
 // The format a file name's extension stands for, in any case; none for any other name.
 std::optional<PatternFormat> patternFormatForName(const QString& fileName);
 
+// The format of a file that has no extension (the editor saves a name as it was typed), told by
+// its content: ".eep" text begins with ":", ".bin" is exactly 256 bytes, anything else is taken
+// for ".csv". A 256-byte file whose first byte happens to be ":" is ".eep" only when it reads as
+// one: a ".bin" pattern may begin with that byte too.
+PatternFormat patternFormatForContent(const QByteArray& bytes);
+
 // The first line of a ".csv" pattern.
 inline constexpr char csvHeader[] =
     "LED1 mode,LED1 time,LED2 mode,LED2 time,LED3 mode,LED3 time,LED4 mode,LED4 time";
@@ -53,6 +59,8 @@ PatternDecodeResult decodePattern(const QByteArray& bytes, PatternFormat format)
 struct PatternFileRead
 {
     PatternBytes pattern{};
+    // The format the file was read as.
+    PatternFormat format = PatternFormat::Eep;
     // The file could not be read: why.
     FileReadResult file;
     // The file was read but holds no pattern of its format: why, as decodePattern says.
@@ -62,6 +70,8 @@ struct PatternFileRead
 };
 
 PatternFileRead readPatternFile(const QString& name, PatternFormat format);
+// A file without an extension: its format is told by its content (patternFormatForContent).
+PatternFileRead readPatternFileByContent(const QString& name);
 
 // Never half-written: the same safe save as the editor's.
 FileSaveResult savePatternFile(const QString& name, PatternFormat format,

@@ -8,12 +8,6 @@ namespace mirelo {
 
 namespace {
 
-QSettings programSettings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mirelo"),
-                     QStringLiteral("Mirelo"));
-}
-
 QString settingsKey(const char* key)
 {
     return QStringLiteral("Settings/") + QLatin1String(key);
@@ -24,13 +18,13 @@ QString settingsKey(const char* key)
 QString rememberedFileName(const char* key)
 {
     // A value of another type (a list, say, written by hand) reads as no name at all.
-    const QVariant value = programSettings().value(settingsKey(key));
+    const QVariant value = QSettings().value(settingsKey(key));
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
 void rememberFileName(const char* key, const QString& fileName)
 {
-    programSettings().setValue(settingsKey(key), fileName);
+    QSettings().setValue(settingsKey(key), fileName);
 }
 
 QString dialogFolderFor(const QString& rememberedName)

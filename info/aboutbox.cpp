@@ -1,11 +1,14 @@
 #include "info/aboutbox.h"
 
+#include "common/controlsize.h"
 #include "common/fonts.h"
 #include "common/icons.h"
 #include "common/twips.h"
 #include "common/versioninfo.h"
 
+#include <QBoxLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -13,24 +16,35 @@ namespace mirelo {
 
 namespace {
 
+// The box as it was drawn, in twips. The sizes are the least each part gets; the texts' lines
+// decide the heights, and a larger font widens the box where a button's text needs it.
 constexpr int clientWidth = 6900;
-constexpr int clientHeight = 4395;
-constexpr int textLeft = 1050;
-constexpr int textWidth = 5610;
 constexpr int margin = 240;
+constexpr int iconSide = 480;
+constexpr int textGap = 330; // between the icon and the texts
+constexpr int titleHeight = 420;
+constexpr int versionTop = 720;
+constexpr int versionHeight = 270;
+constexpr int descriptionTop = 1080;
+constexpr int descriptionHeight = 1860;
+constexpr int separatorTop = 3045;
+constexpr int disclaimerTop = 3180;
+constexpr int disclaimerHeight = 450;
+constexpr int buttonsTop = 3780;
+constexpr QSize supportSize(3300, 375);
+constexpr QSize okSize(1260, 375);
 
-QLabel* textLabel(QWidget* parent, const char* name, QRect place)
+QLabel* textLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(place);
     return label;
 }
 
-QFrame* line(QWidget* parent, const char* name, const QColor& colour, int topPixel)
+QFrame* line(QWidget* parent, const char* name, const QColor& colour)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QString::fromLatin1(name));
@@ -39,8 +53,21 @@ QFrame* line(QWidget* parent, const char* name, const QColor& colour, int topPix
     QPalette p = frame->palette();
     p.setColor(QPalette::Window, colour);
     frame->setPalette(p);
-    frame->setGeometry(twips(margin), topPixel, twips(clientWidth - 2 * margin), 1);
+    frame->setFixedHeight(1);
     return frame;
+}
+
+// The height a label's lines need at a width, or its drawn height when that is more.
+int linesHeight(const QLabel* label, int width, int drawnTwips)
+{
+    const int needed =
+        label->text().isEmpty()
+            ? 0
+            : label->fontMetrics()
+                      .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, label->text())
+                      .height() +
+                  2;
+    return std::max(twips(drawnTwips), needed);
 }
 
 } // namespace
@@ -59,41 +86,36 @@ AboutBox::AboutBox(const VersionInfo& info, QWidget* owner)
 
     iconLabel = new QLabel(this);
     iconLabel->setObjectName(QStringLiteral("iconLabel"));
-    iconLabel->setGeometry(twipsRect(margin, margin, 480, 480));
+    iconLabel->setFixedSize(twips(iconSide), twips(iconSide));
     iconLabel->setPixmap(icon.pixmap(iconLabel->size()));
     iconLabel->setAccessibleName(QStringLiteral("プログラムのアイコン"));
 
-    titleLabel = textLabel(this, "titleLabel", twipsRect(textLeft, margin, textWidth, 420));
+    titleLabel = textLabel(this, "titleLabel");
     titleLabel->setFont(proportionalFont(14, true));
-    versionLabel = textLabel(this, "versionLabel", twipsRect(textLeft, 720, textWidth, 270));
-    descriptionLabel =
-        textLabel(this, "descriptionLabel", twipsRect(textLeft, 1080, textWidth, 1860));
+    versionLabel = textLabel(this, "versionLabel");
+    descriptionLabel = textLabel(this, "descriptionLabel");
 
     // One pixel apart, whatever the twips make of it.
-    separatorDark = line(this, "separatorDark", QColor(128, 128, 128), twips(3045));
-    separatorLight = line(this, "separatorLight", QColor(255, 255, 255), twips(3045) + 1);
+    separatorDark = line(this, "separatorDark", QColor(128, 128, 128));
+    separatorLight = line(this, "separatorLight", QColor(255, 255, 255));
 
-    disclaimerLabel =
-        textLabel(this, "disclaimerLabel", twipsRect(margin, 3180, clientWidth - 2 * margin, 450));
+    disclaimerLabel = textLabel(this, "disclaimerLabel");
     // The address is there to be copied as well as read.
     disclaimerLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     supportButton = new QPushButton(QStringLiteral("サポートホームページへジャンプ"), this);
     supportButton->setObjectName(QStringLiteral("supportButton"));
-    supportButton->setGeometry(twipsRect(margin, 3780, 3300, 375));
     supportButton->setAutoDefault(false);
     connect(supportButton, &QPushButton::clicked, this, &AboutBox::openSupportPage);
 
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setGeometry(twipsRect(clientWidth - margin - 1260, 3780, 1260, 375));
     // Enter presses it (default button); Esc rejects the dialog, which closes it the same way.
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    setFixedSize(twips(clientWidth), twips(clientHeight));
-
-    // Load step.
+    // Its own texts, from the version information. Start-up writes "Version " over the version
+    // label of the box it fills; a box made later keeps "ﾊﾞｰｼﾞｮﾝ ".
     setWindowTitle(info.title + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"));
     versionLabel->setText(QStringLiteral("ﾊﾞｰｼﾞｮﾝ ") + versionNumberText(info));
     titleLabel->setText(info.title);
@@ -101,11 +123,79 @@ AboutBox::AboutBox(const VersionInfo& info, QWidget* owner)
     disclaimerLabel->setText(info.comments);
     setSupportAddress(m_supportAddress);
 
+    // Icon and texts side by side above the separator, the comment and the buttons below it.
+    auto* top = new QGridLayout;
+    top->setSpacing(0);
+    top->setColumnMinimumWidth(1, twips(textGap));
+    top->addWidget(iconLabel, 0, 0, 3, 1, Qt::AlignTop);
+    top->addWidget(titleLabel, 0, 2);
+    top->addWidget(versionLabel, 1, 2);
+    top->addWidget(descriptionLabel, 2, 2);
+    m_texts = top;
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    buttons->addWidget(supportButton);
+    buttons->addStretch(1);
+    buttons->addWidget(okButton);
+
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(twips(margin), twips(margin), twips(margin), twips(margin));
+    whole->setSpacing(0);
+    whole->addLayout(top);
+    m_separatorGap = new QSpacerItem(0, 0);
+    whole->addSpacerItem(m_separatorGap);
+    whole->addWidget(separatorDark);
+    whole->addWidget(separatorLight);
+    m_disclaimerGap = new QSpacerItem(0, 0);
+    whole->addSpacerItem(m_disclaimerGap);
+    whole->addWidget(disclaimerLabel);
+    m_buttonsGap = new QSpacerItem(0, 0);
+    whole->addSpacerItem(m_buttonsGap);
+    whole->addLayout(buttons);
+    // As large as it was drawn, larger only when a text needs it.
+    whole->setSizeConstraint(QLayout::SetFixedSize);
+    applySizes();
+    adjustSize();
+
     setTabOrder(okButton, supportButton);
     okButton->setFocus();
 }
 
+void AboutBox::applySizes()
+{
+    fixToDesign(supportButton, supportSize, textNeed(supportButton));
+    fixToDesign(okButton, okSize, textNeed(okButton));
+    // As wide as it was drawn, or as the two buttons side by side need.
+    const int inner = std::max(twips(clientWidth - 2 * margin),
+                               supportButton->width() + okButton->width() + twips(margin));
+    const int textWidth = inner - twips(iconSide) - twips(textGap);
+
+    const int titleTall = linesHeight(titleLabel, textWidth, titleHeight);
+    titleLabel->setFixedSize(textWidth, titleTall);
+    const int versionTall = linesHeight(versionLabel, textWidth, versionHeight);
+    versionLabel->setFixedSize(textWidth, versionTall);
+    // The gaps as drawn, between the tops of the texts.
+    m_texts->setRowMinimumHeight(0, std::max(titleTall, twips(versionTop - margin)));
+    m_texts->setRowMinimumHeight(1, std::max(versionTall, twips(descriptionTop - versionTop)));
+    descriptionLabel->setFixedSize(textWidth,
+                                   linesHeight(descriptionLabel, textWidth, descriptionHeight));
+    separatorDark->setFixedWidth(inner);
+    separatorLight->setFixedWidth(inner);
+    m_separatorGap->changeSize(0, twips(separatorTop - descriptionTop - descriptionHeight));
+    m_disclaimerGap->changeSize(0, twips(disclaimerTop - separatorTop) - 2);
+    disclaimerLabel->setFixedSize(inner, linesHeight(disclaimerLabel, inner, disclaimerHeight));
+    m_buttonsGap->changeSize(0, twips(buttonsTop - disclaimerTop - disclaimerHeight));
+    layout()->invalidate();
+}
+
 AboutBox::~AboutBox() = default;
+
+void AboutBox::showEvent(QShowEvent* event)
+{
+    applySizes();
+    QDialog::showEvent(event);
+}
 
 void AboutBox::setSupportAddress(const QString& address)
 {

@@ -5,6 +5,8 @@
 #include <QDialog>
 
 class QFrame;
+class QGridLayout;
+class QSpacerItem;
 class QLabel;
 class QPushButton;
 
@@ -12,8 +14,8 @@ namespace mirelo {
 
 struct VersionInfo;
 
-// The About box. Creating it is its load step: the caption and the labels are filled from the
-// version information, the version label with the "ﾊﾞｰｼﾞｮﾝ " prefix. Closing it destroys it.
+// The About box. A new box fills its caption and labels from the version information, the
+// version label with the "ﾊﾞｰｼﾞｮﾝ " prefix. Closing it destroys it.
 class AboutBox : public QDialog
 {
     Q_OBJECT
@@ -41,7 +43,18 @@ public:
     QPushButton* supportButton = nullptr;
     QPushButton* okButton = nullptr;
 
+protected:
+    // The labels may have been given other texts since the box was made (start-up fills them).
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Every text its lines at the box's width, every button its drawn size or its text's.
+    void applySizes();
+
+    QGridLayout* m_texts = nullptr;
+    QSpacerItem* m_separatorGap = nullptr;
+    QSpacerItem* m_disclaimerGap = nullptr;
+    QSpacerItem* m_buttonsGap = nullptr;
     QString m_supportAddress;
     UrlOpener m_opener = systemUrlOpener();
 };

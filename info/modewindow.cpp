@@ -1,25 +1,26 @@
 #include "info/modewindow.h"
 
+#include "common/controlsize.h"
 #include "common/fonts.h"
-#include "common/outersize.h"
 #include "common/twips.h"
 #include "info/ledsample.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace mirelo {
 
 namespace {
 
-constexpr int outerWidth = 6255;
-constexpr int outerHeight = 4620;
 constexpr int tickMs = 333;
 
-// The table, in twips of the client area. Row 5 holds two sentences and rows 4 and 5 share one
-// LED cell, so the last two rows are taller.
+// The table as it was drawn, in twips of the client area. Row 5 holds two sentences and rows 4
+// and 5 share one LED cell, so the last two rows are taller. These are the least each cell
+// gets; a larger font makes the cells as large as their texts need.
 constexpr int tableLeft = 90;
 constexpr int tableTop = 90;
 constexpr std::array<int, 6> rowHeights{450, 450, 450, 450, 600, 1170};
@@ -28,28 +29,10 @@ constexpr int ledWidth = 450;
 constexpr int descriptionWidth = 3210;
 constexpr int sampleSide = 300;
 constexpr int textInset = 45;
-
-constexpr int rowTop(std::size_t row)
-{
-    int top = tableTop;
-    for (std::size_t i = 0; i < row; ++i) {
-        top += rowHeights[i];
-    }
-    return top;
-}
-constexpr int tableBottom = rowTop(6);
-constexpr int ledLeft = tableLeft + nameWidth;
-constexpr int descriptionLeft = ledLeft + ledWidth;
-constexpr int tableRight = descriptionLeft + descriptionWidth;
-
-// The LED cell of a row: rows 4 and 5 share one.
-QRect ledCell(std::size_t row)
-{
-    if (row >= 4) {
-        return twipsRect(ledLeft, rowTop(4), ledWidth, rowHeights[4] + rowHeights[5]);
-    }
-    return twipsRect(ledLeft, rowTop(row), ledWidth, rowHeights[row]);
-}
+constexpr int buttonGap = 90;
+constexpr QSize buttonSize(1200, 360);
+constexpr int rightMargin = 90;
+constexpr int bottomMargin = 90;
 
 QColor colourOfLevel(int level)
 {
@@ -81,16 +64,26 @@ const std::array<QString, 6>& modeDescriptions()
     return texts;
 }
 
-QLabel* cellLabel(QWidget* parent, const QString& name, const QString& text, QRect cell)
+QLabel* cellLabel(QWidget* parent, const QString& name, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int inset = twips(textInset);
-    label->setGeometry(cell.adjusted(inset, 1, -inset, -1));
+    label->setContentsMargins(twips(textInset), 0, twips(textInset), 0);
     return label;
+}
+
+// The height a wrapped text needs at a width, margins included.
+int wrappedHeight(const QLabel* label, int width)
+{
+    const QMargins m = label->contentsMargins();
+    return label->fontMetrics()
+               .boundingRect(QRect(0, 0, width - m.left() - m.right(), 100000), Qt::TextWordWrap,
+                             label->text())
+               .height() +
+           m.top() + m.bottom() + 2;
 }
 
 } // namespace
@@ -114,23 +107,24 @@ ModeWindow::ModeWindow(QWidget* owner)
 
     // Children are made row by row, so that a screen reader meets each mode's name, sample and
     // description together.
+    m_table = new QGridLayout;
+    m_table->setSpacing(0);
     for (std::size_t row = 0; row < 6; ++row) {
-        const int top = rowTop(row);
-        modeLabels[row] = cellLabel(this, QStringLiteral("modeLabel%1").arg(row), modeNames()[row],
-                                    twipsRect(tableLeft, top, nameWidth, rowHeights[row]));
+        const int gridRow = static_cast<int>(row);
+        modeLabels[row] = cellLabel(this, QStringLiteral("modeLabel%1").arg(row), modeNames()[row]);
+        m_table->addWidget(modeLabels[row], gridRow, 0);
         if (row < samples.size()) {
             auto* sample = new LedSample(this);
             sample->setObjectName(QStringLiteral("sample%1").arg(row));
             sample->setAccessibleName(sampleNames[row]);
-            const QRect cell = ledCell(row);
-            const int side = twips(sampleSide);
-            sample->setGeometry(QRect(cell.center().x() - side / 2 + 1,
-                                      cell.center().y() - side / 2 + 1, side, side));
+            sample->setFixedSize(twips(sampleSide), twips(sampleSide));
             samples[row] = sample;
+            // Modes 4 and 5 share one cell.
+            m_table->addWidget(sample, gridRow, 1, row == 4 ? 2 : 1, 1, Qt::AlignCenter);
         }
         descriptionLabels[row] =
-            cellLabel(this, QStringLiteral("descriptionLabel%1").arg(row), modeDescriptions()[row],
-                      twipsRect(descriptionLeft, top, descriptionWidth, rowHeights[row]));
+            cellLabel(this, QStringLiteral("descriptionLabel%1").arg(row), modeDescriptions()[row]);
+        m_table->addWidget(descriptionLabels[row], gridRow, 2);
     }
     // The animated samples stay black until the first tick; modes 0 and 3 never change.
     for (LedSample* sample : samples) {
@@ -140,11 +134,38 @@ ModeWindow::ModeWindow(QWidget* owner)
 
     closeButton = new QPushButton(QStringLiteral("終了"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    closeButton->setGeometry(twipsRect(tableRight - 1200, tableBottom + 90, 1200, 360));
     closeButton->setDefault(true);
     connect(closeButton, &QPushButton::clicked, this, &ModeWindow::closeWindow);
 
-    keepOuterSize(this, QSize(outerWidth, outerHeight));
+    // The names on one line each, the descriptions in their drawn width; the rows as tall as
+    // they were drawn, or as the lines their texts take.
+    int nameColumn = twips(nameWidth);
+    const int descriptionColumn = twips(descriptionWidth);
+    for (const QLabel* name : modeLabels) {
+        nameColumn = std::max(nameColumn, labelNeed(name).width());
+    }
+    m_table->setColumnMinimumWidth(0, nameColumn);
+    m_table->setColumnMinimumWidth(1, std::max(twips(ledWidth), samples[0]->width() + 4));
+    m_table->setColumnMinimumWidth(2, descriptionColumn);
+    for (std::size_t row = 0; row < 6; ++row) {
+        const int height =
+            std::max({twips(rowHeights[row]), wrappedHeight(modeLabels[row], nameColumn),
+                      wrappedHeight(descriptionLabels[row], descriptionColumn)});
+        modeLabels[row]->setFixedSize(nameColumn, height);
+        descriptionLabels[row]->setFixedSize(descriptionColumn, height);
+        m_table->setRowMinimumHeight(static_cast<int>(row), height);
+    }
+    fixToDesign(closeButton, buttonSize, textNeed(closeButton));
+
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(twips(tableLeft), twips(tableTop), twips(rightMargin),
+                              twips(bottomMargin));
+    whole->setSpacing(twips(buttonGap));
+    whole->addLayout(m_table);
+    whole->addWidget(closeButton, 0, Qt::AlignRight);
+    // As large as it was drawn, larger only when a text needs it.
+    whole->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
 
     // Creation: fresh levels (m_animation's initialisers) and the timer running.
     animationTimer = new QTimer(this);
@@ -176,14 +197,16 @@ void ModeWindow::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
     painter.setBrush(Qt::NoBrush);
+    // The pen draws on the edge: the lines stay inside their cells.
     auto drawCell = [&painter](QRect cell) { painter.drawRect(cell.adjusted(0, 0, -1, -1)); };
-    for (std::size_t row = 0; row < 6; ++row) {
-        const int top = rowTop(row);
-        drawCell(twipsRect(tableLeft, top, nameWidth, rowHeights[row]));
-        if (row != 5) {
-            drawCell(ledCell(row));
+    for (int row = 0; row < 6; ++row) {
+        drawCell(m_table->cellRect(row, 0));
+        if (row < 4) {
+            drawCell(m_table->cellRect(row, 1));
+        } else if (row == 4) {
+            drawCell(m_table->cellRect(4, 1).united(m_table->cellRect(5, 1)));
         }
-        drawCell(twipsRect(descriptionLeft, top, descriptionWidth, rowHeights[row]));
+        drawCell(m_table->cellRect(row, 2));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -44,6 +45,7 @@ protected:
 
 private:
     ModeAnimation m_animation;
+    QGridLayout* m_table = nullptr;
 };
 
 } // namespace mirelo

@@ -1,39 +1,89 @@
+#include "app/editorcommands.h"
 #include "app/mainwindow.h"
 #include "app/statusbar.h"
 #include "common/busygate.h"
+#include "common/fonts.h"
 #include "common/twips.h"
+#include "editor/gridmodel.h"
 #include "editor/patterngridview.h"
+#include "editor/patterntable.h"
 #include "editor/timelegend.h"
 #include "paintcounter.h"
 #include "testmain.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaEnum>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QUndoStack>
+
+#include <memory>
 
 using namespace mirelo;
+
+namespace {
+
+// The grid's headings and the mode lists, as start-up gives them to the window.
+struct Wired
+{
+    explicit Wired(MainWindow& main)
+        : window(main)
+        , editor(main, table, grid, gate)
+    {
+        clearPatternTable(table);
+        tableToGrid(table, grid);
+        editor.initModeLists();
+        // The nested layouts settle one level a round, the window growing to what the headings
+        // and the lists need.
+        for (int level = 0; level < 8; ++level) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+    }
+    ~Wired() { window.patternGrid->setGridModel(nullptr); }
+
+    MainWindow& window;
+    PatternBytes table{};
+    BusyGate gate;
+    GridModel grid;
+    EditorCommands editor;
+};
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
-    void controlsSitAtTheirPlaces_data();
-    void controlsSitAtTheirPlaces();
-    void windowIsFixedGreyAndPlaced();
+    void controlsKeepTheirDrawnSizes_data();
+    void controlsKeepTheirDrawnSizes();
+    void arrangementIsTheDrawnOne();
+    void windowIsResizableGreyAndPlaced();
+    void aLargerWindowShowsMoreSteps();
     void pictureButtonsShowPictures();
+    void picturesStandOutOnADarkPalette_data();
+    void picturesStandOutOnADarkPalette();
     void menusHaveTheirItemsInOrder();
+    void shortcutsRunTheirCommands_data();
+    void shortcutsRunTheirCommands();
+    void kitKeysCollideWithNoStandardKey();
     void statusBarStartsWithItsPanels();
     void timePanelDropsSeconds_data();
     void timePanelDropsSeconds();
@@ -49,6 +99,13 @@ private:
     MainWindow* m_main = nullptr;
 };
 
+void TestMainWindow::initTestCase()
+{
+    // The program's fonts, as start-up sets them.
+    installFontSubstitutions();
+    QApplication::setFont(proportionalFont(9));
+}
+
 void TestMainWindow::init()
 {
     m_gate = new BusyGate;
@@ -63,49 +120,174 @@ void TestMainWindow::cleanup()
     delete m_gate;
 }
 
-void TestMainWindow::controlsSitAtTheirPlaces_data()
+// At the drawn font every control whose text fits its drawn size has exactly that size; the
+// others have at least it.
+void TestMainWindow::controlsKeepTheirDrawnSizes_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("twipsPlace");
-    QTest::newRow("frame label") << "clientFrame" << QRect(0, 0, 9870, 6675);
-    QTest::newRow("open") << "openButton" << QRect(315, 180, 1050, 780);
-    QTest::newRow("save") << "saveButton" << QRect(1485, 180, 1050, 780);
-    QTest::newRow("read") << "readButton" << QRect(2925, 180, 1050, 780);
-    QTest::newRow("write") << "writeButton" << QRect(4095, 180, 1050, 780);
-    QTest::newRow("note") << "instructionsLabel" << QRect(5535, 180, 4200, 735);
-    QTest::newRow("copy 1 to 2") << "copyLed1To2Button" << QRect(585, 1125, 2670, 330);
-    QTest::newRow("copy 2 to 1") << "copyLed2To1Button" << QRect(3285, 1125, 2715, 330);
-    QTest::newRow("Mode label") << "rowCaption0" << QRect(90, 1710, 510, 240);
-    QTest::newRow("Time label") << "rowCaption1" << QRect(90, 2070, 420, 240);
-    QTest::newRow("list 1") << "modeList1" << QRect(585, 1620, 1335, 300);
-    QTest::newRow("list 4") << "modeList4" << QRect(4680, 1620, 1350, 300);
-    QTest::newRow("run 3") << "timeFillButton3" << QRect(3555, 1980, 555, 330);
-    QTest::newRow("time 2") << "timeBox2" << QRect(2745, 2025, 465, 285);
-    QTest::newRow("grid") << "patternGrid" << QRect(135, 2340, 6000, 4155);
-    QTest::newRow("legend") << "timeLegend" << QRect(6345, 945, 3345, 5640);
+    QTest::addColumn<QSize>("twipsSize");
+    QTest::addColumn<bool>("exactly");
+    QTest::newRow("open") << "openButton" << QSize(1050, 780) << true;
+    QTest::newRow("save") << "saveButton" << QSize(1050, 780) << true;
+    QTest::newRow("read") << "readButton" << QSize(1050, 780) << true;
+    QTest::newRow("write") << "writeButton" << QSize(1050, 780) << true;
+    QTest::newRow("copy 1 to 2") << "copyLed1To2Button" << QSize(2670, 330) << true;
+    QTest::newRow("copy 2 to 1") << "copyLed2To1Button" << QSize(2715, 330) << true;
+    QTest::newRow("run 3") << "timeFillButton3" << QSize(555, 330) << true;
+    QTest::newRow("Mode label") << "rowCaption0" << QSize(510, 240) << true;
+    QTest::newRow("note: three lines, wider for them")
+        << "instructionsLabel" << QSize(4200, 735) << false;
+    QTest::newRow("list 1: wide enough for every entry")
+        << "modeList1" << QSize(1335, 300) << false;
+    QTest::newRow("time 2") << "timeBox2" << QSize(465, 285) << false;
+    QTest::newRow("grid") << "patternGrid" << QSize(6000, 4155) << false;
+    QTest::newRow("legend") << "timeLegend" << QSize(3345, 5640) << false;
 }
 
-void TestMainWindow::controlsSitAtTheirPlaces()
+void TestMainWindow::controlsKeepTheirDrawnSizes()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, twipsPlace);
+    QFETCH(QSize, twipsSize);
+    QFETCH(bool, exactly);
+    const Wired wired(*m_main);
     auto* widget = m_main->findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
-    QCOMPARE(widget->geometry(),
-             twipsRect(twipsPlace.x(), twipsPlace.y(), twipsPlace.width(), twipsPlace.height()));
+    const QSize drawn(twips(twipsSize.width()), twips(twipsSize.height()));
+    if (exactly) {
+        QCOMPARE(widget->size(), drawn);
+    } else {
+        QVERIFY2(widget->width() >= drawn.width() && widget->height() >= drawn.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(widget->width()).arg(widget->height())));
+    }
 }
 
-void TestMainWindow::windowIsFixedGreyAndPlaced()
+// The order and the alignments of the drawn arrangement.
+void TestMainWindow::arrangementIsTheDrawnOne()
 {
-    QCOMPARE(m_main->minimumSize(), m_main->maximumSize());
-    QCOMPARE(m_main->frameGeometry().size(), QSize(twips(10000), twips(7500)));
+    const Wired wired(*m_main);
+
+    const auto place = [this](QWidget* w) { return QRect(w->mapTo(m_main, QPoint()), w->size()); };
+    const QRect frame = place(m_main->clientFrame);
+    QCOMPARE(frame, m_main->centralWidget()
+                        ->geometry()
+                        .translated(-m_main->centralWidget()->pos())
+                        .translated(m_main->centralWidget()->pos()));
+    QCOMPARE(m_main->clientFrame->frameShape(), QFrame::Box);
+
+    // The picture buttons in a row, in pairs, the note at their right.
+    const QList<QToolButton*> pictures{m_main->openButton, m_main->saveButton, m_main->readButton,
+                                       m_main->writeButton};
+    for (int i = 1; i < pictures.size(); ++i) {
+        QCOMPARE(place(pictures[i]).top(), place(pictures[0]).top());
+        QVERIFY(place(pictures[i]).left() > place(pictures[i - 1]).right());
+    }
+    const int pairGap = place(pictures[2]).left() - place(pictures[1]).right();
+    QVERIFY(pairGap > place(pictures[1]).left() - place(pictures[0]).right());
+    const QRect note = place(m_main->instructionsLabel);
+    QVERIFY(note.left() > place(pictures[3]).right());
+    QVERIFY(std::abs(note.top() - place(pictures[0]).top()) <= 2);
+
+    // The copy buttons below them, then the lists, then the time boxes, then the grid.
+    const QRect copy12 = place(m_main->copyLed1To2Button);
+    const QRect copy21 = place(m_main->copyLed2To1Button);
+    QVERIFY(copy12.top() > place(pictures[0]).bottom());
+    QCOMPARE(copy21.top(), copy12.top());
+    QVERIFY(copy21.left() > copy12.right());
+    const QRect grid = place(m_main->patternGrid);
+    auto* view = m_main->patternGrid;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const QRect list = place(m_main->modeLists[i]);
+        const QRect run = place(m_main->timeFillButtons[i]);
+        const QRect box = place(m_main->timeBoxes[i]);
+        QVERIFY(list.top() > copy12.bottom());
+        QVERIFY(run.top() > list.bottom());
+        QVERIFY(box.left() > run.right());
+        QVERIFY(grid.top() > run.bottom());
+        // Each LED's tools above its two columns: the list begins where its mode column does,
+        // the time box ends within its time column.
+        const int modeColumn = static_cast<int>(2 * i);
+        const int modeLeft =
+            view->viewport()
+                ->mapTo(m_main, QPoint(view->columnViewportPosition(modeColumn), 0))
+                .x();
+        const int timeRight =
+            view->viewport()
+                ->mapTo(m_main, QPoint(view->columnViewportPosition(modeColumn + 1) +
+                                           view->columnWidth(modeColumn + 1),
+                                       0))
+                .x();
+        QCOMPARE(list.left(), modeLeft);
+        QVERIFY(box.right() < timeRight);
+        QVERIFY(box.right() > timeRight - view->columnWidth(modeColumn + 1));
+        if (i > 0) {
+            QCOMPARE(list.top(), place(m_main->modeLists[0]).top());
+            QVERIFY(list.left() > place(m_main->modeLists[i - 1]).right());
+        }
+    }
+    // The captions at the left of their rows, over the step numbers.
+    const QRect mode = place(m_main->rowCaptions[0]);
+    const QRect time = place(m_main->rowCaptions[1]);
+    QVERIFY(mode.right() <= place(m_main->modeLists[0]).left());
+    QVERIFY(mode.center().y() - place(m_main->modeLists[0]).center().y() <= 2);
+    QVERIFY(time.top() > mode.bottom());
+    QVERIFY(time.left() < grid.left() + view->verticalHeader()->width());
+
+    // The legend at the right, from below the note down beside the grid; it ends lower.
+    const QRect legend = place(m_main->timeLegend);
+    QVERIFY(legend.left() > grid.right());
+    QVERIFY(legend.top() > note.bottom() - 2);
+    QVERIFY(legend.top() < copy12.top());
+    QVERIFY(legend.bottom() >= grid.bottom());
+    QVERIFY(std::abs(legend.right() - note.right()) <= twips(90));
+    QVERIFY(frame.contains(legend) && frame.contains(grid) && frame.contains(note));
+}
+
+void TestMainWindow::windowIsResizableGreyAndPlaced()
+{
+    const Wired wired(*m_main);
+    QVERIFY(m_main->minimumSize() != m_main->maximumSize());
+    QVERIFY(m_main->maximumSize().width() > m_main->width());
+    // The drawn outer size (no frame offscreen), or the least the controls need.
+    QVERIFY(m_main->width() >= twips(10000));
+    QVERIFY(m_main->height() >= twips(7500));
     QCOMPARE(m_main->frameGeometry().topLeft(), QPoint(twips(500), twips(500)));
     QCOMPARE(m_main->palette().color(QPalette::Window), QColor(192, 192, 192));
     const Qt::WindowFlags flags = m_main->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(m_main->statusPanels->height(), twips(270));
+    QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+    // Its drawn height, or what its panels' texts need.
+    QVERIFY(m_main->statusPanels->height() >= twips(270));
     QCOMPARE(m_main->statusPanels->geometry().bottom(), m_main->rect().bottom());
+}
+
+// The grid takes the room a larger window has: more steps in sight; the legend and the tools
+// keep their sizes and places.
+void TestMainWindow::aLargerWindowShowsMoreSteps()
+{
+    const Wired wired(*m_main);
+    PatternGridView* view = m_main->patternGrid;
+    const auto stepsInSight = [view] {
+        return view->rowAt(view->viewport()->height() - 1) - view->rowAt(0) + 1;
+    };
+    const int before = stepsInSight();
+    const QSize legend = m_main->timeLegend->size();
+    const QRect list = m_main->modeLists[3]->geometry();
+    const QSize grid = view->size();
+    m_main->resize(m_main->width() + 300, m_main->height() + 400);
+    QTRY_VERIFY(view->height() >= grid.height() + 400);
+    QVERIFY2(stepsInSight() >= before + 400 / view->rowHeight(0),
+             qPrintable(QStringLiteral("%1 then %2").arg(before).arg(stepsInSight())));
+    QCOMPARE(view->width(), grid.width() + 300);
+    QCOMPARE(m_main->timeLegend->size(), legend);
+    QCOMPARE(m_main->modeLists[3]->geometry(), list);
+    // The columns share the extra width: no room left over, no scrolling sideways.
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    const int lastRight = view->columnViewportPosition(7) + view->columnWidth(7);
+    QVERIFY(view->viewport()->width() - lastRight <= 1);
+
+    m_main->showMaximized();
+    QTRY_VERIFY(m_main->isMaximized());
+    QTRY_VERIFY(stepsInSight() >= before);
 }
 
 void TestMainWindow::pictureButtonsShowPictures()
@@ -120,8 +302,80 @@ void TestMainWindow::pictureButtonsShowPictures()
     QCOMPARE(m_main->writeButton->toolTip(), QStringLiteral("データの書込み"));
 }
 
+void TestMainWindow::picturesStandOutOnADarkPalette_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light palette: the window's grey, the pictures as drawn") << false;
+    QTest::newRow("dark palette: its dark window, the pictures outlined") << true;
+}
+
+// The ring of pixels just outside each picture's shape: on a dark palette it stands out from the
+// button (the read and write pictures are black chips), on a light one the picture is as drawn.
+void TestMainWindow::picturesStandOutOnADarkPalette()
+{
+    QFETCH(bool, dark);
+    const QPalette light = QApplication::palette();
+    QPalette palette = light;
+    if (dark) {
+        palette.setColor(QPalette::Window, QColor(45, 45, 48));
+        palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        palette.setColor(QPalette::Button, QColor(60, 60, 64));
+        palette.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    }
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&light] { QApplication::setPalette(light); });
+    // The window hears of the application's new palette from the event loop.
+    QTRY_COMPARE(m_main->palette().color(QPalette::Window),
+                 dark ? QColor(45, 45, 48) : QColor(192, 192, 192));
+    const QMap<QToolButton*, QString> pictures{{m_main->openButton, ":/icons/open.png"},
+                                               {m_main->saveButton, ":/icons/save.png"},
+                                               {m_main->readButton, ":/icons/read.png"},
+                                               {m_main->writeButton, ":/icons/write.png"}};
+    for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+        const QImage drawn = QImage(it.value()).convertToFormat(QImage::Format_ARGB32);
+        QImage shown =
+            it.key()->icon().pixmap(drawn.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (!dark) {
+            QCOMPARE(shown, drawn);
+            continue;
+        }
+        // What the button shows: the picture over the button's colour.
+        const QColor button = palette.color(QPalette::Button);
+        QImage onButton(shown.size(), QImage::Format_ARGB32);
+        onButton.fill(button);
+        QPainter(&onButton).drawImage(0, 0, shown);
+        int ring = 0;
+        int standingOut = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const auto opaque = [&drawn](int px, int py) {
+                    return drawn.rect().contains(px, py) && qAlpha(drawn.pixel(px, py)) > 128;
+                };
+                if (opaque(x, y)) {
+                    continue;
+                }
+                if (opaque(x - 1, y) || opaque(x + 1, y) || opaque(x, y - 1) || opaque(x, y + 1)) {
+                    ++ring;
+                    const int contrast =
+                        std::abs(qGray(onButton.pixel(x, y)) - qGray(button.rgb()));
+                    standingOut += contrast >= 80 ? 1 : 0;
+                }
+            }
+        }
+        QVERIFY2(ring > 0 && standingOut * 10 >= ring * 9,
+                 qPrintable(QStringLiteral("%1: %2 of %3")
+                                .arg(it.key()->objectName())
+                                .arg(standingOut)
+                                .arg(ring)));
+    }
+}
+
 void TestMainWindow::menusHaveTheirItemsInOrder()
 {
+    // Undo and redo come first in the Edit menu, from the grid's history.
+    QVERIFY(!m_main->undoAction);
+    QUndoStack history;
+    m_main->useHistory(history);
     QStringList withShortcut;
     auto texts = [&withShortcut](QMenu* menu) {
         QStringList out;
@@ -176,25 +430,90 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QCOMPARE(onGrid.first(), m_main->cutAction);
     QVERIFY(onGrid.at(4)->isSeparator());
     QCOMPARE(onGrid.last(), m_main->removeStepsAction);
+    QCOMPARE(m_main->editMenu->actions().value(0), m_main->undoAction);
+    QCOMPARE(m_main->editMenu->actions().value(1), m_main->redoAction);
     QCOMPARE(m_main->undoAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
     QCOMPARE(m_main->redoAction->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
     // Nothing to undo or redo in a new window.
     QVERIFY(!m_main->undoAction->isEnabled());
     QVERIFY(!m_main->redoAction->isEnabled());
-    QCOMPARE(texts(m_main->viewMenu), (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)", "-", "プレビュー(&P)"}));
+    QCOMPARE(texts(m_main->viewMenu),
+             (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)", "-", "プレビュー(&P)", "-", "言語(&L)"}));
+    QCOMPARE(texts(m_main->languageMenu),
+             (QStringList{"日本語", "English", "-", "システムに合わせる"}));
     QCOMPARE(texts(m_main->toolsMenu),
              (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)",
                           "書込み後に照合(&V)", "-", "通信確認(&O)..."}));
     QCOMPARE(texts(m_main->helpMenu),
              (QStringList{"LEDモードについて", "-", "ヘルプ(&H)", "バージョン情報(&A)"}));
     QCOMPARE(withShortcut,
-             (QStringList{"元に戻す(&U)", "やり直し(&R)", "切り取り(&T)", "コピー(&C)",
+             (QStringList{"開く(&O)...", "上書き保存(&S)", "名前を付けて保存(&A)...",
+                          "元に戻す(&U)", "やり直し(&R)", "切り取り(&T)", "コピー(&C)",
                           "貼り付け(&P)", "削除(&D)", "すべて選択(&A)", "ステップを挿入(&I)",
                           "ステップを削除(&L)", "プレビュー(&P)"}));
+    QCOMPARE(m_main->openAction->shortcut(), QKeySequence("Ctrl+O"));
+    QCOMPARE(m_main->saveAction->shortcut(), QKeySequence("Ctrl+S"));
+    QCOMPARE(m_main->saveAsAction->shortcut(), QKeySequence("Ctrl+Shift+S"));
     QCOMPARE(m_main->previewAction->shortcut(), QKeySequence(Qt::Key_F5));
     QVERIFY(m_main->statusBarAction->isCheckable());
     QVERIFY(m_main->statusBarAction->isChecked());
+}
+
+void TestMainWindow::shortcutsRunTheirCommands_data()
+{
+    QTest::addColumn<QString>("control"); // an action's or a button's object name
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Open") << "openAction" << QKeySequence("Ctrl+O");
+    QTest::newRow("Save") << "saveAction" << QKeySequence("Ctrl+S");
+    QTest::newRow("Save As") << "saveAsAction" << QKeySequence("Ctrl+Shift+S");
+    QTest::newRow("read from the kit") << "readButton" << QKeySequence("Ctrl+Shift+R");
+    QTest::newRow("write to the kit") << "writeButton" << QKeySequence("Ctrl+Shift+W");
+}
+
+// Pressed with the focus anywhere in the window, the grid and a time box included.
+void TestMainWindow::shortcutsRunTheirCommands()
+{
+    QFETCH(QString, control);
+    QFETCH(QKeySequence, keys);
+    const Wired wired(*m_main);
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    for (QWidget* focus :
+         std::initializer_list<QWidget*>{m_main->patternGrid, m_main->timeBoxes[1]}) {
+        focus->setFocus();
+        QVERIFY(focus->hasFocus());
+        std::unique_ptr<QSignalSpy> spy;
+        if (auto* action = m_main->findChild<QAction*>(control)) {
+            spy = std::make_unique<QSignalSpy>(action, &QAction::triggered);
+        } else {
+            auto* button = m_main->findChild<QAbstractButton*>(control);
+            QVERIFY(button);
+            spy = std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked);
+        }
+        QTest::keySequence(QApplication::focusWidget(), keys);
+        QVERIFY(spy->count() == 1 || spy->wait());
+        QCOMPARE(spy->count(), 1);
+    }
+}
+
+void TestMainWindow::kitKeysCollideWithNoStandardKey()
+{
+    const QList<QKeySequence> ours{m_main->readButton->shortcut(), m_main->writeButton->shortcut()};
+    QVERIFY(!ours.contains(QKeySequence()));
+    const QMetaEnum standard = QMetaEnum::fromType<QKeySequence::StandardKey>();
+    for (int i = 0; i < standard.keyCount(); ++i) {
+        const auto key = static_cast<QKeySequence::StandardKey>(standard.value(i));
+        for (const QKeySequence& bound : QKeySequence::keyBindings(key)) {
+            QVERIFY2(!ours.contains(bound), standard.key(i));
+        }
+    }
+    // Nor with the window's own.
+    for (const QAction* action : m_main->findChildren<QAction*>()) {
+        for (const QKeySequence& keys : action->shortcuts()) {
+            QVERIFY2(!ours.contains(keys), qPrintable(action->text()));
+        }
+    }
 }
 
 void TestMainWindow::statusBarStartsWithItsPanels()
@@ -203,12 +522,14 @@ void TestMainWindow::statusBarStartsWithItsPanels()
     QCOMPARE(bar->panelText(StatusPanel::Message), QStringLiteral("ｽﾃｰﾀｽ"));
     QCOMPARE(bar->panelText(StatusPanel::File), QString());
     const QLocale locale = QLocale::system();
-    QCOMPARE(bar->panelText(StatusPanel::Date), locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    QCOMPARE(bar->panelText(StatusPanel::Date),
+             locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     // The time panel shows hours and minutes; allow for a minute turning over meanwhile.
     const QString format = hoursAndMinutesFormat(locale);
     const QString now = locale.toString(QTime::currentTime(), format);
     const QString before = locale.toString(QTime::currentTime().addSecs(-60), format);
-    QVERIFY2(bar->panelText(StatusPanel::Time) == now || bar->panelText(StatusPanel::Time) == before,
+    QVERIFY2(bar->panelText(StatusPanel::Time) == now ||
+                 bar->panelText(StatusPanel::Time) == before,
              qPrintable(bar->panelText(StatusPanel::Time)));
     QCOMPARE(bar->panel(StatusPanel::File)->width(), twips(5000));
     QVERIFY(bar->panel(StatusPanel::Message)->width() >= twips(1440));
@@ -243,7 +564,8 @@ void TestMainWindow::statusTextsSurviveAHiddenBar()
     QVERIFY(m_main->statusPanels->isVisible());
     QCOMPARE(m_main->statusText(StatusPanel::Message), QStringLiteral("読出し完了"));
     QCOMPARE(m_main->statusText(StatusPanel::File), QStringLiteral("/tmp/a.eep"));
-    QCOMPARE(m_main->statusPanels->panel(StatusPanel::Message)->text(), QStringLiteral("読出し完了"));
+    QCOMPARE(m_main->statusPanels->panel(StatusPanel::Message)->text(),
+             QStringLiteral("読出し完了"));
 }
 
 // An exchange reports every byte; the bar paints none of them there and then (that would stand

@@ -209,7 +209,7 @@ void TestStartUp::portCheckAtStartUpAndClosingClosesThePort()
     QVERIFY(main->isVisible());
     QCOMPARE(main->statusText(StatusPanel::Message), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00"));
     QVERIFY(program.com()->isOpen());
-    QCOMPARE(program.com()->lineSettings(), QStringLiteral("19200,n,8,1"));
+    QVERIFY(program.com()->lineSettings() == LineSettings{});
 
     QVERIFY(main->close());
     QVERIFY(!program.com()->isOpen());

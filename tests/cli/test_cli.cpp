@@ -133,6 +133,8 @@ private slots:
     void convertRoundTrips();
     void convertedEepIsReadByHexTools();
     void showPrintsTheGrid();
+    void fileWithoutExtension_data();
+    void fileWithoutExtension();
     void info_data();
     void info();
     void readIntoEachFormat();
@@ -337,6 +339,60 @@ void TestCli::showPrintsTheGrid()
     const QJsonObject object = QJsonDocument::fromJson(json.out).object();
     QCOMPARE(object.value("steps").toArray().size(), 64);
     QCOMPARE(object.value("steps").toArray().at(63).toArray().at(6).toInt(), 5);
+}
+
+// The editor saves a name as it was typed, so "pattern" may hold any of the three forms.
+void TestCli::fileWithoutExtension_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("arguments"); // "IN" is the file without an extension
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    const QByteArray pattern = distinctPattern(3);
+    QTest::newRow(".eep text") << eepFor(pattern) << QStringList{"convert", "IN", "out.bin"} << 0
+                               << QString();
+    QTest::newRow("256 bytes") << pattern << QStringList{"convert", "IN", "out.bin"} << 0
+                               << QString();
+    QByteArray colonFirst = pattern;
+    colonFirst[0] = ':';
+    QTest::newRow("256 bytes beginning with a colon: still the bytes")
+        << colonFirst << QStringList{"convert", "IN", "out.bin"} << 0 << QString();
+    QTest::newRow(".csv text") << QByteArray() << QStringList{"convert", "IN", "out.bin"} << 0
+                               << QString();
+    QTest::newRow("text that is none of them: refused as .csv, with its line")
+        << QByteArray("hello\n") << QStringList{"show", "IN"} << 3
+        << "IN: not a .csv pattern: line 1";
+    QTest::newRow("a broken .eep: refused as .eep")
+        << QByteArray(":1000000\r\n") << QStringList{"write", "IN", "--port", "/dev/null"} << 3
+        << "IN: not a .eep pattern";
+    QTest::newRow("a file to write needs its extension")
+        << pattern << QStringList{"convert", "IN", "out"} << 2 << "out: unknown kind of file";
+}
+
+void TestCli::fileWithoutExtension()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    const QByteArray pattern = distinctPattern(3);
+    if (content.isEmpty()) {
+        QVERIFY(writeFile(path("p.bin"), pattern));
+        QCOMPARE(cli({"convert", "p.bin", "p.csv"}).status, 0);
+        content = fileBytes(path("p.csv"));
+    }
+    QVERIFY(writeFile(path("IN"), content));
+    const Run run = cli(arguments);
+    QCOMPARE(run.status, status);
+    if (status == 0) {
+        QByteArray expected = pattern;
+        if (content.size() == 256) {
+            expected = content;
+        }
+        QCOMPARE(fileBytes(path("out.bin")), expected);
+    } else {
+        QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
+    }
 }
 
 void TestCli::info_data()

@@ -29,12 +29,7 @@ struct KitFixture
             return false;
         }
         qputenv("MIRELO_COM1", kit.devicePath().toLocal8Bit());
-        const bool ok = com.setPortNumber(1) &&
-                        com.setLineSettings(QStringLiteral("19200,n,8,1")) &&
-                        com.setInputMode(SerialLine::InputBinary) &&
-                        com.setHandshaking(SerialLine::NoHandshake) && com.setInputLength(0) &&
-                        com.setReceiveThreshold(1) && com.discardInput() &&
-                        (com.setRtsEnabled(true), true) && com.setOpen(true);
+        const bool ok = com.setPortNumber(1) && openKitLine(com).isEmpty();
         if (!ok) {
             qWarning("%s", qPrintable(com.lastError()));
         }

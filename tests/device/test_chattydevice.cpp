@@ -28,11 +28,8 @@ private slots:
         qputenv("MIRELO_COM1", line.devicePath().toLocal8Bit());
         SerialLine com;
         KitProtocol protocol(com);
-        QVERIFY(com.setLineSettings(QStringLiteral("19200,n,8,1")));
-        QVERIFY(com.setInputMode(SerialLine::InputBinary));
-        QVERIFY(com.setReceiveThreshold(1));
-        com.setRtsEnabled(true);
-        QVERIFY2(com.setOpen(true), qPrintable(com.lastError()));
+        const QStringList errors = openKitLine(com);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 
         line.startStreaming();
         QTRY_COMPARE(com.bytesWaiting(), int(LineBackend::inputLimit));

@@ -27,7 +27,6 @@ using mirelo::test::SeenBox;
 
 namespace {
 
-const QString lineSettings = QStringLiteral("19200,n,8,1");
 
 QString openFailureText(int port)
 {
@@ -69,6 +68,8 @@ private slots:
     void okOpensThePortAndFindsTheKit();
     void openFailure_data();
     void openFailure();
+    void lineErrorDuringTheQueryIsNoKit_data();
+    void lineErrorDuringTheQueryIsNoKit();
     void permissionRefusalNamesTheGroup_data();
     void permissionRefusalNamesTheGroup();
     void cancelAndCloseBox_data();
@@ -79,31 +80,31 @@ private slots:
 void TestPortDialog::layout_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QSize>("drawn"); // the least it gets, in twips
     QTest::addColumn<QString>("text");
-    QTest::newRow("portGroup") << "portGroup" << twipsRect(450, 225, 2445, 1320)
-                               << QStringLiteral("通信ポート");
-    QTest::newRow("portOption1") << "portOption1" << twipsRect(765, 225, 960, 195) << "COM1";
-    QTest::newRow("portOption2") << "portOption2" << twipsRect(765, 495, 960, 195) << "COM2";
-    QTest::newRow("portOption3") << "portOption3" << twipsRect(765, 765, 960, 195) << "COM3";
-    QTest::newRow("portOption4") << "portOption4" << twipsRect(765, 1035, 960, 195) << "COM4";
-    QTest::newRow("okButton") << "okButton" << twipsRect(540, 1620, 1005, 330) << "OK";
-    QTest::newRow("cancelButton") << "cancelButton" << twipsRect(1755, 1620, 1005, 330) << "CANCEL";
-    QTest::newRow("infoLabel") << "infoLabel" << twipsRect(135, 225, 3165, 1140) << "";
-    QTest::newRow("frameLabel") << "frameLabel" << twipsRect(0, 0, 3360, 2055) << "";
+    QTest::newRow("portGroup") << "portGroup" << QSize(2445, 1320) << QStringLiteral("通信ポート");
+    QTest::newRow("portOption1") << "portOption1" << QSize(960, 195) << "COM1";
+    QTest::newRow("portOption2") << "portOption2" << QSize(960, 195) << "COM2";
+    QTest::newRow("portOption3") << "portOption3" << QSize(960, 195) << "COM3";
+    QTest::newRow("portOption4") << "portOption4" << QSize(960, 195) << "COM4";
+    QTest::newRow("okButton") << "okButton" << QSize(1005, 330) << "OK";
+    QTest::newRow("cancelButton") << "cancelButton" << QSize(1005, 330) << "CANCEL";
+    QTest::newRow("infoLabel") << "infoLabel" << QSize(3165, 1140) << "";
+    QTest::newRow("frameLabel") << "frameLabel" << QSize(3360, 2055) << "";
 }
 
 void TestPortDialog::layout()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, place);
+    QFETCH(QSize, drawn);
     QFETCH(QString, text);
     DeviceFixture f;
     PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     dialog.show();
     auto* control = dialog.findChild<QWidget*>(name);
     QVERIFY(control);
-    QCOMPARE(control->geometry(), place);
+    QVERIFY2(control->width() >= twips(drawn.width()) && control->height() >= twips(drawn.height()),
+             qPrintable(QStringLiteral("%1x%2").arg(control->width()).arg(control->height())));
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         QCOMPARE(button->text(), text);
     } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
@@ -121,6 +122,23 @@ void TestPortDialog::layout()
         QVERIFY2(option->toolTip().contains(SerialLine::devicePathForPort(port)),
                  qPrintable(option->toolTip()));
         QCOMPARE(option->isChecked(), port == 1);
+        // One below the other, inside the frame.
+        QVERIFY(dialog.portGroup->rect().contains(option->geometry()));
+        if (port > 1) {
+            const QWidget* above = dialog.option(port - 1);
+            QCOMPARE(option->x(), above->x());
+            QVERIFY(option->y() - above->y() >= twips(270));
+        }
+    }
+    if (control == dialog.okButton || control == dialog.cancelButton) {
+        // Side by side below the frame, OK first.
+        QVERIFY(control->y() > dialog.portGroup->geometry().bottom());
+        QCOMPARE(dialog.okButton->y(), dialog.cancelButton->y());
+        QVERIFY(dialog.okButton->geometry().right() < dialog.cancelButton->x());
+    }
+    if (control == dialog.frameLabel) {
+        // Around the whole dialog.
+        QCOMPARE(control->geometry(), dialog.rect());
     }
     QCOMPARE(control->isVisible(), name != QLatin1String("infoLabel"));
 }
@@ -134,7 +152,10 @@ void TestPortDialog::dialogItself()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("COM Port Select"));
-    QCOMPARE(dialog.size(), QSize(twips(3375), twips(2085)));
+    // Its drawn size, a little more where the font needs it; the user cannot resize it.
+    QVERIFY(dialog.width() >= twips(3375) && dialog.width() <= twips(3375) * 11 / 10);
+    QVERIFY(dialog.height() >= twips(2085) && dialog.height() <= twips(2085) * 12 / 10);
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
@@ -144,7 +165,12 @@ void TestPortDialog::dialogItself()
     QCOMPARE(dialog.frameLabel->frameShape(), QFrame::Box);
     QVERIFY(dialog.com3Option->toolTip().contains(QStringLiteral("/dev/ttyKit3")));
     QVERIFY(dialog.com3Option->accessibleDescription().contains(QStringLiteral("/dev/ttyKit3")));
-    QTRY_COMPARE(dialog.frameGeometry().center(), dialog.screen()->geometry().center());
+    // Over the main window, not in the middle of the screen.
+    f.main->move(40, 60);
+    dialog.hide();
+    dialog.show();
+    QTRY_COMPARE(dialog.frameGeometry().center(), f.main->frameGeometry().center());
+    QVERIFY(dialog.frameGeometry().center() != dialog.screen()->geometry().center());
 }
 
 void TestPortDialog::optionClickMovesFocusToOk()
@@ -210,12 +236,14 @@ void TestPortDialog::okOpensThePortAndFindsTheKit()
     QCOMPARE(f.panel(), firmware);
     QVERIFY(f.com.isOpen());
     QCOMPARE(f.com.portNumber(), port);
-    QCOMPARE(f.com.lineSettings(), lineSettings);
-    QCOMPARE(f.com.inputMode(), int(SerialLine::InputBinary));
-    QCOMPARE(f.com.handshaking(), int(SerialLine::NoHandshake));
-    QCOMPARE(f.com.inputLength(), 0);
-    QVERIFY(f.com.rtsEnabled());
-    QCOMPARE(f.com.receiveThreshold(), 1);
+    // The kit's line: 19200 baud, 8N1, no flow control, RTS on.
+    const LineSettings settings = f.com.lineSettings();
+    QCOMPARE(settings.baud, 19200);
+    QCOMPARE(settings.parity, QSerialPort::NoParity);
+    QCOMPARE(settings.dataBits, QSerialPort::Data8);
+    QCOMPARE(settings.stopBits, QSerialPort::OneStop);
+    QCOMPARE(settings.flowControl, QSerialPort::NoFlowControl);
+    QVERIFY(settings.requestToSend);
     QVERIFY(!f.gate.isBusy());
     QVERIFY(!f.main->statusPanels->progressBar()->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -282,6 +310,44 @@ void TestPortDialog::openFailure()
     // The dialog stays for another choice.
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.okButton->isEnabled());
+    QVERIFY(!f.gate.isBusy());
+}
+
+void TestPortDialog::lineErrorDuringTheQueryIsNoKit_data()
+{
+    QTest::addColumn<int>("bytesBefore");
+    QTest::newRow("the kit hangs up at once") << 0;
+    QTest::newRow("the kit hangs up after 5 bytes of its text") << 5;
+}
+
+// The line fails while the kit is asked for its text (the adapter pulled, the kit gone): that is
+// a kit that did not answer, never a check that passed; the box's details say what the system
+// reported.
+void TestPortDialog::lineErrorDuringTheQueryIsNoKit()
+{
+    QFETCH(int, bytesBefore);
+    DeviceFixture f;
+    QVERIFY(f.startKit({QStringLiteral("--hangup-at"), QString::number(bytesBefore)}));
+    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
+    dialog.open();
+    SeenBox box;
+    f.answerBox(&box);
+    QVERIFY(!DeviceFixture::clickOk(dialog));
+
+    QCOMPARE(f.boxes.size(), 1);
+    QCOMPARE(box.title, test::portFailureTitle);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, test::kitMissingText);
+    QVERIFY2(box.details.startsWith(QStringLiteral("デバイス: ") + f.kit.devicePath() +
+                                    QStringLiteral("\n理由: ")),
+             qPrintable(box.details));
+    QVERIFY2(box.details.contains(QStringLiteral("ResourceError")) ||
+                 box.details.contains(QStringLiteral("ReadError")),
+             qPrintable(box.details));
+    QCOMPARE(f.panel(), QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗"));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QVERIFY(!f.com.isOpen());
     QVERIFY(!f.gate.isBusy());
 }
 

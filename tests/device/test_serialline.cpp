@@ -23,6 +23,8 @@ using namespace mirelo;
 using mirelo::test::KitFixture;
 using mirelo::test::KitSim;
 
+Q_DECLARE_METATYPE(mirelo::LineSettings)
+
 namespace {
 
 // The per-user settings the program reads the "Ports" section from.
@@ -113,37 +115,6 @@ private slots:
         }
     }
 
-    void settingsText_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("the kit's line") << QStringLiteral("19200,n,8,1") << true;
-        QTest::newRow("upper case, even parity, 7 bits, 2 stop bits")
-            << QStringLiteral("9600,E,7,2") << true;
-        QTest::newRow("one and a half stop bits") << QStringLiteral("1200,o,5,1.5") << true;
-        QTest::newRow("empty") << QString() << false;
-        QTest::newRow("baud rate only") << QStringLiteral("19200") << false;
-        QTest::newRow("zero baud") << QStringLiteral("0,n,8,1") << false;
-        QTest::newRow("baud not a number") << QStringLiteral("fast,n,8,1") << false;
-        QTest::newRow("unknown parity") << QStringLiteral("19200,x,8,1") << false;
-        QTest::newRow("nine data bits") << QStringLiteral("19200,n,9,1") << false;
-        QTest::newRow("three stop bits") << QStringLiteral("19200,n,8,3") << false;
-        QTest::newRow("a fifth field") << QStringLiteral("19200,n,8,1,x") << false;
-    }
-
-    void settingsText()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, accepted);
-        SerialLine com;
-        const QString before = com.lineSettings();
-        QCOMPARE(com.setLineSettings(text), accepted);
-        QCOMPARE(com.lineSettings(), accepted ? text : before);
-        if (!accepted) {
-            QVERIFY(com.lastError().contains(text));
-        }
-    }
-
     // What the port dialog writes before it opens must all succeed on a closed port.
     void configurationWhileClosed()
     {
@@ -151,12 +122,10 @@ private slots:
         QVERIFY(!com.isOpen());
         QVERIFY(com.setPortNumber(4));
         QCOMPARE(com.portNumber(), 4);
-        QVERIFY(com.setLineSettings(QStringLiteral("19200,n,8,1")));
-        QVERIFY(com.setInputMode(SerialLine::InputBinary));
-        QVERIFY(com.setHandshaking(SerialLine::NoHandshake));
-        QVERIFY(com.setInputLength(0));
-        com.setRtsEnabled(true);
-        QVERIFY(com.setReceiveThreshold(1));
+        LineSettings settings;
+        settings.baud = 9600;
+        QVERIFY(com.setLineSettings(settings));
+        QCOMPARE(com.lineSettings().baud, 9600);
         QVERIFY(com.discardInput());
         QCOMPARE(com.bytesWaiting(), 0);
         QVERIFY(com.takeInput().isEmpty());
@@ -164,25 +133,28 @@ private slots:
 
         QVERIFY(!com.setPortNumber(0));
         QCOMPARE(com.portNumber(), 4);
-        QVERIFY(!com.setHandshaking(SerialLine::RtsXonXoffHandshake));
     }
 
     void openOnTheKitAppliesTheSettings_data()
     {
-        QTest::addColumn<QString>("settings");
+        QTest::addColumn<LineSettings>("settings");
         QTest::addColumn<speed_t>("speed");
         QTest::addColumn<tcflag_t>("flags");
         // A pseudo-terminal keeps 8 bits without parity whatever it is told, so only the rate
         // and the stop bits show here.
-        QTest::newRow("19200,n,8,1")
-            << QStringLiteral("19200,n,8,1") << speed_t(B19200) << tcflag_t(0);
-        QTest::newRow("9600,e,7,2")
-            << QStringLiteral("9600,e,7,2") << speed_t(B9600) << tcflag_t(CSTOPB);
+        QTest::newRow("the kit's line: 19200 baud, 8N1") << LineSettings{} << speed_t(B19200)
+                                                          << tcflag_t(0);
+        LineSettings other;
+        other.baud = 9600;
+        other.parity = QSerialPort::EvenParity;
+        other.dataBits = QSerialPort::Data7;
+        other.stopBits = QSerialPort::TwoStop;
+        QTest::newRow("9600 baud, 7E2") << other << speed_t(B9600) << tcflag_t(CSTOPB);
     }
 
     void openOnTheKitAppliesTheSettings()
     {
-        QFETCH(QString, settings);
+        QFETCH(LineSettings, settings);
         QFETCH(speed_t, speed);
         QFETCH(tcflag_t, flags);
         KitSim kit;
@@ -192,9 +164,9 @@ private slots:
         QSignalSpy errors(&com, &SerialLine::portError);
         QSignalSpy openChanges(&com, &SerialLine::portOpenChanged);
         QVERIFY(com.setPortNumber(2));
-        QVERIFY(com.setLineSettings(settings));
         // A pseudo-terminal has no RTS line; asking for it must not spoil the open.
-        com.setRtsEnabled(true);
+        QVERIFY(settings.requestToSend);
+        QVERIFY(com.setLineSettings(settings));
         QVERIFY2(com.setOpen(true), qPrintable(com.lastError()));
         QVERIFY(com.isOpen());
         QCOMPARE(com.devicePath(), kit.devicePath());
@@ -207,8 +179,14 @@ private slots:
         QCOMPARE(t.c_cflag & CRTSCTS, tcflag_t(0));
         QCOMPARE(t.c_iflag & (IXON | IXOFF), tcflag_t(0));
 
-        com.setRtsEnabled(false);
-        com.setRtsEnabled(true);
+        // The kit's settings applied to the open port again, RTS off and on included (a
+        // pseudo-terminal refuses to be set to 7 data bits once open).
+        if (settings == LineSettings{}) {
+            LineSettings noRts = settings;
+            noRts.requestToSend = false;
+            QVERIFY(com.setLineSettings(noRts));
+            QVERIFY(com.setLineSettings(settings));
+        }
         QVERIFY(com.setOpen(false));
         QVERIFY(!com.isOpen());
         QCOMPARE(errors.count(), 0);
@@ -327,14 +305,10 @@ private slots:
         QVERIFY(f.com.discardInput());
         QCOMPARE(f.com.bytesWaiting(), 0);
 
-        QVERIFY(f.com.setInputLength(10));
         QVERIFY(f.com.send("R"));
         QTRY_VERIFY(f.com.bytesWaiting() >= 257);
         const int waiting = f.com.bytesWaiting();
-        QCOMPARE(f.com.takeInput().size(), 10);
-        QCOMPARE(f.com.bytesWaiting(), waiting - 10);
-        QVERIFY(f.com.setInputLength(0));
-        QCOMPARE(f.com.takeInput().size(), waiting - 10);
+        QCOMPARE(f.com.takeInput().size(), waiting);
         QCOMPARE(f.com.bytesWaiting(), 0);
     }
 

@@ -220,7 +220,7 @@ class Program:
     def type_keys(keys):
         """Real key presses through the X server: characters, or X key names such as "Down"."""
         names = {"Down": 0xFF54, "Up": 0xFF52, "Left": 0xFF51, "Right": 0xFF53,
-                 "BackSpace": 0xFF08, "Return": 0xFF0D}
+                 "BackSpace": 0xFF08, "Return": 0xFF0D, "Page_Down": 0xFF56, "Page_Up": 0xFF55}
         for key in keys:
             pyatspi.Registry.generateKeyboardEvent(names.get(key, ord(key[0])), None,
                                                    pyatspi.KEY_SYM)

@@ -83,7 +83,7 @@ def a_chase_made_undone_and_made_again_with_another_time():
 
         # Steps 1 to 16 of LED1 to LED3 selected with real keys: Ctrl+Home to the first cell,
         # then Shift with the arrows.
-        program.click(cell(62, 0))  # a cell in view: the grid shows its last rows at first
+        program.click(cell(0, 0))  # a cell in view: the grid shows its first rows at first
         program.chord(["Control_L"], "Home")
         for _ in range(15):
             program.chord(["Shift_L"], "Down")

@@ -83,6 +83,15 @@ def whole_session():
         kit.stop()
 
 
+def in_sight(node):
+    """Whether the node lies inside the table's visible area."""
+    import pyatspi
+    x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    table = node.parent
+    tx, ty, tw, th = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return w > 0 and h > 0 and tx <= x and x + w <= tx + tw and ty <= y and y + h <= ty + th
+
+
 def editing_by_keyboard_and_tools_reaches_the_kit():
     kit = VirtualKit(b"\x1f" * 256)
     program = None
@@ -92,8 +101,11 @@ def editing_by_keyboard_and_tools_reaches_the_kit():
         cell = table.getAccessibleAt
 
         # Step 63, LED1: mode "4" by keyboard (the cursor moves down), time "45", cut to 31
-        # when the cell is left.
-        program.click(cell(62, 0))
+        # when the cell is left. The grid opens at its first steps: the keys take the user
+        # down to the last ones.
+        program.click(cell(0, 0))
+        program.type_keys(["Page_Down"] * 8 + ["Up"])
+        wait_for("the view to show step 63", lambda: in_sight(cell(62, 1)))
         program.type_keys("4")
         wait_for("the mode cell to read 4", lambda: text_of(cell(62, 0)) == "4")
         program.click(cell(62, 1))

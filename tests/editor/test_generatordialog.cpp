@@ -354,10 +354,14 @@ void TestGeneratorDialog::dialogKeepsTheLastChoices()
         QCOMPARE(spin(d, 0, 0)->value(), 1);
         d.reject();
     });
-    // While the kit is busy the command does nothing.
+    // While the kit is busy the item is disabled, and a late trigger does nothing.
+    QVERIFY(f.main.generateAction->isEnabled());
     BusyGate::Hold hold = f.gate.tryHold();
-    f.main.generateAction->trigger();
+    QVERIFY(!f.main.generateAction->isEnabled());
+    f.editor.generatePattern();
     QVERIFY(!f.editor.generatorDialog());
+    hold.release();
+    QVERIFY(f.main.generateAction->isEnabled());
 }
 
 void TestGeneratorDialog::selectionGivesTheStepsAndLeds()

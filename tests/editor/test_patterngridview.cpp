@@ -1,4 +1,6 @@
 #include "common/twips.h"
+#include "editor/columnfill.h"
+#include "editor/gridhistory.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
 #include "editor/patterngridview.h"
@@ -13,10 +15,14 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <functional>
 #include <memory>
 
 using mirelo::GridModel;
 using mirelo::PatternGridView;
+
+Q_DECLARE_METATYPE(
+    std::function<void(mirelo::GridModel&, mirelo::PatternBytes&, mirelo::GridHistory&)>)
 
 namespace {
 
@@ -30,8 +36,9 @@ struct Fixture
         table.fill(0x1F);
         mirelo::layOutGrid(grid);
         mirelo::tableToGrid(table, grid);
-        view.resize(mirelo::twips(6000), mirelo::twips(4155));
         view.setGridModel(&grid);
+        // As wide as the main window gives it, and as tall as it was drawn.
+        view.resize(view.sizeHint().width(), mirelo::twips(4155));
         view.show();
         view.activateWindow();
         view.setFocus();
@@ -54,12 +61,13 @@ struct Fixture
     }
 
     // A click on a step number (vertical) or a column heading (horizontal), 1-based.
-    void clickHeading(Qt::Orientation orientation, int section, Qt::KeyboardModifiers modifiers = {})
+    void clickHeading(Qt::Orientation orientation, int section,
+                      Qt::KeyboardModifiers modifiers = {})
     {
         QHeaderView* header =
             orientation == Qt::Vertical ? view.verticalHeader() : view.horizontalHeader();
-        const int middle = header->sectionViewportPosition(section - 1) +
-                           header->sectionSize(section - 1) / 2;
+        const int middle =
+            header->sectionViewportPosition(section - 1) + header->sectionSize(section - 1) / 2;
         const QPoint at = orientation == Qt::Vertical ? QPoint(header->width() / 2, middle)
                                                       : QPoint(middle, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
@@ -83,12 +91,21 @@ struct Fixture
         return r.cellCount() == cells.size() ? r : mirelo::GridRange{-1, -1, -1, -1};
     }
 
-    // The view shows the model's current cell as its own.
+    // The view marks the model's current cell as its own.
+    bool markerFollows() const
+    {
+        return view.currentIndex() == indexOf(grid.currentRow(), grid.currentColumn());
+    }
+    bool inSight(int row, int col) const
+    {
+        return view.viewport()->rect().contains(view.visualRect(indexOf(row, col)));
+    }
+    // ... and has it in sight.
     bool viewFollows() const
     {
-        return view.currentIndex() == indexOf(grid.currentRow(), grid.currentColumn()) &&
-               view.viewport()->rect().contains(view.visualRect(view.currentIndex()));
+        return markerFollows() && inSight(grid.currentRow(), grid.currentColumn());
     }
+    int scrolledTo() const { return view.verticalScrollBar()->value(); }
 
     mirelo::PatternBytes table{};
     GridModel grid;
@@ -108,6 +125,8 @@ private slots:
     void clickOnCurrentCellReplacesText();
     void navigationMovesTheModel();
     void viewScrollsAfterTheAdvance();
+    void bulkOperationsKeepTheView_data();
+    void bulkOperationsKeepTheView();
     void bulkOperationRepaintsOnce();
     void cellsAndHeadingsAreAccessible();
     void headingColoursShow();
@@ -203,7 +222,9 @@ void TestPatternGridView::navigationMovesTheModel()
 {
     Fixture f;
     QVERIFY(f.ready());
-    QVERIFY(f.viewFollows()); // (64, 8) after the conversion
+    // (64, 8) after the conversion; the view stays at the first steps.
+    QVERIFY(f.markerFollows());
+    QCOMPARE(f.scrolledTo(), 0);
     QTest::keyClick(&f.view, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(f.grid.currentRow(), 1);
     QCOMPARE(f.grid.currentColumn(), 1);
@@ -248,6 +269,80 @@ void TestPatternGridView::bulkOperationRepaintsOnce()
     mirelo::gridToTable(f.grid, f.table);
     mirelo::test::deliverPendingPaints();
     QCOMPARE(cells.count, 1);
+    QVERIFY(f.markerFollows());
+    QVERIFY(f.inSight(3, 3));
+}
+
+using BulkOperation = std::function<void(GridModel&, mirelo::PatternBytes&, mirelo::GridHistory&)>;
+
+// After a bulk operation the marker is where the operation left the current cell, and the view
+// is where the user was; the user's next move brings the marker into sight.
+void TestPatternGridView::bulkOperationsKeepTheView_data()
+{
+    QTest::addColumn<BulkOperation>("operation");
+    QTest::addColumn<int>("endRow");
+    QTest::addColumn<int>("endColumn");
+    QTest::newRow("a read or an Open: the table into the grid")
+        << BulkOperation([](GridModel& g, mirelo::PatternBytes& t, mirelo::GridHistory&) {
+               t.fill(0x8C);
+               mirelo::tableToGrid(t, g);
+           })
+        << 64 << 8;
+    QTest::newRow("a write or a save: the grid into the table")
+        << BulkOperation([](GridModel& g, mirelo::PatternBytes& t, mirelo::GridHistory&) {
+               mirelo::gridToTable(g, t);
+           })
+        << 64 << 8;
+    QTest::newRow("a mode fill") << BulkOperation([](GridModel& g, mirelo::PatternBytes&,
+                                                     mirelo::GridHistory&) {
+        mirelo::fillModeColumn(g, 5, 3);
+    }) << 64 << 5;
+    QTest::newRow("a time fill") << BulkOperation([](GridModel& g, mirelo::PatternBytes&,
+                                                     mirelo::GridHistory&) {
+        mirelo::fillTimeColumn(g, 2, QStringLiteral("+4"));
+    }) << 64 << 2;
+    QTest::newRow("an LED copy") << BulkOperation([](GridModel& g, mirelo::PatternBytes& t,
+                                                     mirelo::GridHistory&) {
+        mirelo::copyLedSteps(g, t, 2, 1);
+    }) << 64 << 8;
+    QTest::newRow("an undo of a fill")
+        << BulkOperation([](GridModel& g, mirelo::PatternBytes&, mirelo::GridHistory& h) {
+               mirelo::fillModeColumn(g, 7, 4);
+               h.undo();
+           })
+        << 30 << 3;
+    QTest::newRow("a redo of a fill")
+        << BulkOperation([](GridModel& g, mirelo::PatternBytes&, mirelo::GridHistory& h) {
+               mirelo::fillModeColumn(g, 7, 4);
+               h.undo();
+               h.redo();
+           })
+        << 64 << 7;
+}
+
+void TestPatternGridView::bulkOperationsKeepTheView()
+{
+    QFETCH(BulkOperation, operation);
+    QFETCH(int, endRow);
+    QFETCH(int, endColumn);
+    Fixture f;
+    mirelo::GridHistory history(f.grid);
+    QVERIFY(f.ready());
+    // The user is at step 30, some way down.
+    f.view.verticalScrollBar()->setValue(f.view.verticalScrollBar()->maximum() / 2);
+    f.clickCell(30, 3);
+    const int where = f.scrolledTo();
+    QVERIFY(where > 0);
+
+    operation(f.grid, f.table, history);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.grid.currentRow(), endRow);
+    QCOMPARE(f.grid.currentColumn(), endColumn);
+    QVERIFY(f.markerFollows());
+    QCOMPARE(f.scrolledTo(), where);
+
+    // The user's own move: the view goes to the marker.
+    QTest::keyClick(&f.view, Qt::Key_Left);
     QVERIFY(f.viewFollows());
 }
 

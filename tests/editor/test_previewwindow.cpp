@@ -2,12 +2,14 @@
 #include "app/previewcommands.h"
 #include "common/busygate.h"
 #include "editor/columnfill.h"
+#include "editor/gridclipboard.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
 #include "common/pattern.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
 #include "editor/previewwindow.h"
+#include "editor/rangeedits.h"
 #include "handclock.h"
 #include "info/ledsample.h"
 #include "testmain.h"
@@ -303,6 +305,15 @@ void TestPreviewWindow::gridChangesShowAtOnceWithoutTouchingTheGrid()
     mirelo::fillModeColumn(f.grid, 5, 5);
     QVERIFY(reloaded.wait());
     QCOMPARE(f.stateText(3), QStringLiteral("ステップ 1　モード 5　時間 1"));
+
+    // The commands on a range: a step inserted above step 1, a block pasted.
+    mirelo::insertSteps(f.grid, {1, 1, 5, 6});
+    QVERIFY(reloaded.wait());
+    QCOMPARE(f.stateText(3), QStringLiteral("ステップ 1　モード 0　時間 1"));
+    f.grid.setSelection(mirelo::GridRange::cell(1, 7));
+    mirelo::pasteBlock(f.grid, mirelo::readClipboardText(u"2\t9\n").block);
+    QVERIFY(reloaded.wait());
+    QCOMPARE(f.stateText(4), QStringLiteral("ステップ 1　モード 2　時間 9"));
     QCOMPARE(f.table, filledTable(0x1F)); // the table is the commands' business
 }
 
@@ -404,7 +415,7 @@ void TestPreviewWindow::drawsOnlyWhileShownAndPlaying()
     QVERIFY(!window.isAnimating());
     QVERIFY(steps->isActive());
     QVERIFY(steps->interval() <= 469);
-    QVERIFY(steps->interval() > PreviewWindow::frameMs);
+    QVERIFY(steps->interval() > PreviewWindow::playheadWakeMs);
 
     // Closed: nothing runs, and time stands still until it opens again.
     window.close();

@@ -21,6 +21,8 @@ private slots:
 void TestTimeLegend::rowsListTimesAndDurations()
 {
     TimeLegend legend;
+    legend.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&legend));
     QCOMPARE(legend.title(), QStringLiteral("Time/Modeについて　(およその時間)"));
     QVERIFY(legend.font().bold());
     QCOMPARE(legend.columnHeadings[0]->text(), QStringLiteral("mode 4,5"));
@@ -42,16 +44,26 @@ void TestTimeLegend::rowsListTimesAndDurations()
             QCOMPARE(label->text(), QStringLiteral("%1　=　%2sec").arg(time, 3).arg(about, -4));
         }
         QCOMPARE(label->font().family(), mirelo::fixedFont(9).family());
-        // Rows 180 twips apart from 630 twips below the frame's top (centre on the row).
-        QCOMPARE(label->geometry().center().y(),
-                 mirelo::twipsRect(0, 630 + 180 * i - 30, 10, 240).center().y());
+        // At the drawn font the rows stand 180 twips apart, one below the other, in the left
+        // column.
+        QCOMPARE(label->height(), mirelo::twips(180));
+        if (i > 0) {
+            QLabel* above = legend.durationRows[static_cast<std::size_t>(i - 1)];
+            QCOMPARE(label->y(), above->y() + above->height());
+            QCOMPARE(label->x(), above->x());
+        }
     }
+    // Below the headings, the left heading over the rows.
+    QVERIFY(legend.durationRows[0]->y() >= legend.columnHeadings[0]->geometry().bottom());
+    QCOMPARE(legend.durationRows[0]->x(), legend.columnHeadings[0]->x());
     QCOMPARE(legend.durationRows[16]->text(), QStringLiteral(" 29　=　10  sec"));
 }
 
 void TestTimeLegend::noteAndModeCaptions()
 {
     TimeLegend legend;
+    legend.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&legend));
     QCOMPARE(legend.halfTimeNote->text(), QStringLiteral("左時間の1/2"));
     // Level with rows 9 and 10, in the right-hand column.
     QVERIFY(legend.halfTimeNote->geometry().contains(
@@ -63,15 +75,20 @@ void TestTimeLegend::noteAndModeCaptions()
     const QStringList captions = {"0 : 消灯モード",           "1 : 消灯⇒点灯モード",
                                   "2 : 点灯⇒消灯モード",      "3 : 点灯モード",
                                   "4 : 消灯⇒点灯⇒消灯モード", "5 : 消灯⇒点灯⇒消灯 自動モード"};
-    int above = legend.durationRows[18]->geometry().bottom();
+    // The captions below the table, one below the other; the whole legend close to its drawn
+    // size at the drawn font.
+    const QWidget* table = legend.durationRows[18]->parentWidget();
+    int above = table->geometry().bottom();
     for (int i = 0; i < 6; ++i) {
         QLabel* label = legend.modeCaptions[static_cast<std::size_t>(i)];
         QCOMPARE(label->objectName(), QStringLiteral("Label%1").arg(12 + i));
         QCOMPARE(label->text(), captions.at(i));
-        QVERIFY(label->y() >= above - 1);
+        QVERIFY(label->y() > above);
         above = label->geometry().bottom();
     }
-    QVERIFY(above <= mirelo::twips(5640));
+    QVERIFY(above < legend.height());
+    QVERIFY2(legend.height() <= mirelo::twips(5640) * 21 / 20,
+             qPrintable(QString::number(legend.height())));
 }
 
 MIRELO_TEST_MAIN(TestTimeLegend)

@@ -47,6 +47,8 @@ private slots:
     void eepIsTheEditorsFile();
     void formatByName_data();
     void formatByName();
+    void formatByContent_data();
+    void formatByContent();
     void csvAccepts_data();
     void csvAccepts();
     void refusals_data();
@@ -101,6 +103,33 @@ void TestPatternFormats::formatByName()
     QFETCH(int, format);
     const std::optional<PatternFormat> found = patternFormatForName(name);
     QCOMPARE(found ? int(*found) : -1, format);
+}
+
+void TestPatternFormats::formatByContent_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<PatternFormat>("format");
+    const PatternBytes pattern = everyByteValue();
+    QTest::newRow("the editor's .eep")
+        << encodePattern(pattern, PatternFormat::Eep) << PatternFormat::Eep;
+    QTest::newRow("a broken .eep is still .eep") << QByteArray(":10zz\r\n") << PatternFormat::Eep;
+    QTest::newRow("256 bytes") << encodePattern(pattern, PatternFormat::Bin) << PatternFormat::Bin;
+    PatternBytes colonFirst = pattern;
+    colonFirst[0] = quint8(':'); // mode 1, time 6 on LED1 in step 1
+    QTest::newRow("256 bytes beginning with a colon")
+        << encodePattern(colonFirst, PatternFormat::Bin) << PatternFormat::Bin;
+    QTest::newRow("the .csv form")
+        << encodePattern(pattern, PatternFormat::Csv) << PatternFormat::Csv;
+    QTest::newRow("255 bytes: not .bin, so the .csv reader says what is wrong")
+        << QByteArray(255, '\x1f') << PatternFormat::Csv;
+    QTest::newRow("empty") << QByteArray() << PatternFormat::Csv;
+}
+
+void TestPatternFormats::formatByContent()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(PatternFormat, format);
+    QCOMPARE(patternFormatForContent(bytes), format);
 }
 
 void TestPatternFormats::csvAccepts_data()

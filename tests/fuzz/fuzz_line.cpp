@@ -52,7 +52,7 @@ public:
     const ReplyClock* clock = nullptr;
     qint64 lastWriteNs = 0;
 
-    bool open(const QString&, const LineParameters&) override
+    bool open(const QString&, const LineSettings&) override
     {
         if (failOpen) {
             m_error = QSerialPort::DeviceNotFoundError;
@@ -68,7 +68,7 @@ public:
         m_held.clear();
     }
     bool isOpen() const override { return m_open; }
-    bool apply(const LineParameters&) override { return true; }
+    bool apply(const LineSettings&) override { return true; }
     void setRequestToSend(bool) override {}
     qint64 bytesAvailable() const override { return m_input.size(); }
     qint64 read(char* data, qint64 maxSize) override
@@ -265,9 +265,6 @@ struct Run
         auto backend = std::make_unique<FuzzLine>();
         line = backend.get();
         com = std::make_unique<SerialLine>(std::move(backend));
-        com->setLineSettings(QStringLiteral("19200,n,8,1"));
-        com->setInputMode(SerialLine::InputBinary);
-        com->setRtsEnabled(true);
         protocol = std::make_unique<KitProtocol>(*com);
         protocol->setClock(&clock);
         line->clock = &clock;

@@ -448,12 +448,7 @@ private:
 
     bool openPort()
     {
-        const bool ok = m_com.setPortNumber(1) &&
-                        m_com.setLineSettings(QStringLiteral("19200,n,8,1")) &&
-                        m_com.setInputMode(SerialLine::InputBinary) &&
-                        m_com.setHandshaking(SerialLine::NoHandshake) && m_com.setInputLength(0) &&
-                        m_com.setReceiveThreshold(1) && m_com.discardInput() &&
-                        (m_com.setRtsEnabled(true), true) && m_com.setOpen(true);
+        const bool ok = m_com.setPortNumber(1) && openKitLine(m_com).isEmpty();
         if (!ok) {
             std::printf("soak: the port did not open: %s\n", qPrintable(m_com.lastError()));
         }

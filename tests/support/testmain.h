@@ -1,12 +1,15 @@
 #pragma once
 
+#include "common/programnames.h"
+
 #include <QTest>
 
 namespace mirelo::test {
 
 // Points HOME, the XDG folders and the runtime folder at a fresh temporary tree, removed at
-// exit, so that no test reads or writes the user's settings, lock or data; also selects the
-// offscreen platform when none is set. Runs before the application object exists.
+// exit, so that no test reads or writes the user's settings, lock or data; sets the C locale,
+// so that the program speaks its own Japanese; also selects the offscreen platform when none
+// is set. Runs before the application object exists.
 void prepareTestEnvironment();
 
 // The temporary tree made by prepareTestEnvironment().
@@ -28,8 +31,7 @@ int runChildIfAsked(int argc, char** argv, int (*childMain)(int, char**));
         }                                                                                          \
         mirelo::test::prepareTestEnvironment();                                                    \
         AppClass app(argc, argv);                                                                  \
-        AppClass::setOrganizationName(QStringLiteral("Mirelo"));                                   \
-        AppClass::setApplicationName(QStringLiteral("Mirelo"));                                    \
+        mirelo::setProgramNames();                                                                 \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
