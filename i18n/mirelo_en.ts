@@ -380,6 +380,17 @@ The pattern has not changed.</translation>
     </message>
 </context>
 <context>
+    <name>mirelo::GridTableModel</name>
+    <message>
+        <source>LED%1 モード</source>
+        <translation>LED%1 mode</translation>
+    </message>
+    <message>
+        <source>LED%1 時間</source>
+        <translation>LED%1 time</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::HelpViewer</name>
     <message>
         <source>Mirelo ヘルプ</source>
@@ -435,6 +446,33 @@ The help file %3 must be in the same folder as the program. Installing the progr
     <message>
         <source>次に Mirelo を起動したときから、表示が%1に変わります。</source>
         <translation>Mirelo will switch to %1 the next time it starts.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::LedMode</name>
+    <message>
+        <source>0 : 消灯モード</source>
+        <translation>0 : Off</translation>
+    </message>
+    <message>
+        <source>1 : 消灯⇒点灯モード</source>
+        <translation>1 : Off ⇒ on</translation>
+    </message>
+    <message>
+        <source>2 : 点灯⇒消灯モード</source>
+        <translation>2 : On ⇒ off</translation>
+    </message>
+    <message>
+        <source>3 : 点灯モード</source>
+        <translation>3 : On</translation>
+    </message>
+    <message>
+        <source>4 : 消灯⇒点灯⇒消灯モード</source>
+        <translation>4 : Off ⇒ on ⇒ off</translation>
+    </message>
+    <message>
+        <source>5 : 消灯⇒点灯⇒消灯 自動モード</source>
+        <translation>5 : Off ⇒ on ⇒ off, automatic</translation>
     </message>
 </context>
 <context>
@@ -566,6 +604,13 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
 </context>
 <context>
+    <name>mirelo::PatternGridView</name>
+    <message>
+        <source>点滅パターン</source>
+        <translation>Blink pattern</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::PreviewCommands</name>
     <message>
         <source>画像として保存</source>
@@ -609,6 +654,81 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>タイムラインの 1 周を PNG か SVG の画像に保存します</source>
         <translation>Saves one round of the timeline as a PNG or SVG picture</translation>
+    </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>パターン プレビュー</source>
+        <translation>Pattern Preview</translation>
+    </message>
+    <message>
+        <source>64 ステップを 1 周する長さ (キットの速さで)</source>
+        <translation>How long one round of the 64 steps takes (at the kit&apos;s speed)</translation>
+    </message>
+    <message>
+        <source>Space キーでも切り替えられます</source>
+        <translation>The Space key switches it too</translation>
+    </message>
+    <message>
+        <source>最初から</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>次のステップ</source>
+        <translation>Next Step</translation>
+    </message>
+    <message>
+        <source>一時停止中に、全 LED を次のステップの始めへ</source>
+        <translation>While paused, takes every LED to the start of its next step</translation>
+    </message>
+    <message>
+        <source>速さ</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>1周 %1</source>
+        <translation>Round %1</translation>
+    </message>
+    <message>
+        <source>%1分%2秒</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 (不明)</source>
+        <translation>%1 (unknown)</translation>
+    </message>
+    <message>
+        <source>ステップ %1&#x3000;モード %2&#x3000;時間 %3</source>
+        <translation>Step %1   Mode %2   Time %3</translation>
+    </message>
+    <message>
+        <source>ステップ %1、モード %2、時間 %3、明るさ %4%</source>
+        <translation>Step %1, mode %2, time %3, brightness %4%</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::TimeLegend</name>
+    <message>
+        <source>Time/Modeについて&#x3000;(およその時間)</source>
+        <translation>About Time/Mode (approximate times)</translation>
+    </message>
+    <message>
+        <source>左時間の1/2</source>
+        <translation>Half the time on the left</translation>
+    </message>
+    <message>
+        <source>%1&#x3000;=&#x3000;%2sec</source>
+        <translation>%1  =  %2sec</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,11 @@
 #include "common/language.h"
 #include "common/versioninfo.h"
 #include "device/portdialog.h"
+#include "editor/generatordialog.h"
+#include "editor/gridmodel.h"
+#include "editor/gridtablemodel.h"
+#include "editor/previewwindow.h"
+#include "editor/timelegend.h"
 #include "info/aboutbox.h"
 #include "info/aboutlabels.h"
 #include "info/helpviewer.h"
@@ -17,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -169,6 +175,20 @@ void TestEnglish::everyTextOfAWindowIsEnglish_data()
         return about;
     });
     QTest::newRow("About box, made later") << WindowMaker([] { return new AboutBox(programVersionInfo()); });
+    QTest::newRow("pattern preview") << WindowMaker([] {
+        static GridModel grid;
+        static GridTableModel cells(grid);
+        return new PreviewWindow(cells);
+    });
+    QTest::newRow("pattern generator, every kind") << WindowMaker([] {
+        return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, GeneratorChoices{});
+    });
+    QTest::newRow("pattern generator, no LED chosen") << WindowMaker([] {
+        GeneratorChoices choices;
+        choices.leds = {false, false, false, false};
+        return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, choices);
+    });
+    QTest::newRow("time legend") << WindowMaker([] { return new TimeLegend; });
     QTest::newRow("help window, its file missing") << WindowMaker([] {
         auto* help = new HelpViewer;
         help->showContents(QStringLiteral("/nonexistent/mirelo_en.hlp"));
