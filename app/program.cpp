@@ -73,7 +73,7 @@ std::optional<int> Program::startUp()
     const QString appFolder = prepareAppFolder();
 
     // The About box names the support page.
-    m_about->disclaimerLabel->setText(QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : ") + supportHomePage());
+    m_about->disclaimerLabel->setText(supportPageText());
 
     // The main window loads with its caption.
     m_main = std::make_unique<MainWindow>(m_gate);

@@ -156,6 +156,33 @@
     </message>
 </context>
 <context>
+    <name>mirelo::AboutBox</name>
+    <message>
+        <source>プログラムのアイコン</source>
+        <translation>Program icon</translation>
+    </message>
+    <message>
+        <source>サポートホームページへジャンプ</source>
+        <translation>Go to the Support Home Page</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>%1のﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About %1</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::EditorCommands</name>
     <message>
         <source>クリップボードのテキストが長すぎるため貼り付けできません（%1 文字まで）。</source>
@@ -353,10 +380,99 @@ The pattern has not changed.</translation>
     </message>
 </context>
 <context>
+    <name>mirelo::GridTableModel</name>
+    <message>
+        <source>LED%1 モード</source>
+        <translation>LED%1 mode</translation>
+    </message>
+    <message>
+        <source>LED%1 時間</source>
+        <translation>LED%1 time</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::HelpViewer</name>
+    <message>
+        <source>Mirelo ヘルプ</source>
+        <translation>Mirelo Help</translation>
+    </message>
+    <message>
+        <source>目次(&amp;C)</source>
+        <translation>Contents(&amp;C)</translation>
+    </message>
+    <message>
+        <source>戻る(&amp;B)</source>
+        <translation>Back(&amp;B)</translation>
+    </message>
+    <message>
+        <source>進む(&amp;F)</source>
+        <translation>Forward(&amp;F)</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>ヘルプの本文</source>
+        <translation>Help text</translation>
+    </message>
+    <message>
+        <source>ヘルプファイルが見つかりません。</source>
+        <translation>The help file is missing.</translation>
+    </message>
+    <message>
+        <source>ヘルプファイルを読み込めません。</source>
+        <translation>Cannot read the help file.</translation>
+    </message>
+    <message>
+        <source>ヘルプファイルが空です。</source>
+        <translation>The help file is empty.</translation>
+    </message>
+    <message>
+        <source>%1
+
+%2
+
+ヘルプファイル %3 は、プログラムと同じフォルダーに置かれている必要があります。プログラムをインストールし直すと元に戻ります。</source>
+        <translation>%1
+
+%2
+
+The help file %3 must be in the same folder as the program. Installing the program again puts it back.</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::LanguageCommands</name>
     <message>
         <source>次に Mirelo を起動したときから、表示が%1に変わります。</source>
         <translation>Mirelo will switch to %1 the next time it starts.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::LedMode</name>
+    <message>
+        <source>0 : 消灯モード</source>
+        <translation>0 : Off</translation>
+    </message>
+    <message>
+        <source>1 : 消灯⇒点灯モード</source>
+        <translation>1 : Off ⇒ on</translation>
+    </message>
+    <message>
+        <source>2 : 点灯⇒消灯モード</source>
+        <translation>2 : On ⇒ off</translation>
+    </message>
+    <message>
+        <source>3 : 点灯モード</source>
+        <translation>3 : On</translation>
+    </message>
+    <message>
+        <source>4 : 消灯⇒点灯⇒消灯モード</source>
+        <translation>4 : Off ⇒ on ⇒ off</translation>
+    </message>
+    <message>
+        <source>5 : 消灯⇒点灯⇒消灯 自動モード</source>
+        <translation>5 : Off ⇒ on ⇒ off, automatic</translation>
     </message>
 </context>
 <context>
@@ -407,6 +523,94 @@ The pattern has not changed.</translation>
     </message>
 </context>
 <context>
+    <name>mirelo::ModeWindow</name>
+    <message>
+        <source>モード0&#x3000; all off</source>
+        <translation>Mode 0   all off</translation>
+    </message>
+    <message>
+        <source>モード１&#x3000; off -&gt; on</source>
+        <translation>Mode 1   off -&gt; on</translation>
+    </message>
+    <message>
+        <source>モード2&#x3000; on -&gt; off</source>
+        <translation>Mode 2   on -&gt; off</translation>
+    </message>
+    <message>
+        <source>モード3&#x3000; all on</source>
+        <translation>Mode 3   all on</translation>
+    </message>
+    <message>
+        <source>モード4&#x3000; off -&gt; on -&gt; off</source>
+        <translation>Mode 4   off -&gt; on -&gt; off</translation>
+    </message>
+    <message>
+        <source>モード5&#x3000; auto mode</source>
+        <translation>Mode 5   auto mode</translation>
+    </message>
+    <message>
+        <source>常にオフ</source>
+        <translation>Always off.</translation>
+    </message>
+    <message>
+        <source>オフから徐々にオンを繰り返します。</source>
+        <translation>Goes gradually from off to on, over and over.</translation>
+    </message>
+    <message>
+        <source>オンから徐々にオフを繰り返します。</source>
+        <translation>Goes gradually from on to off, over and over.</translation>
+    </message>
+    <message>
+        <source>常にオン</source>
+        <translation>Always on.</translation>
+    </message>
+    <message>
+        <source>オフから徐々にオン、オンから徐々にオフを繰り返します。</source>
+        <translation>Goes gradually from off to on and from on to off, over and over.</translation>
+    </message>
+    <message>
+        <source>オフから徐々にオン、オンから徐々にオフを繰り返します。
+このモードのみリアルタイムの時間変更ができません。</source>
+        <translation>Goes gradually from off to on and from on to off, over and over.
+In this mode alone the time cannot be changed while it runs.</translation>
+    </message>
+    <message>
+        <source>モード0 の LED 見本 (消灯)</source>
+        <translation>LED sample of mode 0 (off)</translation>
+    </message>
+    <message>
+        <source>モード1 の LED 見本 (徐々に点灯)</source>
+        <translation>LED sample of mode 1 (gradually on)</translation>
+    </message>
+    <message>
+        <source>モード2 の LED 見本 (徐々に消灯)</source>
+        <translation>LED sample of mode 2 (gradually off)</translation>
+    </message>
+    <message>
+        <source>モード3 の LED 見本 (点灯)</source>
+        <translation>LED sample of mode 3 (on)</translation>
+    </message>
+    <message>
+        <source>モード4 と 5 の LED 見本 (徐々に点灯し、徐々に消灯)</source>
+        <translation>LED sample of modes 4 and 5 (gradually on, then gradually off)</translation>
+    </message>
+    <message>
+        <source>LED点滅モードについて</source>
+        <translation>About the LED Blink Modes</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::PatternGridView</name>
+    <message>
+        <source>点滅パターン</source>
+        <translation>Blink pattern</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::PreviewCommands</name>
     <message>
         <source>画像として保存</source>
@@ -451,6 +655,81 @@ The pattern has not changed.</translation>
         <source>タイムラインの 1 周を PNG か SVG の画像に保存します</source>
         <translation>Saves one round of the timeline as a PNG or SVG picture</translation>
     </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>パターン プレビュー</source>
+        <translation>Pattern Preview</translation>
+    </message>
+    <message>
+        <source>64 ステップを 1 周する長さ (キットの速さで)</source>
+        <translation>How long one round of the 64 steps takes (at the kit&apos;s speed)</translation>
+    </message>
+    <message>
+        <source>Space キーでも切り替えられます</source>
+        <translation>The Space key switches it too</translation>
+    </message>
+    <message>
+        <source>最初から</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>次のステップ</source>
+        <translation>Next Step</translation>
+    </message>
+    <message>
+        <source>一時停止中に、全 LED を次のステップの始めへ</source>
+        <translation>While paused, takes every LED to the start of its next step</translation>
+    </message>
+    <message>
+        <source>速さ</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>1周 %1</source>
+        <translation>Round %1</translation>
+    </message>
+    <message>
+        <source>%1分%2秒</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 (不明)</source>
+        <translation>%1 (unknown)</translation>
+    </message>
+    <message>
+        <source>ステップ %1&#x3000;モード %2&#x3000;時間 %3</source>
+        <translation>Step %1   Mode %2   Time %3</translation>
+    </message>
+    <message>
+        <source>ステップ %1、モード %2、時間 %3、明るさ %4%</source>
+        <translation>Step %1, mode %2, time %3, brightness %4%</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::TimeLegend</name>
+    <message>
+        <source>Time/Modeについて&#x3000;(およその時間)</source>
+        <translation>About Time/Mode (approximate times)</translation>
+    </message>
+    <message>
+        <source>左時間の1/2</source>
+        <translation>Half the time on the left</translation>
+    </message>
+    <message>
+        <source>%1&#x3000;=&#x3000;%2sec</source>
+        <translation>%1  =  %2sec</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::TimelineView</name>
@@ -473,6 +752,17 @@ The pattern has not changed.</translation>
     <message>
         <source>LED%1、ステップ %2、モード %3、時間 %4、%5 秒</source>
         <translation>LED%1, step %2, mode %3, time %4, %5 s</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::VersionInfo</name>
+    <message>
+        <source>Mirelo は、4 個の LED が点滅するキットのマイコン内蔵 EEPROM に記憶された点滅パターンを書き換えるためのソフトウエアです。64 ステップのモードと時間を表で編集してキットに書き込むと、LED の点滅のしかたが変わります。パターンは .eep ファイルに保存できます。オリジナルの点滅パターンができたら、タイトルを付けて、ぜひほかのユーザーと共有してください。</source>
+        <translation>Mirelo rewrites the blink pattern kept in the EEPROM of the microcontroller on a kit with four blinking LEDs. Edit the mode and time of its 64 steps in the table and write them to the kit, and the LEDs blink in a new way. Patterns can be saved in .eep files. Once you have made a blink pattern of your own, give it a title and share it with other users.</translation>
+    </message>
+    <message>
+        <source>ｻﾎﾟｰﾄﾍﾟｰｼﾞ : %1</source>
+        <translation>Support page: %1</translation>
     </message>
 </context>
 </TS>

@@ -5,12 +5,31 @@
 #include "app/translations.h"
 #include "common/busygate.h"
 #include "common/language.h"
+#include "common/versioninfo.h"
 #include "device/portdialog.h"
+#include "editor/generatordialog.h"
+#include "editor/gridmodel.h"
+#include "editor/gridtablemodel.h"
+#include "editor/previewwindow.h"
+#include "editor/timelegend.h"
+#include "info/aboutbox.h"
+#include "info/aboutlabels.h"
+#include "info/helpviewer.h"
+#include "info/modewindow.h"
 #include "modalwatcher.h"
 #include "testmain.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTextBrowser>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -19,10 +38,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
+
 using namespace mirelo;
 
 Q_DECLARE_METATYPE(mirelo::Language)
 Q_DECLARE_METATYPE(mirelo::LanguageChoice)
+Q_DECLARE_METATYPE(std::function<QWidget*()>)
 
 namespace {
 
@@ -32,6 +55,88 @@ bool qtHasJapanese()
 {
     return QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QLatin1Char('/') +
                          japaneseQt + QStringLiteral(".qm"));
+}
+
+// Kana, kanji, full-width forms and half-width katakana: Japanese in a text.
+bool isJapanese(const QString& text)
+{
+    static const QRegularExpression japanese(QStringLiteral(
+        "[\\x{3000}-\\x{30ff}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    return japanese.match(text).hasMatch();
+}
+
+// What stays the same in every language: the caption, and each language's own name in the
+// View menu.
+bool alwaysTheSame(const QString& text)
+{
+    return text == QLatin1String("MIRELO (ゆらき) Version 1.1.1") || text == QStringLiteral("日本語");
+}
+
+// Every text of a window that a user sees or a screen reader speaks, by where it is.
+QStringList japaneseLeft(QWidget* window)
+{
+    QStringList left;
+    const auto look = [&left](const QObject* where, const char* what, const QString& text) {
+        if (isJapanese(text) && !alwaysTheSame(text)) {
+            left << QStringLiteral("%1 %2 (%3): %4")
+                        .arg(where->objectName(), QString::fromLatin1(what),
+                             QString::fromLatin1(where->metaObject()->className()), text);
+        }
+    };
+    const auto lookAtAction = [&look](const QAction* a) {
+        look(a, "text", a->text());
+        look(a, "toolTip", a->toolTip());
+        look(a, "statusTip", a->statusTip());
+    };
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        if (w->isWindow() && w != window) {
+            continue; // another window, looked at on its own
+        }
+        look(w, "windowTitle", w->isWindow() ? w->windowTitle() : QString());
+        look(w, "accessibleName", w->accessibleName());
+        look(w, "accessibleDescription", w->accessibleDescription());
+        look(w, "toolTip", w->toolTip());
+        look(w, "statusTip", w->statusTip());
+        look(w, "whatsThis", w->whatsThis());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            look(w, "text", label->text());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            look(w, "text", button->text());
+        } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            look(w, "title", box->title());
+        } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            look(w, "placeholderText", line->placeholderText());
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i) {
+                look(w, "item", combo->itemText(i));
+            }
+        } else if (auto* menu = qobject_cast<QMenu*>(w)) {
+            look(w, "title", menu->title());
+        } else if (auto* browser = qobject_cast<QTextBrowser*>(w)) {
+            look(w, "text", browser->toPlainText());
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            const QAbstractItemModel* model = view->model();
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::AccessibleTextRole),
+                             int(Qt::AccessibleDescriptionRole)}) {
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    look(view, "column heading", model->headerData(c, Qt::Horizontal, role).toString());
+                }
+                for (int r = 0; r < model->rowCount(); ++r) {
+                    look(view, "row heading", model->headerData(r, Qt::Vertical, role).toString());
+                    for (int c = 0; c < model->columnCount(); ++c) {
+                        look(view, "cell", model->index(r, c).data(role).toString());
+                    }
+                }
+            }
+        }
+        for (const QAction* a : w->actions()) {
+            lookAtAction(a);
+        }
+    }
+    return left;
 }
 
 } // namespace
@@ -44,6 +149,8 @@ class TestEnglish : public QObject
 private slots:
     void cleanup() { QSettings().clear(); }
 
+    void everyTextOfAWindowIsEnglish_data();
+    void everyTextOfAWindowIsEnglish();
     void theWindowSpeaksTheLanguageOfTheRun_data();
     void theWindowSpeaksTheLanguageOfTheRun();
     void qtsOwnButtonsSpeakTheSameLanguage_data();
@@ -55,6 +162,51 @@ private slots:
     void theHelpFileIsTheLanguagesOwn_data();
     void theHelpFileIsTheLanguagesOwn();
 };
+
+using WindowMaker = std::function<QWidget*()>;
+
+void TestEnglish::everyTextOfAWindowIsEnglish_data()
+{
+    QTest::addColumn<WindowMaker>("make");
+    QTest::newRow("mode window") << WindowMaker([] { return new ModeWindow; });
+    QTest::newRow("About box, as start-up fills it") << WindowMaker([] {
+        auto* about = new AboutBox(programVersionInfo());
+        fillAboutLabels(*about, programVersionInfo());
+        return about;
+    });
+    QTest::newRow("About box, made later") << WindowMaker([] { return new AboutBox(programVersionInfo()); });
+    QTest::newRow("pattern preview") << WindowMaker([] {
+        static GridModel grid;
+        static GridTableModel cells(grid);
+        return new PreviewWindow(cells);
+    });
+    QTest::newRow("pattern generator, every kind") << WindowMaker([] {
+        return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, GeneratorChoices{});
+    });
+    QTest::newRow("pattern generator, no LED chosen") << WindowMaker([] {
+        GeneratorChoices choices;
+        choices.leds = {false, false, false, false};
+        return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, choices);
+    });
+    QTest::newRow("time legend") << WindowMaker([] { return new TimeLegend; });
+    QTest::newRow("help window, its file missing") << WindowMaker([] {
+        auto* help = new HelpViewer;
+        help->showContents(QStringLiteral("/nonexistent/mirelo_en.hlp"));
+        return help;
+    });
+}
+
+// Whatever a window shows or a screen reader reads comes from the translation: a text left out
+// of it, or looked up under another class than lupdate gave it, would show up here in Japanese.
+void TestEnglish::everyTextOfAWindowIsEnglish()
+{
+    QFETCH(WindowMaker, make);
+    Translations english(Language::English);
+    std::unique_ptr<QWidget> window(make());
+    window->show();
+    const QStringList left = japaneseLeft(window.get());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+}
 
 void TestEnglish::theWindowSpeaksTheLanguageOfTheRun_data()
 {
