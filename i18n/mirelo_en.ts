@@ -262,7 +262,70 @@
     </message>
 </context>
 <context>
-    <name>mirelo::EepCodec</name>
+    <name>mirelo::FileCommands</name>
+    <message>
+        <source>サンプルを開けませんでした</source>
+        <translation>Could not open the example</translation>
+    </message>
+    <message>
+        <source>サンプル「%1」を開けませんでした。
+%2
+パターンは変わっていません。</source>
+        <translation>Could not open the example &quot;%1&quot;.
+%2
+The pattern has not changed.</translation>
+    </message>
+    <message>
+        <source>サンプルのフォルダーが見つかりません（%1）。</source>
+        <translation>The examples folder is missing (%1).</translation>
+    </message>
+    <message>
+        <source>ファイル %1 がありません。</source>
+        <translation>The file %1 is missing.</translation>
+    </message>
+    <message>
+        <source>ファイル %1 はサンプルのパターンではありません。</source>
+        <translation>The file %1 is not an example pattern.</translation>
+    </message>
+    <message>
+        <source>ファイル %1 を読み込めません。</source>
+        <translation>Cannot read the file %1.</translation>
+    </message>
+    <message>
+        <source>サンプル「%1」</source>
+        <translation>Example &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::FileMessages</name>
+    <message>
+        <source>フォルダー</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>名前付きパイプ</source>
+        <translation>a named pipe</translation>
+    </message>
+    <message>
+        <source>ソケット</source>
+        <translation>a socket</translation>
+    </message>
+    <message>
+        <source>デバイス</source>
+        <translation>a device</translation>
+    </message>
+    <message>
+        <source>特別なファイル</source>
+        <translation>a special file</translation>
+    </message>
+    <message>
+        <source>読み込める大きさ（%1 バイトまで）を超えています。</source>
+        <translation>It is larger than a pattern file can be (at most %1 bytes).</translation>
+    </message>
+    <message>
+        <source>大きさが %1 バイトあり、%2</source>
+        <translation>It holds %1 bytes. %2</translation>
+    </message>
     <message>
         <source>保存するファイルの名前がありません。</source>
         <translation>There is no name to save the file under.</translation>
@@ -304,6 +367,30 @@
         <translation>Cannot create the file.</translation>
     </message>
     <message>
+        <source>フォルダーで、ファイルではありません。</source>
+        <translation>It is a folder, not a file.</translation>
+    </message>
+    <message>
+        <source>%1で、普通のファイルではありません。</source>
+        <translation>It is %1, not an ordinary file.</translation>
+    </message>
+    <message>
+        <source>同じ名前の%1があります。ファイルではないので置き換えません。</source>
+        <translation>There is %1 of that name; it is not a file, so it is not replaced.</translation>
+    </message>
+    <message>
+        <source>ファイルを開けません。</source>
+        <translation>Cannot open the file.</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めません。</source>
+        <translation>Cannot read the file.</translation>
+    </message>
+    <message>
+        <source>番地 %1 のレコードがバッファーの範囲（0000～%2）を超えています。</source>
+        <translation>The record at address %1 lies beyond the buffer (0000 to %2).</translation>
+    </message>
+    <message>
         <source>ファイルを保存しました．</source>
         <translation>File saved.</translation>
     </message>
@@ -328,100 +415,6 @@
 元のファイルは変更されていません。</source>
         <translation>
 The old file has not changed.</translation>
-    </message>
-    <message>
-        <source>番地 %1 のレコードがバッファーの範囲（0000～%2）を超えています。</source>
-        <translation>The record at address %1 lies beyond the buffer (0000 to %2).</translation>
-    </message>
-    <message>
-        <source>ファイルを読み込めません。</source>
-        <translation>Cannot read the file.</translation>
-    </message>
-    <message>
-        <source>ファイルを開けません。</source>
-        <translation>Cannot open the file.</translation>
-    </message>
-</context>
-<context>
-    <name>mirelo::FileAccess</name>
-    <message>
-        <source>フォルダー</source>
-        <translation>a folder</translation>
-    </message>
-    <message>
-        <source>名前付きパイプ</source>
-        <translation>a named pipe</translation>
-    </message>
-    <message>
-        <source>ソケット</source>
-        <translation>a socket</translation>
-    </message>
-    <message>
-        <source>デバイス</source>
-        <translation>a device</translation>
-    </message>
-    <message>
-        <source>特別なファイル</source>
-        <translation>a special file</translation>
-    </message>
-    <message>
-        <source>フォルダーで、ファイルではありません。</source>
-        <translation>It is a folder, not a file.</translation>
-    </message>
-    <message>
-        <source>%1で、普通のファイルではありません。</source>
-        <translation>It is %1, not an ordinary file.</translation>
-    </message>
-    <message>
-        <source>読み込める大きさ（%1 バイトまで）を超えています。</source>
-        <translation>It is larger than a pattern file can be (at most %1 bytes).</translation>
-    </message>
-    <message>
-        <source>大きさが %1 バイトあり、%2</source>
-        <translation>It holds %1 bytes. %2</translation>
-    </message>
-    <message>
-        <source>同じ名前のフォルダーがあります。</source>
-        <translation>A folder of that name is in the way.</translation>
-    </message>
-    <message>
-        <source>同じ名前の%1があります。ファイルではないので置き換えません。</source>
-        <translation>There is %1 of that name; it is not a file, so it is not replaced.</translation>
-    </message>
-</context>
-<context>
-    <name>mirelo::FileCommands</name>
-    <message>
-        <source>サンプルを開けませんでした</source>
-        <translation>Could not open the example</translation>
-    </message>
-    <message>
-        <source>サンプル「%1」を開けませんでした。
-%2
-パターンは変わっていません。</source>
-        <translation>Could not open the example &quot;%1&quot;.
-%2
-The pattern has not changed.</translation>
-    </message>
-    <message>
-        <source>サンプルのフォルダーが見つかりません（%1）。</source>
-        <translation>The examples folder is missing (%1).</translation>
-    </message>
-    <message>
-        <source>ファイル %1 がありません。</source>
-        <translation>The file %1 is missing.</translation>
-    </message>
-    <message>
-        <source>ファイル %1 はサンプルのパターンではありません。</source>
-        <translation>The file %1 is not an example pattern.</translation>
-    </message>
-    <message>
-        <source>ファイル %1 を読み込めません。</source>
-        <translation>Cannot read the file %1.</translation>
-    </message>
-    <message>
-        <source>サンプル「%1」</source>
-        <translation>Example &quot;%1&quot;</translation>
     </message>
 </context>
 <context>

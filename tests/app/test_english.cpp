@@ -1,3 +1,4 @@
+#include "app/filemessages.h"
 #include "app/infocommands.h"
 #include "app/languagecommands.h"
 #include "app/mainwindow.h"
@@ -221,19 +222,26 @@ void TestEnglish::theCoresMessagesAreEnglish_data()
     QTest::addColumn<TextMaker>("make");
     QTest::addColumn<QString>("english");
     QTest::newRow("a file too large to open")
-        << TextMaker([] { return sizeRefusal(2000000); })
+        << TextMaker([] {
+               FileLook look;
+               look.exists = true;
+               look.regular = true;
+               look.size = 2000000;
+               return readRefusalText(ReadRefusal::TooLarge, look);
+           })
         << QStringLiteral("It holds 2,000,000 bytes. It is larger than a pattern file can be (at "
                           "most 1,048,576 bytes).");
     QTest::newRow("a folder in the way of a save") << TextMaker([] {
-        return saveEepFile(QDir::tempPath(), PatternBytes{}).messageText();
+        return saveFailureText(saveEepFile(QDir::tempPath(), PatternBytes{}));
     }) << QStringLiteral("Could not save the file \"%1\".\nA folder of that name is in the way.")
               .arg(QDir::toNativeSeparators(QDir::tempPath()));
     QTest::newRow("a saved file") << TextMaker([] {
         QTemporaryDir dir;
-        return saveEepFile(dir.filePath(QStringLiteral("a.eep")), PatternBytes{}).statusText();
+        return saveStatusText(saveEepFile(dir.filePath(QStringLiteral("a.eep")), PatternBytes{}));
     }) << QStringLiteral("File saved.");
     QTest::newRow("a device opened as a pattern file") << TextMaker([] {
-        return readRefusal(lookAtFile(QStringLiteral("/dev/null")));
+        const FileLook look = lookAtFile(QStringLiteral("/dev/null"));
+        return readRefusalText(readRefusal(look), look);
     }) << QStringLiteral("It is a device, not an ordinary file.");
 }
 
