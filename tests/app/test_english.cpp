@@ -9,12 +9,12 @@
 #include "common/versioninfo.h"
 #include "device/portdialog.h"
 #include "editor/generatordialog.h"
-#include "files/eepcodec.h"
-#include "files/fileaccess.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
 #include "editor/previewwindow.h"
 #include "editor/timelegend.h"
+#include "files/eepcodec.h"
+#include "files/fileaccess.h"
 #include "info/aboutbox.h"
 #include "info/aboutlabels.h"
 #include "info/helpviewer.h"
@@ -29,18 +29,18 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRegularExpression>
-#include <QTextBrowser>
-#include <QFile>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 #include <functional>
 #include <memory>
@@ -65,8 +65,8 @@ bool qtHasJapanese()
 // Kana, kanji, full-width forms and half-width katakana: Japanese in a text.
 bool isJapanese(const QString& text)
 {
-    static const QRegularExpression japanese(QStringLiteral(
-        "[\\x{3000}-\\x{30ff}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    static const QRegularExpression japanese(
+        QStringLiteral("[\\x{3000}-\\x{30ff}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
     return japanese.match(text).hasMatch();
 }
 
@@ -74,7 +74,8 @@ bool isJapanese(const QString& text)
 // View menu.
 bool alwaysTheSame(const QString& text)
 {
-    return text == QLatin1String("MIRELO (ゆらき) Version 1.1.1") || text == QStringLiteral("日本語");
+    return text == QLatin1String("MIRELO (ゆらき) Version 1.1.1") ||
+           text == QStringLiteral("日本語");
 }
 
 // Every text of a window that a user sees or a screen reader speaks, by where it is.
@@ -124,10 +125,11 @@ QStringList japaneseLeft(QWidget* window)
         }
         if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
             const QAbstractItemModel* model = view->model();
-            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::AccessibleTextRole),
-                             int(Qt::AccessibleDescriptionRole)}) {
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole),
+                             int(Qt::AccessibleTextRole), int(Qt::AccessibleDescriptionRole)}) {
                 for (int c = 0; c < model->columnCount(); ++c) {
-                    look(view, "column heading", model->headerData(c, Qt::Horizontal, role).toString());
+                    look(view, "column heading",
+                         model->headerData(c, Qt::Horizontal, role).toString());
                 }
                 for (int r = 0; r < model->rowCount(); ++r) {
                     look(view, "row heading", model->headerData(r, Qt::Vertical, role).toString());
@@ -181,15 +183,15 @@ void TestEnglish::everyTextOfAWindowIsEnglish_data()
         fillAboutLabels(*about, programVersionInfo());
         return about;
     });
-    QTest::newRow("About box, made later") << WindowMaker([] { return new AboutBox(programVersionInfo()); });
+    QTest::newRow("About box, made later")
+        << WindowMaker([] { return new AboutBox(programVersionInfo()); });
     QTest::newRow("pattern preview") << WindowMaker([] {
         static GridModel grid;
         static GridTableModel cells(grid);
         return new PreviewWindow(cells);
     });
-    QTest::newRow("pattern generator, every kind") << WindowMaker([] {
-        return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, GeneratorChoices{});
-    });
+    QTest::newRow("pattern generator, every kind") << WindowMaker(
+        [] { return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, GeneratorChoices{}); });
     QTest::newRow("pattern generator, no LED chosen") << WindowMaker([] {
         GeneratorChoices choices;
         choices.leds = {false, false, false, false};
@@ -231,10 +233,10 @@ void TestEnglish::theCoresMessagesAreEnglish_data()
            })
         << QStringLiteral("It holds 2,000,000 bytes. It is larger than a pattern file can be (at "
                           "most 1,048,576 bytes).");
-    QTest::newRow("a folder in the way of a save") << TextMaker([] {
-        return saveFailureText(saveEepFile(QDir::tempPath(), PatternBytes{}));
-    }) << QStringLiteral("Could not save the file \"%1\".\nA folder of that name is in the way.")
-              .arg(QDir::toNativeSeparators(QDir::tempPath()));
+    QTest::newRow("a folder in the way of a save")
+        << TextMaker([] { return saveFailureText(saveEepFile(QDir::tempPath(), PatternBytes{})); })
+        << QStringLiteral("Could not save the file \"%1\".\nA folder of that name is in the way.")
+               .arg(QDir::toNativeSeparators(QDir::tempPath()));
     QTest::newRow("a saved file") << TextMaker([] {
         QTemporaryDir dir;
         return saveStatusText(saveEepFile(dir.filePath(QStringLiteral("a.eep")), PatternBytes{}));
@@ -337,9 +339,8 @@ void TestEnglish::choosingALanguageRemembersItAndSaysWhenItChanges_data()
     QTest::newRow("the system's, English, in a Japanese run")
         << Language::Japanese << english << LanguageChoice::System << QString()
         << QStringLiteral("次に Mirelo を起動したときから、表示がEnglishに変わります。");
-    QTest::newRow("Japanese in a Japanese run") << Language::Japanese << c
-                                                << LanguageChoice::Japanese
-                                                << QStringLiteral("ja") << QString();
+    QTest::newRow("Japanese in a Japanese run")
+        << Language::Japanese << c << LanguageChoice::Japanese << QStringLiteral("ja") << QString();
     QTest::newRow("the system's, C, in a Japanese run")
         << Language::Japanese << c << LanguageChoice::System << QString() << QString();
 }
