@@ -11,12 +11,14 @@
 #include "editor/timelegend.h"
 #include "files/examplepatterns.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +76,9 @@ constexpr QSize captionSize(510, 240);
 // The widest text a time box takes: three characters, a sign and two digits.
 const QString widestTime = QStringLiteral("+88");
 
+// Where a picture button's picture comes from, for drawing it anew for another palette.
+constexpr char pictureProperty[] = "mireloPicture";
+
 QToolButton* pictureButton(QWidget* parent, const char* name, const QString& text,
                            const QString& toolTip, const QString& icon)
 {
@@ -82,7 +87,7 @@ QToolButton* pictureButton(QWidget* parent, const char* name, const QString& tex
     button->setText(text);
     button->setToolTip(toolTip);
     button->setAccessibleDescription(toolTip);
-    button->setIcon(QIcon(icon));
+    button->setProperty(pictureProperty, icon);
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     // Like the window's other buttons it takes the focus when clicked, so that the focus can go
@@ -112,9 +117,6 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/mirelo.png")));
 
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
     setAutoFillBackground(true);
 
     auto* client = new QWidget(this);
@@ -122,6 +124,7 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
     setCentralWidget(client);
     buildControls(client);
     buildMenus();
+    applyPalette();
 
     statusPanels = new StatusBar(this);
     setStatusBar(statusPanels);
@@ -316,6 +319,8 @@ void MainWindow::buildControls(QWidget* client)
     m_legendArea = new QScrollArea(clientFrame);
     m_legendArea->setObjectName(QStringLiteral("timeLegendArea"));
     m_legendArea->setFrameShape(QFrame::NoFrame);
+    // Nothing in it takes keys: Tab passes it by.
+    m_legendArea->setFocusPolicy(Qt::NoFocus);
     m_legendArea->setWidgetResizable(true);
     m_legendArea->setWidget(legendHolder);
     // The window's grey shows through.
@@ -449,6 +454,20 @@ void MainWindow::buildMenus()
     viewMenu->addSeparator();
     previewAction = action(viewMenu, "previewAction", QStringLiteral("プレビュー(&P)"));
     previewAction->setShortcut(QKeySequence(Qt::Key_F5));
+    viewMenu->addSeparator();
+    languageMenu = viewMenu->addMenu(tr("言語(&L)"));
+    languageMenu->setObjectName(QStringLiteral("languageMenu"));
+    // Each language by its own name, untranslated, so that whoever cannot read the window's
+    // present language still finds theirs.
+    japaneseAction = action(languageMenu, "japaneseAction", QStringLiteral("日本語"));
+    englishAction = action(languageMenu, "englishAction", QStringLiteral("English"));
+    languageMenu->addSeparator();
+    systemLanguageAction = action(languageMenu, "systemLanguageAction", tr("システムに合わせる"));
+    auto* languages = new QActionGroup(this);
+    for (QAction* a : {japaneseAction, englishAction, systemLanguageAction}) {
+        a->setCheckable(true);
+        languages->addAction(a);
+    }
 
     toolsMenu = menu("toolsMenu", QStringLiteral("ツール(&T)"));
     clearBufferAction =
@@ -562,6 +581,29 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         applySizes();
+    }
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        applyPalette();
+    }
+    return handled;
+}
+
+void MainWindow::applyPalette()
+{
+    QPalette palette = QGuiApplication::palette();
+    if (!isDarkPalette(palette)) {
+        // The window's light grey; a dark palette keeps its dark window, on which its light
+        // texts stay readable.
+        palette.setColor(QPalette::Window, QColor(192, 192, 192));
+    }
+    setPalette(palette);
+    for (QToolButton* button : {openButton, saveButton, readButton, writeButton}) {
+        button->setIcon(pictureForPalette(button->property(pictureProperty).toString(), palette));
     }
 }
 

@@ -98,6 +98,11 @@ public:
     QMenu* viewMenu = nullptr;
     QAction* statusBarAction = nullptr;
     QAction* previewAction = nullptr;
+    // "言語(&L)": the language of the next start; one of the three is checked.
+    QMenu* languageMenu = nullptr;
+    QAction* japaneseAction = nullptr;
+    QAction* englishAction = nullptr;
+    QAction* systemLanguageAction = nullptr;
     QMenu* toolsMenu = nullptr;
     QAction* clearBufferAction = nullptr;
     QAction* restoreDefaultAction = nullptr;
@@ -115,6 +120,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildControls(QWidget* client);
@@ -123,6 +129,9 @@ private:
     // Every control its drawn size or what its text needs, and the column tools above the
     // grid's columns; again whenever the font or the grid's headings change.
     void applySizes();
+    // The window's grey (on a light palette) and the pictures drawn for the palette; again
+    // whenever the application's palette changes.
+    void applyPalette();
     void setCommandsEnabled(bool enabled);
 
     BusyGate& m_gate;

@@ -1,4 +1,5 @@
-"""CPU of the real program while the pattern preview plays, with its window showing.
+"""CPU of the real program while the pattern preview plays, with its window and its timeline
+showing.
 
 Runs through the end-to-end runner (a virtual X server and the accessibility bus through which
 the preview is opened, as a user would from the View menu):
@@ -64,7 +65,18 @@ def main():
         rows = [("main window alone, preview never opened", cpu_share(pid))]
         program.menu(main, "表示(V)", "プレビュー(P)")
         preview = program.window("パターン プレビュー")
+        # The timeline shows below the samples in every row that follows.
         rows.append(("preview playing at x1 (every LED changing every frame)", cpu_share(pid)))
+
+        # The timeline zoomed in (Ctrl and the wheel over it): its playheads move every frame.
+        timeline = program.find(preview, None, "タイムライン")
+        program.wheel(timeline, 8, ["Control_L"])
+        bar = program.find(timeline, "scroll bar")
+        wait_for("the timeline zoomed in", lambda: bar.queryValue().maximumValue > 0)
+        rows.append(("the same, timeline zoomed in 6 times (playheads move every frame)",
+                     cpu_share(pid)))
+        program.press(preview, "全体表示")
+        wait_for("the whole loop in sight", lambda: bar.queryValue().maximumValue == 0)
 
         speed = program.find(preview, "combo box")
         entries = program.find(speed, "list")
@@ -80,7 +92,8 @@ def main():
         program.find(preview, "push button", "再生")
         rows.append(("preview paused", cpu_share(pid)))
 
-        # Modes 0 and 3 keep one light for a whole step: nothing to draw between steps.
+        # Modes 0 and 3 keep one light for a whole step: nothing to draw between steps but the
+        # timeline's playheads.
         program.menu(main, "ツール(T)", "バッファクリア(C)")
         program.wait_status(main, "メッセージ", "バッファーをクリアしました。")
         program.press(preview, "再生")

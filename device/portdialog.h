@@ -4,7 +4,7 @@
 #include "device/serialadapters.h"
 
 #include <QDialog>
-#include <QTimer>
+#include <QStringList>
 
 #include <array>
 
@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace mirelo {
 
@@ -104,5 +105,10 @@ private:
     QTimer* m_lookTimer = nullptr;
     QStringList m_portTexts;
 };
+
+// The details of the dialog's failure boxes, for a user who wants to know what went wrong: the
+// device behind the port, each reason the port gave (as SerialLine::lastError() words it), and,
+// when the user lacks the rights to the device, what to do about it.
+QString openFailureDetails(const QString& device, const QStringList& reasons);
 
 } // namespace mirelo

@@ -1,4 +1,5 @@
-"""Makes docs/screenshot-preview.png: the editor with the pattern preview open beside it.
+"""Makes docs/screenshot-preview.png: the editor with the pattern preview and its timeline open
+beside it.
 Run it through the end-to-end runner:
     tests/e2e/run.sh docs/screenshot_preview.py build/bin/mirelo build/bin/mirelo-kitsim
 """
@@ -42,6 +43,17 @@ try:
     x, y, w, h = program.find(main, "table").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     for _ in range(70):
         pyatspi.Registry.generateMouseEvent(x + w - 6, y + 6, "b1c")  # the scroll bar's arrow
+    # The timeline a little closer, so that the blocks show their light and numbers, with a
+    # block selected.
+    timeline = program.find(preview, None, "タイムライン")
+    program.wheel(timeline, 3, ["Control_L"], 70)
+    x, y, w, h = timeline.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + 150, y + h // 2 - 10, "b1c")
+    wait_for("a block of LED2 selected", lambda: timeline.description.startswith("LED2、"))
+    for key in (0xFF50, 0xFF53, 0xFF53, 0xFF53, 0xFF53):  # Home, then Right to step 5
+        pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+    wait_for("LED2's step 5 selected", lambda: timeline.description.startswith(
+        "LED2、ステップ 5、"))
     # A moment of playing, so that the samples show different lights.
     wait_for("LED1 at step 4", lambda: program.find(preview, None, "LED1").description
              .startswith("ステップ 4、"), timeout=30, interval=0.01)

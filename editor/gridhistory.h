@@ -33,6 +33,26 @@ public:
     // Forgets every step (the texts start-up puts in place are not the user's to undo).
     void clear();
 
+    // While a JoinScope of a kind lives, the steps recorded join the latest step when that one
+    // was recorded under the same kind right before, with nothing recorded, undone or redone
+    // since: choices one after the other in one mode list (arrowing through it) are one step,
+    // and going back to where the list began leaves no step at all.
+    class JoinScope
+    {
+    public:
+        JoinScope(GridHistory& history, int kind)
+            : m_history(history)
+        {
+            m_history.m_joining = kind;
+        }
+        ~JoinScope() { m_history.m_joining = 0; }
+        JoinScope(const JoinScope&) = delete;
+        JoinScope& operator=(const JoinScope&) = delete;
+
+    private:
+        GridHistory& m_history;
+    };
+
     // For the menu items (QUndoStack's own undo and redo actions), and for tests.
     const QUndoStack& stack() const { return m_stack; }
 
@@ -41,6 +61,10 @@ private:
 
     GridModel& m_grid;
     QUndoStack m_stack;
+    int m_joining = 0;  // the kind of the JoinScope that lives, 0 for none
+    int m_lastKind = 0; // the kind the latest step was recorded under, while it may be joined
+    quint64 m_serials = 0;
+    bool m_pushing = false;
 };
 
 } // namespace mirelo

@@ -40,6 +40,9 @@ class PreviewWindow : public QDialog
     Q_OBJECT
 public:
     static constexpr int frameMs = 33;
+    // While every light is steady only the timeline's playheads move: they are brought on at
+    // most this often.
+    static constexpr int playheadWakeMs = 2 * frameMs;
     // The accessible descriptions change with the brightness; a screen reader gets them this
     // often while playing rather than with every frame.
     static constexpr int describeMs = 250;

@@ -492,6 +492,13 @@ void TimelineView::renderLane(QPainter& painter, int lane, const QRect& laneArea
             const int width = x1 - x0;
             const QRect rect(x0, top, width, bottom - top + 1);
             const bool known = PatternPlayer::isKnownMode(block.mode);
+            if (known && width < 3) {
+                // Too narrow for a curve to show: the step's mean light instead, which also
+                // keeps a long lane of short steps cheap to draw.
+                const double mean = block.mode == 0 ? 0 : block.mode == 3 ? 1 : 0.5;
+                painter.fillRect(rect, blend(colours.off, colours.light, mean));
+                continue;
+            }
             painter.fillRect(rect, known ? colours.off : colours.unknown);
             if (known) {
                 // The light over the step, as the player computes it.
@@ -911,6 +918,13 @@ void TimelineView::mousePressEvent(QMouseEvent* event)
         select(*place, scale().secondsAt(at.x() + 0.5), false);
     }
     event->accept();
+}
+
+void TimelineView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A second click soon after the first is a click like any other (the scroll area would
+    // drop it).
+    mousePressEvent(event);
 }
 
 void TimelineView::mouseMoveEvent(QMouseEvent* event)

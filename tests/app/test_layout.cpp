@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
@@ -56,6 +57,29 @@ QTextStream& out()
 }
 
 int faults = 0;
+
+// A dark palette like the desktops' dark themes.
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(45, 45, 48));
+    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    p.setColor(QPalette::Base, QColor(30, 30, 30));
+    p.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    p.setColor(QPalette::Text, QColor(230, 230, 230));
+    p.setColor(QPalette::Button, QColor(60, 60, 64));
+    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(60, 60, 64));
+    p.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+    p.setColor(QPalette::Light, QColor(90, 90, 95));
+    p.setColor(QPalette::Midlight, QColor(75, 75, 80));
+    p.setColor(QPalette::Mid, QColor(55, 55, 58));
+    p.setColor(QPalette::Dark, QColor(25, 25, 27));
+    p.setColor(QPalette::Shadow, Qt::black);
+    return p;
+}
 
 void fault(const QString& text)
 {
@@ -221,6 +245,10 @@ void checkWindow(QWidget* window)
         }
     }
     checkChildren(window);
+    // For a look at the windows: MIRELO_LAYOUT_SHOTS=folder keeps a picture of each.
+    if (const QString shots = qEnvironmentVariable("MIRELO_LAYOUT_SHOTS"); !shots.isEmpty()) {
+        window->grab().save(QDir(shots).filePath(window->objectName() + QStringLiteral(".png")));
+    }
     const QRect available = window->screen()->availableGeometry();
     if (!available.contains(window->frameGeometry())) {
         fault(
@@ -236,6 +264,9 @@ int layOutEveryWindow(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Mirelo"));
     installFontSubstitutions();
     QApplication::setFont(proportionalFont(9));
+    if (qEnvironmentVariableIsSet("MIRELO_LAYOUT_DARK")) {
+        QApplication::setPalette(darkPalette());
+    }
 
     {
         // The main window as start-up makes it: the grid's headings and the mode lists filled.

@@ -23,8 +23,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaEnum>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -76,6 +78,8 @@ private slots:
     void windowIsResizableGreyAndPlaced();
     void aLargerWindowShowsMoreSteps();
     void pictureButtonsShowPictures();
+    void picturesStandOutOnADarkPalette_data();
+    void picturesStandOutOnADarkPalette();
     void menusHaveTheirItemsInOrder();
     void shortcutsRunTheirCommands_data();
     void shortcutsRunTheirCommands();
@@ -298,6 +302,74 @@ void TestMainWindow::pictureButtonsShowPictures()
     QCOMPARE(m_main->writeButton->toolTip(), QStringLiteral("データの書込み"));
 }
 
+void TestMainWindow::picturesStandOutOnADarkPalette_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light palette: the window's grey, the pictures as drawn") << false;
+    QTest::newRow("dark palette: its dark window, the pictures outlined") << true;
+}
+
+// The ring of pixels just outside each picture's shape: on a dark palette it stands out from the
+// button (the read and write pictures are black chips), on a light one the picture is as drawn.
+void TestMainWindow::picturesStandOutOnADarkPalette()
+{
+    QFETCH(bool, dark);
+    const QPalette light = QApplication::palette();
+    QPalette palette = light;
+    if (dark) {
+        palette.setColor(QPalette::Window, QColor(45, 45, 48));
+        palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        palette.setColor(QPalette::Button, QColor(60, 60, 64));
+        palette.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    }
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&light] { QApplication::setPalette(light); });
+    // The window hears of the application's new palette from the event loop.
+    QTRY_COMPARE(m_main->palette().color(QPalette::Window),
+                 dark ? QColor(45, 45, 48) : QColor(192, 192, 192));
+    const QMap<QToolButton*, QString> pictures{{m_main->openButton, ":/icons/open.png"},
+                                               {m_main->saveButton, ":/icons/save.png"},
+                                               {m_main->readButton, ":/icons/read.png"},
+                                               {m_main->writeButton, ":/icons/write.png"}};
+    for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+        const QImage drawn = QImage(it.value()).convertToFormat(QImage::Format_ARGB32);
+        QImage shown =
+            it.key()->icon().pixmap(drawn.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (!dark) {
+            QCOMPARE(shown, drawn);
+            continue;
+        }
+        // What the button shows: the picture over the button's colour.
+        const QColor button = palette.color(QPalette::Button);
+        QImage onButton(shown.size(), QImage::Format_ARGB32);
+        onButton.fill(button);
+        QPainter(&onButton).drawImage(0, 0, shown);
+        int ring = 0;
+        int standingOut = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const auto opaque = [&drawn](int px, int py) {
+                    return drawn.rect().contains(px, py) && qAlpha(drawn.pixel(px, py)) > 128;
+                };
+                if (opaque(x, y)) {
+                    continue;
+                }
+                if (opaque(x - 1, y) || opaque(x + 1, y) || opaque(x, y - 1) || opaque(x, y + 1)) {
+                    ++ring;
+                    const int contrast =
+                        std::abs(qGray(onButton.pixel(x, y)) - qGray(button.rgb()));
+                    standingOut += contrast >= 80 ? 1 : 0;
+                }
+            }
+        }
+        QVERIFY2(ring > 0 && standingOut * 10 >= ring * 9,
+                 qPrintable(QStringLiteral("%1: %2 of %3")
+                                .arg(it.key()->objectName())
+                                .arg(standingOut)
+                                .arg(ring)));
+    }
+}
+
 void TestMainWindow::menusHaveTheirItemsInOrder()
 {
     // Undo and redo come first in the Edit menu, from the grid's history.
@@ -366,7 +438,10 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     // Nothing to undo or redo in a new window.
     QVERIFY(!m_main->undoAction->isEnabled());
     QVERIFY(!m_main->redoAction->isEnabled());
-    QCOMPARE(texts(m_main->viewMenu), (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)", "-", "プレビュー(&P)"}));
+    QCOMPARE(texts(m_main->viewMenu),
+             (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)", "-", "プレビュー(&P)", "-", "言語(&L)"}));
+    QCOMPARE(texts(m_main->languageMenu),
+             (QStringList{"日本語", "English", "-", "システムに合わせる"}));
     QCOMPARE(texts(m_main->toolsMenu),
              (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)",
                           "書込み後に照合(&V)", "-", "通信確認(&O)..."}));

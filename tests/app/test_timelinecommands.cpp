@@ -108,12 +108,31 @@ class TestTimelineCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void windowGrowsAndKeepsItsSizeAndPlace();
     void enterMakesTheCellCurrentAndFocusesTheGrid();
     void editMenuKeysWorkFromThePreview();
     void nothingIsEditedWhileTheKitIsBusy();
     void picturesAreSavedByTheirExtension();
     void pictureSaveRefusesAsSaveDoes();
 };
+
+void TestTimelineCommands::windowGrowsAndKeepsItsSizeAndPlace()
+{
+    Fixture f;
+    PreviewWindow& window = f.window();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Below the samples and the buttons, as wide as the window lets it be.
+    const int width = f.timeline().width();
+    window.resize(window.width() + 120, window.height() + 40);
+    window.move(window.pos() + QPoint(30, 20));
+    QTRY_COMPARE(f.timeline().width(), width + 120);
+    const QRect placed = window.geometry();
+    window.close();
+    f.main.previewAction->trigger();
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.geometry(), placed);
+    QCOMPARE(f.preview.previewWindow(), &window);
+}
 
 void TestTimelineCommands::enterMakesTheCellCurrentAndFocusesTheGrid()
 {

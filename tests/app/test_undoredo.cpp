@@ -1,8 +1,8 @@
 #include "app/editorcommands.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
-#include "common/pattern.h"
 #include "common/busygate.h"
+#include "common/pattern.h"
 #include "devicefixture.h"
 #include "editor/gridhistory.h"
 #include "editor/gridmodel.h"
@@ -146,6 +146,8 @@ private slots:
     void zAndYTypedIntoCellsFollowTheCellRules();
     void windowToolsAreStepsOfTheirOwn_data();
     void windowToolsAreStepsOfTheirOwn();
+    void arrowingThroughAModeListIsOneStep_data();
+    void arrowingThroughAModeListIsOneStep();
     void openRefillsAreSteps_data();
     void openRefillsAreSteps();
     void savesAddNoStep();
@@ -328,6 +330,62 @@ void TestUndoRedo::windowToolsAreStepsOfTheirOwn()
     QCOMPARE(gridTexts(f.grid), after);
     // The table is the commands' business: undo and redo leave it as it is.
     QCOMPARE(f.table, tableAfter);
+}
+
+using Keys = QList<Qt::Key>;
+
+void TestUndoRedo::arrowingThroughAModeListIsOneStep_data()
+{
+    QTest::addColumn<Keys>("keys");    // pressed in LED2's mode list
+    QTest::addColumn<QString>("mode"); // what column 3 then shows
+    QTest::addColumn<int>("steps");    // steps recorded for it
+    QTest::newRow("down to 3") << Keys{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << "3" << 1;
+    QTest::newRow("down and up again") << Keys{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << "1" << 1;
+    QTest::newRow("there and back: no step")
+        << Keys{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up} << "0" << 0;
+    QTest::newRow("to the end, Home, then down once")
+        << Keys{Qt::Key_End, Qt::Key_Home, Qt::Key_Down} << "1" << 1;
+}
+
+// Real keys in a mode list: every entry passed fills the column, and the whole walk is one step.
+void TestUndoRedo::arrowingThroughAModeListIsOneStep()
+{
+    QFETCH(Keys, keys);
+    QFETCH(QString, mode);
+    QFETCH(int, steps);
+    WindowFixture f;
+    QVERIFY(f.ready());
+    f.clickCell(5, 5);
+    WindowFixture::type(QStringLiteral("4")); // a step of its own before the list
+    const int before = f.history().stack().count();
+    QComboBox* list = f.main.modeLists[1];
+    list->setFocus();
+    QVERIFY(list->hasFocus());
+    for (const Qt::Key key : keys) {
+        QTest::keyClick(list, key);
+    }
+    QCOMPARE(f.grid.cellText(64, 3), mode);
+    QCOMPARE(f.history().stack().count(), before + steps);
+
+    f.undoKey();
+    // Column 3 as it was before the list was touched; the cell typed before stays.
+    for (int row = 1; row <= 64; ++row) {
+        QCOMPARE(f.grid.cellText(row, 3), QStringLiteral("0"));
+    }
+    QCOMPARE(f.grid.cellText(5, 5), steps == 0 ? QStringLiteral("0") : QStringLiteral("4"));
+
+    // Choices in the list with something else between them are steps of their own.
+    f.redoKey(0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    f.clickCell(7, 1);
+    WindowFixture::type(QStringLiteral("2"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    const int afterBoth = f.history().stack().count();
+    f.undoKey();
+    QCOMPARE(f.history().stack().index(), afterBoth - 1);
+    QCOMPARE(f.grid.cellText(7, 1), QStringLiteral("2"));
 }
 
 void TestUndoRedo::openRefillsAreSteps_data()

@@ -5,6 +5,7 @@
 #include "testmain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -68,6 +69,8 @@ private slots:
     void nothingElseStartsDuringAnExchange();
     void closingDuringAnExchangeWaitsForIt();
     void portCheckFromTheMenuClosesAnOpenPortFirst();
+    void focusGoesBackWhereTheCommandStarted_data();
+    void focusGoesBackWhereTheCommandStarted();
 };
 
 void TestDeviceCommands::closedPortShowsTheDialogAndRunsNothing_data()
@@ -439,6 +442,67 @@ void TestDeviceCommands::closingDuringAnExchangeWaitsForIt()
 }
 
 // "通信確認(&O)..." closes an open port as the dialog comes up; CANCEL leaves it closed.
+enum class StartedBy
+{
+    MouseClick,
+    SpaceKey,
+    ShortcutInTheGrid,
+};
+Q_DECLARE_METATYPE(StartedBy)
+
+void TestDeviceCommands::focusGoesBackWhereTheCommandStarted_data()
+{
+    QTest::addColumn<StartedBy>("how");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("読出し clicked") << StartedBy::MouseClick << "readButton";
+    QTest::newRow("書込み pressed with Space") << StartedBy::SpaceKey << "writeButton";
+    QTest::newRow("読出し by its key from the grid")
+        << StartedBy::ShortcutInTheGrid << "readButton";
+}
+
+// Once the result box closes, the focus is where it was when the command began (on the button
+// that started it, or in the grid for a key), not on the window's first control; the box
+// itself opens over the main window.
+void TestDeviceCommands::focusGoesBackWhereTheCommandStarted()
+{
+    QFETCH(StartedBy, how);
+    QFETCH(QString, button);
+    DeviceFixture f;
+    QVERIFY(f.startKit());
+    QVERIFY(f.connectPort());
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    f.main->move(30, 40);
+    auto* started = f.main->findChild<QToolButton*>(button);
+    QVERIFY(started);
+    QPoint boxCentre;
+    f.watcher.onNext([&boxCentre](QWidget* box) {
+        boxCentre = box->frameGeometry().center();
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+
+    QWidget* expected = started;
+    QVERIFY(f.runCommand([&] {
+        switch (how) {
+        case StartedBy::MouseClick:
+            QTest::mouseClick(started, Qt::LeftButton);
+            break;
+        case StartedBy::SpaceKey:
+            started->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(started, Qt::Key_Space);
+            break;
+        case StartedBy::ShortcutInTheGrid:
+            f.main->patternGrid->setFocus();
+            expected = f.main->patternGrid;
+            QTest::keySequence(f.main->patternGrid, started->shortcut());
+            break;
+        }
+    }));
+    // The window's focus, which the keyboard reaches as soon as the window is active again.
+    QTRY_COMPARE(f.main->focusWidget(), expected);
+    QCOMPARE(boxCentre, f.main->frameGeometry().center());
+}
+
 void TestDeviceCommands::portCheckFromTheMenuClosesAnOpenPortFirst()
 {
     DeviceFixture f;

@@ -2,7 +2,6 @@
 #include "editor/columnfill.h"
 #include "editor/gridhistory.h"
 #include "editor/gridmodel.h"
-#include "common/pattern.h"
 #include "editor/patterntable.h"
 #include "testmain.h"
 
@@ -127,6 +126,8 @@ private slots:
     void newEditAfterUndoDropsTheRedoSteps();
     void stepsBringBackTheirSelection();
     void keepsAtLeastAHundredSteps();
+    void joinedChoicesAreOneStep_data();
+    void joinedChoicesAreOneStep();
 };
 
 void TestGridHistory::bulkStepsGoBackAndForthExactly_data()
@@ -457,6 +458,75 @@ void TestGridHistory::keepsAtLeastAHundredSteps()
         QCOMPARE(shown(f.grid).texts, states.at(kept - back).texts);
     }
     QVERIFY(!f.history->canUndo());
+}
+
+// A mode list's choices, one after the other, as the window makes them: each a fill of the
+// list's column in a JoinScope of that column.
+void choose(Fixture& f, int column, int mode)
+{
+    const GridHistory::JoinScope joining(*f.history, column);
+    mirelo::fillModeColumn(f.grid, column, mode);
+}
+
+void TestGridHistory::joinedChoicesAreOneStep_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<int>("steps");    // the steps it leaves after the typing's own
+    QTest::addColumn<int>("undoneTo"); // a step's worth of undo leaves column 3 at this mode
+    QTest::newRow("three choices in one list") << Operation([](Fixture& f) {
+        choose(f, 3, 1);
+        choose(f, 3, 2);
+        choose(f, 3, 5);
+    }) << 1 << -1;
+    QTest::newRow("in two lists by turns: a step each") << Operation([](Fixture& f) {
+        choose(f, 3, 1);
+        choose(f, 5, 2);
+        choose(f, 3, 4);
+    }) << 3 << 1;
+    QTest::newRow("a cell typed between") << Operation([](Fixture& f) {
+        choose(f, 3, 1);
+        f.grid.setCurrentCell(9, 1); // mode 2
+        f.grid.keyPress('5');
+        choose(f, 3, 4);
+    }) << 3 << 1;
+    QTest::newRow("an undo between: the next choice is a step of its own")
+        << Operation([](Fixture& f) {
+               choose(f, 3, 1);
+               f.grid.setCurrentCell(9, 1);
+               f.grid.keyPress('5');
+               f.history->undo();
+               choose(f, 3, 4);
+           })
+        << 2 << 1;
+    QTest::newRow("there and back again: no step, and the next choice joins nothing older")
+        << Operation([](Fixture& f) {
+               choose(f, 3, 1);
+               choose(f, 5, 3);
+               choose(f, 3, 2);
+               choose(f, 3, 1);
+               choose(f, 5, 4);
+           })
+        << 3 << 1;
+}
+
+void TestGridHistory::joinedChoicesAreOneStep()
+{
+    QFETCH(Operation, operation);
+    QFETCH(int, steps);
+    QFETCH(int, undoneTo);
+    Fixture f;
+    f.grid.finishEdit(); // the typing's own step: the cut of "45"
+    f.history->clear();
+    const QStringList before = shown(f.grid).texts;
+    const QString column3 = f.grid.cellText(40, 3);
+    operation(f);
+    QCOMPARE(f.history->stack().index(), steps);
+    f.history->undo();
+    QCOMPARE(f.grid.cellText(40, 3), undoneTo < 0 ? column3 : QString::number(undoneTo));
+    while (f.history->canUndo()) {
+        f.history->undo();
+    }
+    QCOMPARE(shown(f.grid).texts, before);
 }
 
 MIRELO_TEST_MAIN_CORE(TestGridHistory)

@@ -415,7 +415,7 @@ void TestPreviewWindow::drawsOnlyWhileShownAndPlaying()
     QVERIFY(!window.isAnimating());
     QVERIFY(steps->isActive());
     QVERIFY(steps->interval() <= 469);
-    QVERIFY(steps->interval() > PreviewWindow::frameMs);
+    QVERIFY(steps->interval() > PreviewWindow::playheadWakeMs);
 
     // Closed: nothing runs, and time stands still until it opens again.
     window.close();

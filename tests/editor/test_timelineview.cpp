@@ -305,6 +305,10 @@ void TestTimelineView::clickSelectsAndToolTipTells()
     QCOMPARE(timeline.selectedBlock(), (TimelinePlace{2, 2, 0}));
     QCOMPARE(QApplication::focusWidget(), &timeline);
     QCOMPARE(f.description(), QStringLiteral("LED3、ステップ 3、モード 5、時間 29、10 秒"));
+    // A second click soon after is a click as well.
+    QTest::mouseDClick(timeline.viewport(), Qt::LeftButton, {}, f.centre({1, 40, 0}));
+    QCOMPARE(timeline.selectedBlock(), (TimelinePlace{1, 40, 0}));
+    QTest::mouseClick(timeline.viewport(), Qt::LeftButton, {}, at);
 
     QHelpEvent help(QEvent::ToolTip, at, timeline.viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(timeline.viewport(), &help);

@@ -81,12 +81,55 @@ private slots:
         QApplication::setFont(proportionalFont(9));
     }
     void modeWindowTable();
+    void anLedThatIsOffIsADarkRedLensWithARim_data();
+    void anLedThatIsOffIsADarkRedLensWithARim();
     void modeWindowTicksColourTheSamples();
     void modeWindowStopsAndRestarts_data();
     void modeWindowStopsAndRestarts();
     void aboutVersionPrefixAcrossShowings();
     void aboutSupportButton();
 };
+
+void TestInfoWindows::anLedThatIsOffIsADarkRedLensWithARim_data()
+{
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light palette") << QColor(240, 240, 240) << QColor(Qt::black);
+    QTest::newRow("dark palette") << QColor(45, 45, 48) << QColor(230, 230, 230);
+}
+
+// Off is dark red, not black, and the rim stands out from the window, on either palette; the
+// LED's light (its fill) stays the level it is given.
+void TestInfoWindows::anLedThatIsOffIsADarkRedLensWithARim()
+{
+    QFETCH(QColor, window);
+    QFETCH(QColor, text);
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    LedSample sample;
+    sample.setPalette(palette);
+    sample.setAutoFillBackground(true);
+    sample.resize(40, 40);
+    sample.setFillColor(Qt::black);
+    QCOMPARE(sample.fillColor(), QColor(Qt::black));
+    const QImage off = sample.grab().toImage();
+    const QColor centre = off.pixelColor(off.rect().center());
+    QVERIFY2(centre.red() >= 64 && centre.red() <= 128 && centre.green() < 16 && centre.blue() < 16,
+             qPrintable(centre.name()));
+    // Across the rim, from the window into the lens: some pixel that stands out from both.
+    const int y = off.height() / 2;
+    int standsOut = 0;
+    for (int x = 0; x < off.width() / 4; ++x) {
+        const int gray = qGray(off.pixel(x, y));
+        standsOut = std::max(standsOut, std::min(std::abs(gray - qGray(window.rgb())),
+                                                 std::abs(gray - qGray(centre.rgb()))));
+    }
+    QVERIFY2(standsOut >= 60, qPrintable(QString::number(standsOut)));
+    sample.setFillColor(QColor(255, 0, 0));
+    const QColor on = sample.grab().toImage().pixelColor(off.rect().center());
+    QCOMPARE(on, QColor(255, 0, 0));
+}
 
 void TestInfoWindows::modeWindowTable()
 {

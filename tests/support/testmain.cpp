@@ -43,6 +43,10 @@ void prepareTestEnvironment()
     }
     // A search for kits asks the devices a test gives it, never the machine's serial adapters.
     qputenv("MIRELO_PROBE_DEVICES", "");
+    // The program's language follows the locale: every test runs in the C locale's (Japanese)
+    // unless it chooses otherwise, whatever the developer's desktop speaks.
+    qunsetenv("LANGUAGE");
+    qputenv("LC_ALL", "C.UTF-8");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
