@@ -12,6 +12,7 @@
 #include "device/portaccess.h"
 #include "device/serialline.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -116,7 +117,7 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     connect(m_detection, &KitDetectionPanel::detectionRequested, this, &PortDialog::detectKits);
     connect(m_detection, &KitDetectionPanel::detectionFinished, this, &PortDialog::detectionDone);
     connect(m_detection, &KitDetectionPanel::mappingChanged, this, [this] {
-        lookAtPortDevices();
+        lookAtPortDevices(true);
         // OK then checks the kit on the number just given.
         okButton->setFocus(Qt::OtherFocusReason);
     });
@@ -196,8 +197,8 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     m_lookTimer = new QTimer(this);
     m_lookTimer->setObjectName(QStringLiteral("portLookTimer"));
     m_lookTimer->setInterval(1000);
-    connect(m_lookTimer, &QTimer::timeout, this, &PortDialog::lookAtPortDevices);
-    lookAtPortDevices();
+    connect(m_lookTimer, &QTimer::timeout, this, [this] { lookAtPortDevices(false); });
+    lookAtPortDevices(true);
 
     resetForShowing();
 }
@@ -224,7 +225,7 @@ void PortDialog::showEvent(QShowEvent* event)
     centreOnOwner(this);
     // A window manager adds its frames only once the windows are mapped.
     QTimer::singleShot(0, this, [this] { centreOnOwner(this); });
-    lookAtPortDevices();
+    lookAtPortDevices(false);
     m_lookTimer->start();
 }
 
@@ -237,13 +238,25 @@ void PortDialog::hideEvent(QHideEvent* event)
 void PortDialog::setAdapterLister(SerialAdapterLister lister)
 {
     m_detection->setAdapterLister(std::move(lister));
-    lookAtPortDevices();
+    lookAtPortDevices(true);
 }
 
 // Which device stands behind a number is a setting of this machine, and whether it is there
-// changes as adapters come and go: say both, and what the system knows of the adapter.
-void PortDialog::lookAtPortDevices()
+// changes as adapters come and go: say both, and what the system knows of the adapter. The
+// system's list takes some milliseconds to make (it walks the system's devices), so a look asks
+// for it only when something changed: a COM number's device, whether it is there, or the
+// system's folder of devices, where an adapter plugged in or pulled out adds or removes a node.
+void PortDialog::lookAtPortDevices(bool always)
 {
+    QStringList state{QFileInfo(QStringLiteral("/dev")).lastModified().toString(Qt::ISODateWithMs)};
+    for (int n = 1; n <= 4; ++n) {
+        const QString device = SerialLine::devicePathForPort(n);
+        state << device << QString::number(devicePresent(device));
+    }
+    if (!always && state == m_deviceState) {
+        return;
+    }
+    m_deviceState = state;
     const QList<SerialAdapter> adapters = m_detection->adapterLister()();
     m_portTexts.resize(static_cast<qsizetype>(m_options.size()));
     for (std::size_t i = 0; i < m_options.size(); ++i) {

@@ -86,8 +86,9 @@ protected:
 private:
     void resetForShowing();
     void detectionDone(int kits, int kitPort);
-    // What each option says about its device, looked at anew.
-    void lookAtPortDevices();
+    // What each option says about its device, looked at anew when anything changed (or
+    // `always`).
+    void lookAtPortDevices(bool always);
     void setChecking(bool checking);
     void firmwareQueryFinished(const ExchangeOutcome& outcome);
 
@@ -104,6 +105,7 @@ private:
     // tips follow an adapter plugged in or pulled out.
     QTimer* m_lookTimer = nullptr;
     QStringList m_portTexts;
+    QStringList m_deviceState;
 };
 
 // The details of the dialog's failure boxes, for a user who wants to know what went wrong: the
