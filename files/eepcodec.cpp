@@ -266,8 +266,10 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
     bool afterCr = false;
     int failedAddress = 0;
     bool badDigit = false;
+    int lineNumber = 0;
 
     auto finishLine = [&]() -> std::optional<EepLoadResult> {
+        ++lineNumber;
         const LineVerdict verdict = takeRecord(line, pattern, badDigit, failedAddress);
         line.clear();
         inLine = false;
@@ -275,7 +277,7 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
         case LineVerdict::GoOn:
             return std::nullopt;
         case LineVerdict::BadLine:
-            return EepLoadResult{EepLoadOutcome::StoppedAtBadLine, {}, {}, badDigit};
+            return EepLoadResult{EepLoadOutcome::StoppedAtBadLine, {}, {}, badDigit, lineNumber};
         case LineVerdict::PastTable:
             break;
         }
@@ -284,6 +286,7 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
                                        "超えています。")
                             .arg(hexText(failedAddress, 4), hexText(eepSlotLimit - 1, 4)));
         failure.badDigit = badDigit;
+        failure.lineNumber = lineNumber;
         return failure;
     };
 
