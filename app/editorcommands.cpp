@@ -234,7 +234,7 @@ void EditorCommands::cut()
     const int cells = m_grid.selection().cellCount();
     copy();
     clearCells(m_grid, m_grid.selection());
-    m_main.setStatusText(StatusPanel::Message, tr("%1 個のセルを切り取りました。").arg(cells));
+    m_main.setStatusText(StatusPanel::Message, tr("%n 個のセルを切り取りました。", nullptr, cells));
 }
 
 void EditorCommands::copy()
@@ -251,7 +251,7 @@ void EditorCommands::copy()
     }
     QGuiApplication::clipboard()->setMimeData(data);
     m_main.setStatusText(StatusPanel::Message,
-                         tr("%1 個のセルをコピーしました。").arg(range.cellCount()));
+                         tr("%n 個のセルをコピーしました。", nullptr, range.cellCount()));
 }
 
 void EditorCommands::paste()
@@ -307,10 +307,10 @@ void EditorCommands::paste()
     }
     m_main.setStatusText(StatusPanel::Message,
                          result.leftOut > 0
-                             ? tr("%1 個のセルを貼り付けました。範囲外の %2 個は除きました。")
-                                   .arg(result.pasted)
+                             ? tr("%n 個のセルを貼り付けました。範囲外の %1 個は除きました。", nullptr,
+                                  result.pasted)
                                    .arg(result.leftOut)
-                             : tr("%1 個のセルを貼り付けました。").arg(result.pasted));
+                             : tr("%n 個のセルを貼り付けました。", nullptr, result.pasted));
 }
 
 void EditorCommands::deleteCells()
@@ -319,7 +319,7 @@ void EditorCommands::deleteCells()
         return;
     }
     const int cells = clearCells(m_grid, m_grid.selection());
-    m_main.setStatusText(StatusPanel::Message, tr("%1 個のセルをクリアしました。").arg(cells));
+    m_main.setStatusText(StatusPanel::Message, tr("%n 個のセルをクリアしました。", nullptr, cells));
 }
 
 void EditorCommands::selectAll()
@@ -339,11 +339,11 @@ void EditorCommands::insertSteps()
     m_main.setStatusText(
         StatusPanel::Message,
         result.lostSteps > 0
-            ? tr("%1 ステップを挿入しました。ステップ 64 より後ろに押し出された %2 ステップの"
-                 "データは消えました。")
-                  .arg(result.steps)
+            ? tr("%n ステップを挿入しました。ステップ 64 より後ろに押し出された %1 ステップの"
+                 "データは消えました。",
+                 nullptr, result.steps)
                   .arg(result.lostSteps)
-            : tr("%1 ステップを挿入しました。").arg(result.steps));
+            : tr("%n ステップを挿入しました。", nullptr, result.steps));
 }
 
 void EditorCommands::removeSteps()
@@ -352,7 +352,7 @@ void EditorCommands::removeSteps()
         return;
     }
     const StepShiftResult result = mirelo::removeSteps(m_grid, m_grid.selection());
-    m_main.setStatusText(StatusPanel::Message, tr("%1 ステップを削除しました。").arg(result.steps));
+    m_main.setStatusText(StatusPanel::Message, tr("%n ステップを削除しました。", nullptr, result.steps));
 }
 
 void EditorCommands::updateEditActions()

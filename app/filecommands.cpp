@@ -1,6 +1,7 @@
 #include "app/filecommands.h"
 
 #include "app/commandtexts.h"
+#include "app/filemessages.h"
 #include "app/mainwindow.h"
 #include "common/busygate.h"
 #include "common/messages.h"
@@ -124,7 +125,7 @@ void FileCommands::openFile()
     m_main.setStatusText(StatusPanel::File, m_openFileName);
     clearTable();
     const EepLoadResult loaded = opening.outcome == ReadOpening::Outcome::Refused
-                                     ? EepLoadResult{EepLoadOutcome::Refused, opening.reason, {}}
+                                     ? refusedLoad(opening)
                                      : loadEepFile(m_openFileName, m_table);
     if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
         m_main.setStatusText(StatusPanel::Message, QStringLiteral("EEP  ファイルのオープンエラー"));
@@ -183,11 +184,8 @@ void FileCommands::saveFileAs()
     // Looked at, never opened: a pipe must not hold the window, and what is no file is not
     // replaced, so there is nothing to ask about.
     const FileLook look = lookAtFile(m_saveFileName);
-    if (const QString refusal = replaceRefusal(look); !refusal.isEmpty()) {
-        EepSaveResult refused;
-        refused.fileName = m_saveFileName;
-        refused.reason = refusal;
-        reportSaveFailure(refused);
+    if (refusesReplacing(look)) {
+        reportSaveFailure(refusedSave(m_saveFileName, look));
         return;
     }
     // Any file there is asked about, one this user may write but not read included.
@@ -295,15 +293,16 @@ void FileCommands::reportLoadFailure(const EepLoadResult& result)
     // The panel has room for a short text only, like the reader's own one; the box says why.
     m_main.setStatusText(StatusPanel::Message, QStringLiteral("EEP  ファイルの読込みエラー"));
     const bool refused = result.outcome == EepLoadOutcome::Refused;
-    QString text = refused ? QStringLiteral("ファイル「%1」は読み込みませんでした。\n%2")
-                                 .arg(m_openFileName, result.reason)
-                   : result.lineNumber > 0
-                       ? tr("ファイル「%1」はパターンとして読み込めませんでした。\n%2 行目: %3")
-                             .arg(m_openFileName)
-                             .arg(result.lineNumber)
-                             .arg(result.reason)
-                       : QStringLiteral("ファイル「%1」を最後まで読み込めませんでした。\n%2")
-                             .arg(m_openFileName, result.reason);
+    QString text =
+        refused ? QStringLiteral("ファイル「%1」は読み込みませんでした。\n%2")
+                      .arg(m_openFileName, loadProblemText(result))
+        : result.lineNumber > 0
+            ? tr("ファイル「%1」はパターンとして読み込めませんでした。\n%2 行目: %3")
+                  .arg(m_openFileName)
+                  .arg(result.lineNumber)
+                  .arg(loadProblemText(result))
+            : QStringLiteral("ファイル「%1」を最後まで読み込めませんでした。\n%2")
+                  .arg(m_openFileName, loadProblemText(result));
     if (!result.systemError.isEmpty()) {
         text += QStringLiteral("\n（%1）").arg(result.systemError);
     }
@@ -314,9 +313,9 @@ void FileCommands::reportLoadFailure(const EepLoadResult& result)
 
 void FileCommands::reportSaveFailure(const EepSaveResult& result)
 {
-    m_main.setStatusText(StatusPanel::Message, result.statusText());
+    m_main.setStatusText(StatusPanel::Message, saveStatusText(result));
     showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ保存失敗"),
-                   result.messageText());
+                   saveFailureText(result));
 }
 
 } // namespace mirelo

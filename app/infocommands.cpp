@@ -7,14 +7,16 @@
 #include "info/modewindow.h"
 
 #include <QAction>
+#include <QFileInfo>
 
 namespace mirelo {
 
 InfoCommands::InfoCommands(MainWindow& main, const QString& appFolder, QPointer<AboutBox>& about,
-                           QObject* parent)
+                           Language language, QObject* parent)
     : QObject(parent)
     , m_main(main)
     , m_appFolder(appFolder)
+    , m_language(language)
     , m_about(about)
 {
     connect(m_main.modeWindowAction, &QAction::triggered, this, &InfoCommands::showModeWindow);
@@ -42,7 +44,15 @@ HelpViewer* InfoCommands::helpViewer() const
 
 QString InfoCommands::helpFileName() const
 {
-    return m_appFolder + QStringLiteral("mirelo.hlp");
+    // The Japanese help is the program's own; another language's sits beside it, and where
+    // that one is missing (a partial install) the Japanese is still better than none.
+    const QString japanese = m_appFolder + QStringLiteral("mirelo.hlp");
+    if (m_language == Language::Japanese) {
+        return japanese;
+    }
+    const QString translated =
+        m_appFolder + QStringLiteral("mirelo_%1.hlp").arg(languageCode(m_language));
+    return QFileInfo::exists(translated) ? translated : japanese;
 }
 
 void InfoCommands::showHelp()
@@ -56,7 +66,7 @@ void InfoCommands::showHelp()
 void InfoCommands::showAboutBox()
 {
     if (!m_about) {
-        // The load step of the new box writes the "ﾊﾞｰｼﾞｮﾝ " prefix; only the box that start-up
+        // A new box shows its version with the "ﾊﾞｰｼﾞｮﾝ " prefix; only the box that start-up
         // filled says "Version ".
         m_about = new AboutBox(programVersionInfo(), &m_main);
     } else if (m_about->parentWidget() != &m_main) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/language.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,9 +19,10 @@ class InfoCommands : public QObject
 public:
     // `appFolder` is the program's folder with a separator at its end, where the help file is.
     // `about` is the box that start-up loaded and filled; it is shown first, and each later
-    // showing replaces it with a newly made one once it has been closed.
+    // showing replaces it with a newly made one once it has been closed. The help file is the
+    // one in the run's `language`.
     InfoCommands(MainWindow& main, const QString& appFolder, QPointer<AboutBox>& about,
-                 QObject* parent = nullptr);
+                 Language language = Language::Japanese, QObject* parent = nullptr);
     ~InfoCommands() override;
 
     // "LEDモードについて": a new mode window, modal over the main window, until it is closed.
@@ -35,6 +38,7 @@ public:
 private:
     MainWindow& m_main;
     QString m_appFolder;
+    Language m_language;
     QPointer<AboutBox>& m_about;
     QPointer<HelpViewer> m_help;
 };

@@ -11,6 +11,7 @@
 #include "editor/timelegend.h"
 #include "files/examplepatterns.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -453,6 +454,20 @@ void MainWindow::buildMenus()
     viewMenu->addSeparator();
     previewAction = action(viewMenu, "previewAction", QStringLiteral("プレビュー(&P)"));
     previewAction->setShortcut(QKeySequence(Qt::Key_F5));
+    viewMenu->addSeparator();
+    languageMenu = viewMenu->addMenu(tr("言語(&L)"));
+    languageMenu->setObjectName(QStringLiteral("languageMenu"));
+    // Each language by its own name, untranslated, so that whoever cannot read the window's
+    // present language still finds theirs.
+    japaneseAction = action(languageMenu, "japaneseAction", QStringLiteral("日本語"));
+    englishAction = action(languageMenu, "englishAction", QStringLiteral("English"));
+    languageMenu->addSeparator();
+    systemLanguageAction = action(languageMenu, "systemLanguageAction", tr("システムに合わせる"));
+    auto* languages = new QActionGroup(this);
+    for (QAction* a : {japaneseAction, englishAction, systemLanguageAction}) {
+        a->setCheckable(true);
+        languages->addAction(a);
+    }
 
     toolsMenu = menu("toolsMenu", QStringLiteral("ツール(&T)"));
     clearBufferAction =

@@ -98,6 +98,11 @@ public:
     QMenu* viewMenu = nullptr;
     QAction* statusBarAction = nullptr;
     QAction* previewAction = nullptr;
+    // "言語(&L)": the language of the next start; one of the three is checked.
+    QMenu* languageMenu = nullptr;
+    QAction* japaneseAction = nullptr;
+    QAction* englishAction = nullptr;
+    QAction* systemLanguageAction = nullptr;
     QMenu* toolsMenu = nullptr;
     QAction* clearBufferAction = nullptr;
     QAction* restoreDefaultAction = nullptr;

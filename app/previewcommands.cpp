@@ -1,5 +1,6 @@
 #include "app/previewcommands.h"
 
+#include "app/filemessages.h"
 #include "app/mainwindow.h"
 #include "app/statusbar.h"
 #include "common/busygate.h"
@@ -173,12 +174,10 @@ void PreviewCommands::saveTimelineImage()
     // As Save As: what is no file is refused before anything is asked, a file there is asked
     // about.
     const FileLook look = lookAtFile(name);
-    if (const QString refusal = replaceRefusal(look); !refusal.isEmpty()) {
-        EepSaveResult refused;
-        refused.fileName = name;
-        refused.reason = refusal;
-        m_main.setStatusText(StatusPanel::Message, refused.statusText());
-        showMessageBox(m_preview, QMessageBox::Critical, failedTitle, refused.messageText());
+    if (refusesReplacing(look)) {
+        const EepSaveResult refused = refusedSave(name, look);
+        m_main.setStatusText(StatusPanel::Message, saveStatusText(refused));
+        showMessageBox(m_preview, QMessageBox::Critical, failedTitle, saveFailureText(refused));
         return;
     }
     if (look.exists &&
@@ -190,9 +189,9 @@ void PreviewCommands::saveTimelineImage()
     TimelineView* timeline = m_preview->timeline();
     const EepSaveResult saved = saveFileReported(
         name, format == ImageFormat::Svg ? timeline->svgBytes() : timeline->pngBytes());
-    m_main.setStatusText(StatusPanel::Message, saved.statusText());
+    m_main.setStatusText(StatusPanel::Message, saveStatusText(saved));
     if (!saved.saved) {
-        showMessageBox(m_preview, QMessageBox::Critical, failedTitle, saved.messageText());
+        showMessageBox(m_preview, QMessageBox::Critical, failedTitle, saveFailureText(saved));
         return;
     }
     m_imageName = name;

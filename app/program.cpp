@@ -5,8 +5,10 @@
 #include "app/editorcommands.h"
 #include "app/filecommands.h"
 #include "app/infocommands.h"
+#include "app/languagecommands.h"
 #include "app/mainwindow.h"
 #include "app/previewcommands.h"
+#include "app/translations.h"
 #include "app/windowplace.h"
 #include "common/fonts.h"
 #include "common/messages.h"
@@ -22,23 +24,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QLocale>
 
 namespace mirelo {
 
 Program::Program() = default;
-
-void Program::installQtTranslation()
-{
-    // The program speaks Japanese whatever the system's language, so Qt's own texts (the file
-    // dialog, standard buttons) should too.
-    auto translator = std::make_unique<QTranslator>(this);
-    if (translator->load(QStringLiteral("qtbase_ja"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator.release());
-    }
-}
 
 Program::~Program()
 {
@@ -52,7 +42,11 @@ std::optional<int> Program::startUp()
 {
     installFontSubstitutions();
     QApplication::setFont(proportionalFont(9));
-    installQtTranslation();
+    // The language before the first window: the user's choice, else the system's; Qt's own
+    // texts (the file dialog, standard buttons) speak the same.
+    const QStringList uiLanguages = QLocale::system().uiLanguages();
+    m_language = languageFor(rememberedLanguageChoice(), uiLanguages);
+    m_translations = std::make_unique<Translations>(m_language);
 
     // One instance only; a second start ends silently.
     m_instance = std::make_unique<SingleInstance>();
@@ -79,7 +73,7 @@ std::optional<int> Program::startUp()
     const QString appFolder = prepareAppFolder();
 
     // The About box names the support page.
-    m_about->disclaimerLabel->setText(QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : ") + supportHomePage());
+    m_about->disclaimerLabel->setText(supportPageText());
 
     // The main window loads with its caption.
     m_main = std::make_unique<MainWindow>(m_gate);
@@ -87,7 +81,8 @@ std::optional<int> Program::startUp()
     m_about->setParent(m_main.get(), m_about->windowFlags());
     connect(m_main.get(), &MainWindow::closing, this, &Program::endProgram);
     m_editor = std::make_unique<EditorCommands>(*m_main, m_patternTable, m_grid, m_gate);
-    m_info = std::make_unique<InfoCommands>(*m_main, appFolder, m_about);
+    m_info = std::make_unique<InfoCommands>(*m_main, appFolder, m_about, m_language);
+    m_languageCommands = std::make_unique<LanguageCommands>(*m_main, m_language, uiLanguages);
     m_preview = std::make_unique<PreviewCommands>(*m_main, m_gate);
     m_files = std::make_unique<FileCommands>(*m_main, m_patternTable, m_grid, m_gate, appFolder);
     m_com = std::make_unique<SerialLine>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/busygate.h"
+#include "common/language.h"
 #include "common/pattern.h"
 #include "editor/gridmodel.h"
 
@@ -17,11 +18,13 @@ class DeviceCommands;
 class EditorCommands;
 class KitProtocol;
 class InfoCommands;
+class LanguageCommands;
 class PreviewCommands;
 class FileCommands;
 class SingleInstance;
 class AboutBox;
 class MainWindow;
+class Translations;
 
 // Everything one run of the program owns: the shared values, the windows and the command
 // handlers. startUp brings them up in their order.
@@ -49,11 +52,14 @@ public:
     InfoCommands* infoCommands() const { return m_info.get(); }
     PreviewCommands* previewCommands() const { return m_preview.get(); }
     QString tempFolder() const { return m_tempFolder; }
+    // The language the run speaks, chosen at start-up from the setting and the system's.
+    Language language() const { return m_language; }
 
 private:
-    void installQtTranslation();
     void endProgram();
 
+    Language m_language = Language::Japanese;
+    std::unique_ptr<Translations> m_translations;
     PatternBytes m_patternTable{};
     BusyGate m_gate;
     std::unique_ptr<SingleInstance> m_instance;
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<EditorCommands> m_editor;
     std::unique_ptr<InfoCommands> m_info;
+    std::unique_ptr<LanguageCommands> m_languageCommands;
     std::unique_ptr<PreviewCommands> m_preview;
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<KitProtocol> m_protocol;

@@ -1,12 +1,12 @@
 #include "app/statusbar.h"
 
+#include "app/statusprogressbar.h"
 #include "common/controlsize.h"
 #include "common/twips.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
-#include <QProgressBar>
 #include <QRegularExpression>
 
 namespace mirelo {
@@ -64,7 +64,7 @@ StatusBar::StatusBar(QWidget* parent)
     addWidget(label(StatusPanel::Date));
     addWidget(label(StatusPanel::Time));
 
-    m_progress = new QProgressBar(this);
+    m_progress = new StatusProgressBar(this);
     m_progress->setObjectName(QStringLiteral("statusProgress"));
     m_progress->setAccessibleName(QStringLiteral("進み具合"));
     m_progress->setMinimumWidth(twips(1440));
@@ -74,6 +74,7 @@ StatusBar::StatusBar(QWidget* parent)
     insertWidget(1, m_progress, 1);
     m_progress->hide();
     m_progressTimer.setSingleShot(true);
+    m_progressTimer.setTimerType(Qt::PreciseTimer);
     m_progressTimer.setInterval(progressIntervalMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &StatusBar::applyProgress);
 
@@ -111,6 +112,8 @@ void StatusBar::showProgress(int done, int total)
         applyProgress();
         label(StatusPanel::Message)->hide();
         m_progress->show();
+    } else if (m_progressShown.hasExpired(progressIntervalMs)) {
+        applyProgress();
     } else if (!m_progressTimer.isActive()) {
         m_progressTimer.start();
     }
@@ -118,6 +121,8 @@ void StatusBar::showProgress(int done, int total)
 
 void StatusBar::applyProgress()
 {
+    m_progressTimer.stop();
+    m_progressShown.start();
     // QProgressBar::setValue repaints the bar there and then whenever the value it shows
     // changes. With updates off meanwhile, switching them on again asks for a paint instead.
     m_progress->setUpdatesEnabled(false);

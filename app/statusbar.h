@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -44,9 +45,12 @@ public:
     // panel's text is kept and may change meanwhile. A total of 0 or less shows a bar that only
     // says that something is going on.
     //
-    // Cheap enough to call for every byte: after the first call the bar takes the latest value
-    // at most progressIntervalMs later, about 30 times a second, and is then painted with the
-    // next paint of the window rather than at once.
+    // Cheap enough to call for every byte: the bar takes a value at most every
+    // progressIntervalMs (about 30 times a second) and is then painted with the next paint of
+    // the window rather than at once. A call that comes when the interval is over shows its
+    // value there and then, so while values keep coming nothing wakes the program but the
+    // calls themselves; a value held back is shown at the latest progressIntervalMs after it
+    // came, so the bar always ends on the last one.
     void showProgress(int done, int total);
     static constexpr int progressIntervalMs = 33;
     void hideProgress();
@@ -64,6 +68,8 @@ private:
     std::array<QLabel*, 4> m_panels{};
     QProgressBar* m_progress = nullptr;
     QTimer m_progressTimer;
+    // Since the bar last took a value.
+    QElapsedTimer m_progressShown;
     int m_progressDone = 0;
     int m_progressTotal = 0;
     QTimer m_clock;

@@ -5,6 +5,7 @@
 #include "cli/output.h"
 #include "cli/patterncommands.h"
 #include "common/pattern.h"
+#include "device/kitprotocol.h"
 #include "files/patterncompare.h"
 
 #include <QJsonObject>
@@ -16,10 +17,10 @@ namespace mirelo::cli {
 
 namespace {
 
-constexpr int firmwareUnits = 12;
-constexpr int readUnits = patternByteCount + 1;
-constexpr int writeUnits = patternByteCount;
-constexpr quint8 defaultByte = 0xFF;
+// What each stage counts its progress in: reply bytes, or pattern bytes acknowledged.
+constexpr int firmwareUnits = KitProtocol::progressTotal(KitExchange::FirmwareQuery);
+constexpr int readUnits = KitProtocol::progressTotal(KitExchange::ReadPattern);
+constexpr int writeUnits = KitProtocol::progressTotal(KitExchange::WritePattern);
 
 QJsonObject byteObject(quint8 b)
 {
@@ -69,7 +70,7 @@ void KitCommands::start()
         }
         m_expected = *pattern;
     } else if (m_request.command == Command::Restore) {
-        m_expected.fill(defaultByte);
+        m_expected = filledPattern(kitDefaultPatternByte);
     }
 
     std::vector<Stage> stages;

@@ -30,19 +30,24 @@ inline constexpr int namedModeCount = 6;
 
 // A pattern byte: the LED mode in bits 7-5, the stored time (32 - time) in bits 4-0.
 // Shown times run from 1 to 32; a stored time of 0 reads as 32.
+inline constexpr quint8 patternModeBits = 0xE0;
+inline constexpr quint8 patternStoredTimeBits = 0x1F;
+inline constexpr int patternModeUnit = 32; // the mode's lowest bit, bit 5
+
 constexpr int patternMode(quint8 b)
 {
-    return (b & 0xE0) / 32;
+    return (b & patternModeBits) / patternModeUnit;
 }
 
 constexpr int patternTime(quint8 b)
 {
-    return 32 - (b & 0x1F);
+    return 32 - (b & patternStoredTimeBits);
 }
 
 constexpr quint8 patternByte(int mode, int time)
 {
-    return static_cast<quint8>(((mode * 32) & 0xE0) | ((32 - time) & 0x1F));
+    return static_cast<quint8>(((mode * patternModeUnit) & patternModeBits) |
+                               ((32 - time) & patternStoredTimeBits));
 }
 
 // Index of step s (0 to 63), LED l (0 to 3) in the pattern.

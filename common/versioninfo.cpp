@@ -1,5 +1,7 @@
 #include "common/versioninfo.h"
 
+#include <QCoreApplication>
+
 namespace mirelo {
 
 QString supportHomePage()
@@ -10,14 +12,21 @@ QString supportHomePage()
 VersionInfo programVersionInfo()
 {
     VersionInfo info;
-    info.description = QStringLiteral(
+    info.description = QCoreApplication::translate(
+        "mirelo::VersionInfo",
         "Mirelo は、4 個の LED が点滅するキットのマイコン内蔵 EEPROM に記憶された点滅パターンを"
         "書き換えるためのソフトウエアです。64 ステップのモードと時間を表で編集してキットに"
         "書き込むと、LED の点滅のしかたが変わります。パターンは .eep ファイルに保存できます。"
         "オリジナルの点滅パターンができたら、タイトルを付けて、ぜひほかのユーザーと共有して"
         "ください。");
-    info.comments = QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : ") + supportHomePage();
+    info.comments = supportPageText();
     return info;
+}
+
+QString supportPageText()
+{
+    return QCoreApplication::translate("mirelo::VersionInfo", "ｻﾎﾟｰﾄﾍﾟｰｼﾞ : %1")
+        .arg(supportHomePage());
 }
 
 QString versionNumberText(const VersionInfo& info)

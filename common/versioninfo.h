@@ -24,5 +24,7 @@ VersionInfo programVersionInfo();
 QString versionNumberText(const VersionInfo& info);
 
 QString supportHomePage();
+// "ｻﾎﾟｰﾄﾍﾟｰｼﾞ : " and the support page, as the About box shows it.
+QString supportPageText();
 
 } // namespace mirelo

@@ -4,25 +4,10 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <pwd.h>
 #include <unistd.h>
 #endif
 
 namespace mirelo {
-
-namespace {
-
-QString userName()
-{
-#ifdef Q_OS_UNIX
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name) {
-        return QString::fromLocal8Bit(entry->pw_name);
-    }
-#endif
-    return qEnvironmentVariable("USER");
-}
-
-} // namespace
 
 PortAccess portAccess(const QString& device)
 {
@@ -45,36 +30,6 @@ PortAccess portAccess(const QString& device)
     Q_UNUSED(device);
 #endif
     return access;
-}
-
-QString openFailureDetails(const QString& device, const QStringList& reasons)
-{
-    QStringList lines;
-    lines << QStringLiteral("デバイス: %1").arg(device);
-    const QString devicePrefix = device + QStringLiteral(": ");
-    for (QString reason : reasons) {
-        // The device is named once, above.
-        if (reason.startsWith(devicePrefix)) {
-            reason.remove(0, devicePrefix.size());
-        }
-        lines << QStringLiteral("理由: %1").arg(reason);
-    }
-
-    const PortAccess access = portAccess(device);
-    if (access.denied) {
-        lines << QString();
-        if (access.groupMayReadWrite && !access.group.isEmpty()) {
-            lines << QStringLiteral("このデバイスを使うには、グループ「%1」に参加してください"
-                                    "（例: sudo usermod -aG %1 %2）。")
-                         .arg(access.group, userName());
-            lines << QStringLiteral("参加した後、一度ログアウトしてから再度ログインすると"
-                                    "使えるようになります。");
-        } else {
-            lines << QStringLiteral(
-                "このユーザーには、このデバイスを読み書きする権限がありません。");
-        }
-    }
-    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace mirelo

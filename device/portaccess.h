@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace mirelo {
 
@@ -19,10 +18,5 @@ struct PortAccess
 // Neither allowed nor denied where the system has no such rights (Windows), or when the device
 // cannot be looked at (it is not there).
 PortAccess portAccess(const QString& device);
-
-// The details of the port dialog's open-failure box, for a user who wants to know what went
-// wrong: the device behind the port, each reason the port gave (as SerialLine::lastError() words
-// it), and, when the user lacks the rights to the device, what to do about it.
-QString openFailureDetails(const QString& device, const QStringList& reasons);
 
 } // namespace mirelo

@@ -17,6 +17,11 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
 #include <QVBoxLayout>
 
 namespace mirelo {
@@ -49,6 +54,16 @@ QString kitMissingText()
 {
     return QStringLiteral(u"Mirelo キットが接続されていません。") + QLatin1Char('\r') +
            QStringLiteral(u"接続を確認してください。");
+}
+
+QString userName()
+{
+#ifdef Q_OS_UNIX
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name) {
+        return QString::fromLocal8Bit(entry->pw_name);
+    }
+#endif
+    return qEnvironmentVariable("USER");
 }
 
 } // namespace
@@ -253,7 +268,12 @@ void PortDialog::firmwareQueryFinished(const ExchangeOutcome& outcome)
     // have put the query's own text on the message panel by now: the box follows it.
     if (!outcome.succeeded()) {
         // The port stays open: the commands may still use it.
-        showMessageBox(this, QMessageBox::Critical, failureTitle, kitMissingText());
+        // A line that failed is a kit that did not answer as well; the details say why.
+        const QString details = outcome.result == ExchangeOutcome::Result::LineError
+                                    ? openFailureDetails(m_com.devicePath(), {outcome.lineError})
+                                    : QString();
+        showMessageBox(this, QMessageBox::Critical, failureTitle, kitMissingText(),
+                       QMessageBox::Ok, QMessageBox::NoButton, details);
         emit checkFinished(false);
         return;
     }
@@ -275,6 +295,36 @@ void PortDialog::reject()
         return;
     }
     QDialog::reject();
+}
+
+QString openFailureDetails(const QString& device, const QStringList& reasons)
+{
+    QStringList lines;
+    lines << QStringLiteral("デバイス: %1").arg(device);
+    const QString devicePrefix = device + QStringLiteral(": ");
+    for (QString reason : reasons) {
+        // The device is named once, above.
+        if (reason.startsWith(devicePrefix)) {
+            reason.remove(0, devicePrefix.size());
+        }
+        lines << QStringLiteral("理由: %1").arg(reason);
+    }
+
+    const PortAccess access = portAccess(device);
+    if (access.denied) {
+        lines << QString();
+        if (access.groupMayReadWrite && !access.group.isEmpty()) {
+            lines << QStringLiteral("このデバイスを使うには、グループ「%1」に参加してください"
+                                    "（例: sudo usermod -aG %1 %2）。")
+                         .arg(access.group, userName());
+            lines << QStringLiteral("参加した後、一度ログアウトしてから再度ログインすると"
+                                    "使えるようになります。");
+        } else {
+            lines << QStringLiteral(
+                "このユーザーには、このデバイスを読み書きする権限がありません。");
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace mirelo

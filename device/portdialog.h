@@ -3,6 +3,7 @@
 #include "common/busygate.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <array>
 
@@ -79,5 +80,10 @@ private:
     // Held from OK until the check is over: nothing else may talk to the kit meanwhile.
     BusyGate::Hold m_hold;
 };
+
+// The details of the dialog's failure boxes, for a user who wants to know what went wrong: the
+// device behind the port, each reason the port gave (as SerialLine::lastError() words it), and,
+// when the user lacks the rights to the device, what to do about it.
+QString openFailureDetails(const QString& device, const QStringList& reasons);
 
 } // namespace mirelo

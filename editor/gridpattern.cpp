@@ -30,7 +30,7 @@ int modeOfCellText(const QString& text)
 
 int storedTimeOfCellText(const QString& text)
 {
-    return (32 - cellNumber(text, -32768, 32767)) & 0x1F;
+    return (32 - cellNumber(text, -32768, 32767)) & patternStoredTimeBits;
 }
 
 PatternBytes patternFromGridTexts(const GridModel& grid)
@@ -46,7 +46,7 @@ PatternBytes patternFromGridTexts(const GridModel& grid)
         for (int led = 0; led < 4; ++led) {
             const int modeCol = 2 * led + 1;
             pattern[static_cast<std::size_t>(patternIndex(step, led))] =
-                static_cast<quint8>(modeOfCellText(text(row, modeCol)) * 32 |
+                static_cast<quint8>(modeOfCellText(text(row, modeCol)) * patternModeUnit |
                                     storedTimeOfCellText(text(row, modeCol + 1)));
         }
     }

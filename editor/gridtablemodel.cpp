@@ -21,8 +21,8 @@ QColor headingColour(int gridCol)
 QString headingDescription(int gridCol)
 {
     const int led = (gridCol + 1) / 2;
-    return GridModel::isModeColumn(gridCol) ? QStringLiteral("LED%1 モード").arg(led)
-                                            : QStringLiteral("LED%1 時間").arg(led);
+    return GridModel::isModeColumn(gridCol) ? GridTableModel::tr("LED%1 モード").arg(led)
+                                            : GridTableModel::tr("LED%1 時間").arg(led);
 }
 
 // A playing cell: its LED's heading colour, lighter, so that the cell still reads as data.

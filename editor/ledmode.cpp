@@ -1,5 +1,7 @@
 #include "editor/ledmode.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace mirelo {
@@ -10,9 +12,13 @@ constexpr std::array<const char16_t*, namedModeCount> listTexts{
     u"0 - all off", u"1 - off>on", u"2 - on>off", u"3 - all on", u"4 - off>on>off", u"5 - auto",
 };
 
-constexpr std::array<const char16_t*, namedModeCount> legendTexts{
-    u"0 : 消灯モード", u"1 : 消灯⇒点灯モード",      u"2 : 点灯⇒消灯モード",
-    u"3 : 点灯モード", u"4 : 消灯⇒点灯⇒消灯モード", u"5 : 消灯⇒点灯⇒消灯 自動モード",
+constexpr std::array<const char*, namedModeCount> legendTexts{
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "0 : 消灯モード"),
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "1 : 消灯⇒点灯モード"),
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "2 : 点灯⇒消灯モード"),
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "3 : 点灯モード"),
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "4 : 消灯⇒点灯⇒消灯モード"),
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "5 : 消灯⇒点灯⇒消灯 自動モード"),
 };
 
 QString named(const std::array<const char16_t*, namedModeCount>& texts, int mode)
@@ -31,7 +37,10 @@ QString ledModeListText(int mode)
 
 QString ledModeLegendText(int mode)
 {
-    return named(legendTexts, mode);
+    return mode >= 0 && mode < namedModeCount
+               ? QCoreApplication::translate("mirelo::LedMode",
+                                             legendTexts[static_cast<std::size_t>(mode)])
+               : QString();
 }
 
 } // namespace mirelo

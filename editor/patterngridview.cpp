@@ -162,7 +162,7 @@ PatternGridView::PatternGridView(QWidget* parent)
     : QTableView(parent)
 {
     setObjectName(QStringLiteral("patternGrid"));
-    setAccessibleName(QStringLiteral("点滅パターン"));
+    setAccessibleName(tr("点滅パターン"));
 
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // One rectangle of cells, which the grid model owns (selectionCommand).

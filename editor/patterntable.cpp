@@ -42,7 +42,7 @@ void gridToTable(GridModel& grid, PatternBytes& table)
             grid.setCurrentRow(r);
             if (GridModel::isModeColumn(c)) {
                 // The mode replaces the whole byte: the time bits start from 0.
-                byte = modeOfCellText(grid.currentText()) * 32;
+                byte = modeOfCellText(grid.currentText()) * patternModeUnit;
             } else {
                 byte |= storedTimeOfCellText(grid.currentText());
                 table[static_cast<std::size_t>(i)] = static_cast<quint8>(byte);

@@ -33,12 +33,12 @@ constexpr std::chrono::milliseconds describeEvery{PreviewWindow::describeMs};
 
 QString pauseText()
 {
-    return QStringLiteral("一時停止");
+    return PreviewWindow::tr("一時停止");
 }
 
 QString playText()
 {
-    return QStringLiteral("再生");
+    return PreviewWindow::tr("再生");
 }
 
 // Red like the mode window's samples: black to full red.
@@ -60,7 +60,7 @@ PreviewWindow::PreviewWindow(GridTableModel& cells, QWidget* owner, const Playba
     , m_player(m_clock)
 {
     setObjectName(QStringLiteral("PreviewWindow"));
-    setWindowTitle(QStringLiteral("パターン プレビュー"));
+    setWindowTitle(tr("パターン プレビュー"));
     setFont(proportionalFont(9));
     // Time stands still until the window is first shown.
     m_player.setSuspended(true);
@@ -94,7 +94,7 @@ PreviewWindow::PreviewWindow(GridTableModel& cells, QWidget* owner, const Playba
         row.loop->setObjectName(QStringLiteral("ledLoop%1").arg(led + 1));
         row.loop->setTextFormat(Qt::PlainText);
         row.loop->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row.loop->setToolTip(QStringLiteral("64 ステップを 1 周する長さ (キットの速さで)"));
+        row.loop->setToolTip(tr("64 ステップを 1 周する長さ (キットの速さで)"));
         leds->addWidget(row.sample, led, 0);
         leds->addWidget(label, led, 1);
         leds->addWidget(row.state, led, 2);
@@ -110,21 +110,21 @@ PreviewWindow::PreviewWindow(GridTableModel& cells, QWidget* owner, const Playba
 
     m_pauseButton = new QPushButton(pauseText(), this);
     m_pauseButton->setObjectName(QStringLiteral("pauseButton"));
-    m_pauseButton->setToolTip(QStringLiteral("Space キーでも切り替えられます"));
+    m_pauseButton->setToolTip(tr("Space キーでも切り替えられます"));
     // Both texts fit, so the buttons do not move when it switches.
     m_pauseButton->setMinimumWidth(m_pauseButton->sizeHint().width() +
                                    std::max(0, fontMetrics().horizontalAdvance(playText()) -
                                                    fontMetrics().horizontalAdvance(pauseText())));
-    m_restartButton = new QPushButton(QStringLiteral("最初から"), this);
+    m_restartButton = new QPushButton(tr("最初から"), this);
     m_restartButton->setObjectName(QStringLiteral("restartButton"));
-    m_nextStepButton = new QPushButton(QStringLiteral("次のステップ"), this);
+    m_nextStepButton = new QPushButton(tr("次のステップ"), this);
     m_nextStepButton->setObjectName(QStringLiteral("nextStepButton"));
-    m_nextStepButton->setToolTip(QStringLiteral("一時停止中に、全 LED を次のステップの始めへ"));
+    m_nextStepButton->setToolTip(tr("一時停止中に、全 LED を次のステップの始めへ"));
     m_nextStepButton->setEnabled(false);
-    auto* speedLabel = new QLabel(QStringLiteral("速さ"), this);
+    auto* speedLabel = new QLabel(tr("速さ"), this);
     m_speedList = new QComboBox(this);
     m_speedList->setObjectName(QStringLiteral("speedList"));
-    m_speedList->setAccessibleName(QStringLiteral("速さ"));
+    m_speedList->setAccessibleName(tr("速さ"));
     for (const double speed : speeds) {
         m_speedList->addItem(QStringLiteral("×") + QString::number(speed));
     }
@@ -293,8 +293,8 @@ void PreviewWindow::reloadPattern()
     m_player.setPattern(patternFromGridTexts(m_grid));
     m_timeline->setPattern(m_player.pattern());
     for (int led = 0; led < PatternPlayer::ledCount; ++led) {
-        m_rows[static_cast<std::size_t>(led)].loop->setText(QStringLiteral("1周 ") +
-                                                            loopText(m_player.loopSeconds(led)));
+        m_rows[static_cast<std::size_t>(led)].loop->setText(
+            tr("1周 %1").arg(loopText(m_player.loopSeconds(led))));
     }
     emit patternReloaded();
 }
@@ -413,23 +413,19 @@ QString PreviewWindow::loopText(double seconds)
 {
     const long whole = std::lround(seconds);
     const long minutes = whole / 60;
-    return minutes > 0 ? QStringLiteral("%1分%2秒").arg(minutes).arg(whole % 60)
-                       : QStringLiteral("%1秒").arg(whole);
+    return minutes > 0 ? tr("%1分%2秒").arg(minutes).arg(whole % 60) : tr("%1秒").arg(whole);
 }
 
 QString PreviewWindow::stateText(const LedPlayState& state)
 {
-    const QString mode = state.unknownMode ? QStringLiteral("%1 (不明)").arg(state.mode)
-                                           : QString::number(state.mode);
-    return QStringLiteral("ステップ %1　モード %2　時間 %3")
-        .arg(state.step + 1)
-        .arg(mode)
-        .arg(state.time);
+    const QString mode =
+        state.unknownMode ? tr("%1 (不明)").arg(state.mode) : QString::number(state.mode);
+    return tr("ステップ %1　モード %2　時間 %3").arg(state.step + 1).arg(mode).arg(state.time);
 }
 
 QString PreviewWindow::description(const LedPlayState& state)
 {
-    return QStringLiteral("ステップ %1、モード %2、時間 %3、明るさ %4%")
+    return tr("ステップ %1、モード %2、時間 %3、明るさ %4%")
         .arg(state.step + 1)
         .arg(state.mode)
         .arg(state.time)

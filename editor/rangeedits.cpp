@@ -33,7 +33,8 @@ std::optional<int> wholeNumber(const QString& text)
 
 bool isCleared(const QString& modeText, const QString& timeText)
 {
-    return (modeOfCellText(modeText) * 32 | storedTimeOfCellText(timeText)) == clearedPatternByte;
+    return (modeOfCellText(modeText) * patternModeUnit | storedTimeOfCellText(timeText)) ==
+           clearedPatternByte;
 }
 
 StepShiftResult shiftSteps(GridModel& grid, const GridRange& range, bool insert)

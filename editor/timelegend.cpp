@@ -106,7 +106,7 @@ protected:
 } // namespace
 
 TimeLegend::TimeLegend(QWidget* parent)
-    : QGroupBox(QStringLiteral("Time/Modeについて　(およその時間)"), parent)
+    : QGroupBox(tr("Time/Modeについて　(およその時間)"), parent)
 {
     setObjectName(QStringLiteral("timeLegend"));
     setFont(proportionalFont(9, true));
@@ -125,8 +125,8 @@ TimeLegend::TimeLegend(QWidget* parent)
                                       time > 0 ? durationRow(time) : skipRow(), fixed,
                                       Qt::AlignLeft | Qt::AlignVCenter, twips(textInset));
     }
-    halfTimeNote = legendLabel(table, QStringLiteral("halfTimeNote"), QStringLiteral("左時間の1/2"),
-                               plain, Qt::AlignCenter);
+    halfTimeNote = legendLabel(table, QStringLiteral("halfTimeNote"), tr("左時間の1/2"), plain,
+                               Qt::AlignCenter);
     for (std::size_t i = 0; i < modeCaptions.size(); ++i) {
         modeCaptions[i] = legendLabel(this, QStringLiteral("Label%1").arg(12 + i),
                                       ledModeLegendText(static_cast<int>(i)), plain,
@@ -186,7 +186,7 @@ QString TimeLegend::durationRow(int time)
     // To the nearest half second, halves upwards (3.75 -> 4).
     const double seconds = std::round(2 * riseAndFallSeconds(time)) / 2;
     const QString about = QString::number(seconds, 'f', seconds == std::floor(seconds) ? 0 : 1);
-    return QStringLiteral("%1　=　%2sec").arg(time, 3).arg(about, -4);
+    return tr("%1　=　%2sec").arg(time, 3).arg(about, -4);
 }
 
 QString TimeLegend::skipRow()

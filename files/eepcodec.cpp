@@ -3,7 +3,6 @@
 #include "files/fileaccess.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -31,13 +30,6 @@ void appendHex(QString& text, int value, int digits)
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
         text += QChar(upperHexDigits[(value >> shift) & 0xF]);
     }
-}
-
-QString hexText(int value, int digits)
-{
-    QString text;
-    appendHex(text, value, digits);
-    return text;
 }
 
 int byteAt(QStringView line, qsizetype position, bool& badDigit)
@@ -101,50 +93,23 @@ LineVerdict takeRecord(const QByteArray& bytes, PatternBytes& pattern, bool& bad
     return LineVerdict::GoOn;
 }
 
-EepLoadResult loadFailure(QString reason, QString systemError = {})
+EepLoadResult loadFailure(EepLoadProblem problem, QString systemError = {})
 {
-    return {EepLoadOutcome::Failed, std::move(reason), std::move(systemError)};
-}
-
-EepSaveResult saveFailure(const QString& name, bool oldFileKept, QString reason,
-                          QString systemError = {})
-{
-    EepSaveResult result;
-    result.fileName = name;
-    result.oldFileKept = oldFileKept;
-    result.reason = std::move(reason);
+    EepLoadResult result;
+    result.outcome = EepLoadOutcome::Failed;
+    result.problem = problem;
     result.systemError = std::move(systemError);
     return result;
 }
 
-// Why a save failed, in the user's words.
-QString saveProblemReason(SaveProblem problem)
+EepSaveResult saveFailure(const QString& name, const FileSaveResult& saved)
 {
-    switch (problem) {
-    case SaveProblem::None:
-        break;
-    case SaveProblem::NoName:
-        return QStringLiteral("保存するファイルの名前がありません。");
-    case SaveProblem::IsFolder:
-        return QStringLiteral("同じ名前のフォルダーがあります。");
-    case SaveProblem::NotRegular:
-        return QStringLiteral("同じ名前の、ファイルではないもの（デバイスなど）があります。");
-    case SaveProblem::FolderMissing:
-        return QStringLiteral("保存先のフォルダーが見つかりません。");
-    case SaveProblem::FileReadOnly:
-        return QStringLiteral("ファイルが書き込み禁止になっています。");
-    case SaveProblem::FolderReadOnly:
-        return QStringLiteral("保存先のフォルダーに書き込めません。");
-    case SaveProblem::CannotCreate:
-        break;
-    case SaveProblem::DiskFull:
-        return QStringLiteral("ディスクの空き容量が足りません。");
-    case SaveProblem::WriteFailed:
-        return QStringLiteral("ファイルに書き込めません。");
-    case SaveProblem::ReplaceFailed:
-        return QStringLiteral("書き込んだ内容で元のファイルを置き換えられません。");
-    }
-    return QStringLiteral("ファイルを作成できません。");
+    EepSaveResult result;
+    result.fileName = name;
+    result.problem = saved.problem;
+    result.oldFileKept = saved.oldFileKept;
+    result.systemError = saved.systemError;
+    return result;
 }
 
 } // namespace
@@ -208,26 +173,23 @@ QByteArray eepFileText(const PatternBytes& pattern)
     return text;
 }
 
-QString EepSaveResult::statusText() const
+EepSaveResult refusedSave(const QString& name, const FileLook& look)
 {
-    return saved ? QStringLiteral("ファイルを保存しました．")
-                 : QStringLiteral("保存できませんでした．");
+    EepSaveResult result;
+    result.refused = true;
+    result.look = look;
+    result.fileName = name;
+    return result;
 }
 
-QString EepSaveResult::messageText() const
+EepLoadResult refusedLoad(const ReadOpening& opening)
 {
-    if (saved) {
-        return statusText();
-    }
-    QString text = QStringLiteral("ファイル「%1」を保存できませんでした。\n%2")
-                       .arg(QDir::toNativeSeparators(fileName), reason);
-    if (!systemError.isEmpty()) {
-        text += QStringLiteral("\n（%1）").arg(systemError);
-    }
-    if (oldFileKept) {
-        text += QStringLiteral("\n元のファイルは変更されていません。");
-    }
-    return text;
+    EepLoadResult result;
+    result.outcome = EepLoadOutcome::Refused;
+    result.problem = opening.refusal == ReadRefusal::TooLarge ? EepLoadProblem::TooLarge
+                                                              : EepLoadProblem::NotAFile;
+    result.look = opening.look;
+    return result;
 }
 
 EepSaveResult saveEepFile(const QString& name, const PatternBytes& pattern)
@@ -238,16 +200,15 @@ EepSaveResult saveEepFile(const QString& name, const PatternBytes& pattern)
 EepSaveResult saveFileReported(const QString& name, const QByteArray& bytes)
 {
     if (name.isEmpty()) {
-        return saveFailure(name, false, saveProblemReason(SaveProblem::NoName));
+        return saveFailure(name, FileSaveResult{SaveProblem::NoName, {}, false});
     }
-    // What stands under the name, told in the box by what it is.
-    if (QString refusal = replaceRefusal(lookAtFile(name)); !refusal.isEmpty()) {
-        return saveFailure(name, false, std::move(refusal));
+    // What stands under the name is told by what it is.
+    if (const FileLook look = lookAtFile(name); refusesReplacing(look)) {
+        return refusedSave(name, look);
     }
     const FileSaveResult saved = saveWholeFile(name, bytes);
     if (!saved.ok()) {
-        return saveFailure(name, saved.oldFileKept, saveProblemReason(saved.problem),
-                           saved.systemError);
+        return saveFailure(name, saved);
     }
     EepSaveResult result;
     result.saved = true;
@@ -276,15 +237,18 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
         switch (verdict) {
         case LineVerdict::GoOn:
             return std::nullopt;
-        case LineVerdict::BadLine:
-            return EepLoadResult{EepLoadOutcome::StoppedAtBadLine, {}, {}, badDigit, lineNumber};
+        case LineVerdict::BadLine: {
+            EepLoadResult stopped;
+            stopped.outcome = EepLoadOutcome::StoppedAtBadLine;
+            stopped.badDigit = badDigit;
+            stopped.lineNumber = lineNumber;
+            return stopped;
+        }
         case LineVerdict::PastTable:
             break;
         }
-        EepLoadResult failure =
-            loadFailure(QStringLiteral("番地 %1 のレコードがバッファーの範囲（0000～%2）を"
-                                       "超えています。")
-                            .arg(hexText(failedAddress, 4), hexText(eepSlotLimit - 1, 4)));
+        EepLoadResult failure = loadFailure(EepLoadProblem::PastTable);
+        failure.failedAddress = failedAddress;
         failure.badDigit = badDigit;
         failure.lineNumber = lineNumber;
         return failure;
@@ -294,8 +258,7 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
     for (;;) {
         const qint64 got = in.read(chunk, sizeof chunk);
         if (got < 0) {
-            EepLoadResult failure =
-                loadFailure(QStringLiteral("ファイルを読み込めません。"), in.errorString());
+            EepLoadResult failure = loadFailure(EepLoadProblem::ReadFailed, in.errorString());
             failure.badDigit = badDigit;
             return failure;
         }
@@ -346,18 +309,23 @@ EepLoadResult loadEepFile(const QString& name, PatternBytes& pattern)
         case ReadOpening::Outcome::Opened:
             break;
         case ReadOpening::Outcome::NotOpened:
-            return loadFailure(QStringLiteral("ファイルを開けません。"), opening.systemError);
+            return loadFailure(EepLoadProblem::CannotOpen, opening.systemError);
         case ReadOpening::Outcome::Refused:
-            return {EepLoadOutcome::Refused, opening.reason, {}};
+            return refusedLoad(opening);
         }
         // One byte more than the bound tells a file that grew past it after it was looked at;
         // a file that reports no size (as many under /proc do) is bounded the same way.
         bytes = file.read(largestReadableFileSize + 1);
         if (file.error() != QFileDevice::NoError) {
-            return loadFailure(QStringLiteral("ファイルを読み込めません。"), file.errorString());
+            return loadFailure(EepLoadProblem::ReadFailed, file.errorString());
         }
         if (bytes.size() > largestReadableFileSize) {
-            return {EepLoadOutcome::Refused, sizeRefusal(-1), {}};
+            EepLoadResult grown;
+            grown.outcome = EepLoadOutcome::Refused;
+            grown.problem = EepLoadProblem::TooLarge;
+            grown.look.exists = grown.look.regular = true;
+            grown.look.size = -1;
+            return grown;
         }
         // The file closes here, before the caller sees the outcome.
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/pattern.h"
+#include "files/fileaccess.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,21 +39,22 @@ QByteArray eepFileText(const PatternBytes& pattern);
 struct EepSaveResult
 {
     bool saved = false;
-    // Why the file was not saved, in the user's words; empty when it was.
-    QString reason;
+    // Not even tried: something that is no regular file stands under the name (`look` says
+    // what), and a save would put a file in its place.
+    bool refused = false;
+    FileLook look;
+    // Tried and failed: why.
+    SaveProblem problem = SaveProblem::None;
     // The system's own error text, when there is one.
     QString systemError;
     // The file that was to be written, as the user knows it.
     QString fileName;
     // A file of that name was there before the save and is still there, unchanged.
     bool oldFileKept = false;
-
-    // Short text for the message panel, which has room for little more than a dozen
-    // characters: "ファイルを保存しました．" or "保存できませんでした．".
-    QString statusText() const;
-    // Longer text for a message box after a failure: the file, the reason, the system's text.
-    QString messageText() const;
 };
+
+// The save refused for what `look` found under `name`.
+EepSaveResult refusedSave(const QString& name, const FileLook& look);
 
 // Writes the file `name` from the pattern. The file is written
 // beside its target and then put in its place, so a save that fails leaves the file that was
@@ -62,7 +64,7 @@ struct EepSaveResult
 EepSaveResult saveEepFile(const QString& name, const PatternBytes& pattern);
 
 // Any other whole file the editor writes (a picture of the pattern), saved the same way, with the
-// same refusals and texts.
+// same refusals.
 EepSaveResult saveFileReported(const QString& name, const QByteArray& bytes);
 
 enum class EepLoadOutcome
@@ -77,11 +79,26 @@ enum class EepLoadOutcome
     Refused,
 };
 
+// What went wrong in a read that Failed or was Refused.
+enum class EepLoadProblem
+{
+    None,
+    CannotOpen,
+    ReadFailed,
+    // A record named a slot at or past eepSlotLimit: `failedAddress` is its address.
+    PastTable,
+    // Refused: no regular file (`look` says what), or one above largestReadableFileSize
+    // (`look.size`, or -1 for one that grew past the bound while it was read).
+    NotAFile,
+    TooLarge,
+};
+
 struct EepLoadResult
 {
     EepLoadOutcome outcome = EepLoadOutcome::Loaded;
-    // For Failed and Refused: what went wrong, in the user's words.
-    QString reason;
+    EepLoadProblem problem = EepLoadProblem::None;
+    int failedAddress = 0;
+    FileLook look;
     // For Failed: the system's own error text, when there is one.
     QString systemError;
     // A record held a character that is no upper-case hex digit; it was read as 0.
@@ -90,6 +107,9 @@ struct EepLoadResult
     // ended the read.
     int lineNumber = 0;
 };
+
+// The read refused as an opening for reading found it.
+EepLoadResult refusedLoad(const ReadOpening& opening);
 
 // Reads the file `name` into the pattern, writing only the slots that data records name. The
 // slots stored before a failure or a bad line keep their new values. A pipe, a socket, a

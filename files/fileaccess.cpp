@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSaveFile>
 
 #ifndef Q_OS_WIN
@@ -17,8 +16,6 @@ namespace mirelo {
 
 namespace {
 
-const QString folderKind = QStringLiteral("フォルダー");
-
 #ifndef Q_OS_WIN
 FileLook lookFromStat(const struct stat& st)
 {
@@ -27,15 +24,15 @@ FileLook lookFromStat(const struct stat& st)
     look.regular = S_ISREG(st.st_mode);
     look.size = static_cast<qint64>(st.st_size);
     if (S_ISDIR(st.st_mode)) {
-        look.kind = folderKind;
+        look.kind = FileKind::Folder;
     } else if (S_ISFIFO(st.st_mode)) {
-        look.kind = QStringLiteral("名前付きパイプ");
+        look.kind = FileKind::Pipe;
     } else if (S_ISSOCK(st.st_mode)) {
-        look.kind = QStringLiteral("ソケット");
+        look.kind = FileKind::Socket;
     } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-        look.kind = QStringLiteral("デバイス");
+        look.kind = FileKind::Device;
     } else if (!look.regular) {
-        look.kind = QStringLiteral("特別なファイル");
+        look.kind = FileKind::Special;
     }
     return look;
 }
@@ -97,9 +94,9 @@ FileLook lookAtFile(const QString& name)
     look.regular = info.isFile();
     look.size = look.regular ? info.size() : 0;
     if (info.isDir()) {
-        look.kind = folderKind;
+        look.kind = FileKind::Folder;
     } else if (look.exists && !look.regular) {
-        look.kind = QStringLiteral("特別なファイル");
+        look.kind = FileKind::Special;
     }
     return look;
 #else
@@ -113,42 +110,23 @@ FileLook lookAtFile(const QString& name)
 #endif
 }
 
-QString readRefusal(const FileLook& look)
+ReadRefusal readRefusal(const FileLook& look)
 {
     if (!look.exists) {
-        return {};
+        return ReadRefusal::None;
     }
     if (!look.regular) {
-        return look.kind == folderKind
-                   ? QStringLiteral("フォルダーで、ファイルではありません。")
-                   : QStringLiteral("%1で、普通のファイルではありません。").arg(look.kind);
+        return ReadRefusal::NotAFile;
     }
     if (look.size > largestReadableFileSize) {
-        return sizeRefusal(look.size);
+        return ReadRefusal::TooLarge;
     }
-    return {};
+    return ReadRefusal::None;
 }
 
-QString sizeRefusal(qint64 size)
+bool refusesReplacing(const FileLook& look)
 {
-    const QLocale numbers(QLocale::Japanese);
-    const QString bound = QStringLiteral("読み込める大きさ（%1 バイトまで）を超えています。")
-                              .arg(numbers.toString(largestReadableFileSize));
-    return size < 0
-               ? bound
-               : QStringLiteral("大きさが %1 バイトあり、%2").arg(numbers.toString(size), bound);
-}
-
-QString replaceRefusal(const FileLook& look)
-{
-    if (!look.exists || look.regular) {
-        return {};
-    }
-    if (look.kind == folderKind) {
-        return QStringLiteral("同じ名前のフォルダーがあります。");
-    }
-    return QStringLiteral("同じ名前の%1があります。ファイルではないので置き換えません。")
-        .arg(look.kind);
+    return look.exists && !look.regular;
 }
 
 ReadOpening openForReading(const QString& name, QFile& file)
@@ -159,9 +137,10 @@ ReadOpening openForReading(const QString& name, QFile& file)
         opening.systemError = look.systemError;
         return opening;
     }
-    if (QString reason = readRefusal(look); !reason.isEmpty()) {
+    if (const ReadRefusal refusal = readRefusal(look); refusal != ReadRefusal::None) {
         opening.outcome = ReadOpening::Outcome::Refused;
-        opening.reason = std::move(reason);
+        opening.refusal = refusal;
+        opening.look = look;
         return opening;
     }
 #ifdef Q_OS_WIN
@@ -186,10 +165,12 @@ ReadOpening openForReading(const QString& name, QFile& file)
         ::close(fd);
         return opening;
     }
-    if (QString reason = readRefusal(lookFromStat(st)); !reason.isEmpty()) {
+    const FileLook opened = lookFromStat(st);
+    if (const ReadRefusal refusal = readRefusal(opened); refusal != ReadRefusal::None) {
         ::close(fd);
         opening.outcome = ReadOpening::Outcome::Refused;
-        opening.reason = std::move(reason);
+        opening.refusal = refusal;
+        opening.look = opened;
         return opening;
     }
     file.setFileName(name);
@@ -213,8 +194,8 @@ FileReadResult readWholeFile(const QString& name, qint64 limit)
         return readFailure(ReadProblem::NotFound, look.systemError);
     }
     if (!look.regular) {
-        return readFailure(look.kind == folderKind ? ReadProblem::IsFolder
-                                                   : ReadProblem::NotRegular);
+        return readFailure(look.kind == FileKind::Folder ? ReadProblem::IsFolder
+                                                         : ReadProblem::NotRegular);
     }
     if (look.size > limit) {
         return readFailure(ReadProblem::TooLarge);
@@ -252,7 +233,7 @@ FileSaveResult saveWholeFile(const QString& name, const QByteArray& bytes)
     const FileLook existing = lookAtFile(name);
     const bool existed = existing.regular;
     // QSaveFile would rename its new file over a device or a pipe; a folder it refuses itself.
-    if (existing.exists && !existing.regular && existing.kind != folderKind) {
+    if (existing.exists && !existing.regular && existing.kind != FileKind::Folder) {
         return saveFailure(SaveProblem::NotRegular, false);
     }
 

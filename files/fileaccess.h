@@ -14,6 +14,18 @@ namespace mirelo {
 // while it is read.
 inline constexpr qint64 largestReadableFileSize = 1024 * 1024;
 
+// What may stand under a name.
+enum class FileKind
+{
+    Regular,
+    Folder,
+    Pipe,
+    Socket,
+    Device,
+    // Anything else that is no regular file.
+    Special,
+};
+
 // What stands under a name, looked at without opening it; links are followed, so a link
 // counts as what it points to.
 struct FileLook
@@ -21,27 +33,29 @@ struct FileLook
     bool exists = false;
     // A regular file, or a link to one.
     bool regular = false;
+    // What it is, when it exists.
+    FileKind kind = FileKind::Regular;
     qint64 size = 0;
-    // For something that exists and is no regular file: what it is, in the user's words.
-    QString kind;
     // When nothing could be looked at: the system's reason.
     QString systemError;
 };
 
 FileLook lookAtFile(const QString& name);
 
-// Why Open does not read what the name stands for, in the user's words: anything but a regular
-// file (a pipe would hold the window until someone writes into it, a device may never end),
-// and a file above the bound. Empty for a file it reads, and when nothing of that name exists.
-QString readRefusal(const FileLook& look);
+// Why Open does not read what the name stands for: anything but a regular file (a pipe would
+// hold the window until someone writes into it, a device may never end), and a file above the
+// bound. None for a file it reads, and when nothing of that name exists.
+enum class ReadRefusal
+{
+    None,
+    NotAFile,
+    TooLarge,
+};
+ReadRefusal readRefusal(const FileLook& look);
 
-// The reason readRefusal gives for a file of `size` bytes above the bound; a size below 0 is
-// one that is not known (a file that grew while it was read).
-QString sizeRefusal(qint64 size);
-
-// Why a save does not put a file in the place of what the name stands for: anything that is
-// there and is no regular file. Empty when nothing of that name exists or it is a regular file.
-QString replaceRefusal(const FileLook& look);
+// Whether a save must leave what the name stands for alone: anything that is there and is no
+// regular file. False when nothing of that name exists or it is a regular file.
+bool refusesReplacing(const FileLook& look);
 
 struct ReadOpening
 {
@@ -54,8 +68,9 @@ struct ReadOpening
         Refused,
     };
     Outcome outcome = Outcome::NotOpened;
-    // For Refused: why, in the user's words.
-    QString reason;
+    // For Refused: why, and what stands there.
+    ReadRefusal refusal = ReadRefusal::None;
+    FileLook look;
     // For NotOpened: the system's own text.
     QString systemError;
 };

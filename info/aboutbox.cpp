@@ -88,7 +88,7 @@ AboutBox::AboutBox(const VersionInfo& info, QWidget* owner)
     iconLabel->setObjectName(QStringLiteral("iconLabel"));
     iconLabel->setFixedSize(twips(iconSide), twips(iconSide));
     iconLabel->setPixmap(icon.pixmap(iconLabel->size()));
-    iconLabel->setAccessibleName(QStringLiteral("プログラムのアイコン"));
+    iconLabel->setAccessibleName(tr("プログラムのアイコン"));
 
     titleLabel = textLabel(this, "titleLabel");
     titleLabel->setFont(proportionalFont(14, true));
@@ -103,20 +103,21 @@ AboutBox::AboutBox(const VersionInfo& info, QWidget* owner)
     // The address is there to be copied as well as read.
     disclaimerLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    supportButton = new QPushButton(QStringLiteral("サポートホームページへジャンプ"), this);
+    supportButton = new QPushButton(tr("サポートホームページへジャンプ"), this);
     supportButton->setObjectName(QStringLiteral("supportButton"));
     supportButton->setAutoDefault(false);
     connect(supportButton, &QPushButton::clicked, this, &AboutBox::openSupportPage);
 
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton = new QPushButton(tr("OK"), this);
     okButton->setObjectName(QStringLiteral("okButton"));
     // Enter presses it (default button); Esc rejects the dialog, which closes it the same way.
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    // Load step.
-    setWindowTitle(info.title + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"));
-    versionLabel->setText(QStringLiteral("ﾊﾞｰｼﾞｮﾝ ") + versionNumberText(info));
+    // Its own texts, from the version information. Start-up writes "Version " over the version
+    // label of the box it fills; a box made later keeps "ﾊﾞｰｼﾞｮﾝ ".
+    setWindowTitle(tr("%1のﾊﾞｰｼﾞｮﾝ情報").arg(info.title));
+    versionLabel->setText(tr("ﾊﾞｰｼﾞｮﾝ %1").arg(versionNumberText(info)));
     titleLabel->setText(info.title);
     descriptionLabel->setText(info.description);
     disclaimerLabel->setText(info.comments);

@@ -14,8 +14,8 @@ namespace mirelo {
 
 struct VersionInfo;
 
-// The About box. Creating it is its load step: the caption and the labels are filled from the
-// version information, the version label with the "ﾊﾞｰｼﾞｮﾝ " prefix. Closing it destroys it.
+// The About box. A new box fills its caption and labels from the version information, the
+// version label with the "ﾊﾞｰｼﾞｮﾝ " prefix. Closing it destroys it.
 class AboutBox : public QDialog
 {
     Q_OBJECT

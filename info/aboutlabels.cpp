@@ -9,7 +9,7 @@ namespace mirelo {
 
 void fillAboutLabels(AboutBox& about, const VersionInfo& info)
 {
-    about.versionLabel->setText(QStringLiteral("Version ") + versionNumberText(info));
+    about.versionLabel->setText(AboutBox::tr("Version %1").arg(versionNumberText(info)));
     about.titleLabel->setText(info.title);
     about.descriptionLabel->setText(info.description);
     about.disclaimerLabel->setText(info.comments);

@@ -59,17 +59,17 @@ HelpViewer::HelpViewer(QWidget* owner)
     : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpViewer"));
-    setWindowTitle(QStringLiteral("Mirelo ヘルプ"));
+    setWindowTitle(tr("Mirelo ヘルプ"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/mirelo.png")));
     resize(760, 620);
 
-    contentsButton = toolButton(this, "contentsButton", QStringLiteral("目次(&C)"));
-    backButton = toolButton(this, "backButton", QStringLiteral("戻る(&B)"));
-    forwardButton = toolButton(this, "forwardButton", QStringLiteral("進む(&F)"));
-    auto* closeButton = toolButton(this, "closeButton", QStringLiteral("閉じる"));
+    contentsButton = toolButton(this, "contentsButton", tr("目次(&C)"));
+    backButton = toolButton(this, "backButton", tr("戻る(&B)"));
+    forwardButton = toolButton(this, "forwardButton", tr("進む(&F)"));
+    auto* closeButton = toolButton(this, "closeButton", tr("閉じる"));
 
     m_browser = new HelpBrowser(this);
-    m_browser->setAccessibleName(QStringLiteral("ヘルプの本文"));
+    m_browser->setAccessibleName(tr("ヘルプの本文"));
     m_browser->setFont(proportionalFont(10));
     backButton->setEnabled(false);
     forwardButton->setEnabled(false);
@@ -108,11 +108,11 @@ void HelpViewer::showContents(const QString& helpFile)
     const QFileInfo info(helpFile);
     QFile file(helpFile);
     if (!info.exists()) {
-        showNotice(helpFile, QStringLiteral("ヘルプファイルが見つかりません。"));
+        showNotice(helpFile, tr("ヘルプファイルが見つかりません。"));
     } else if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        showNotice(helpFile, QStringLiteral("ヘルプファイルを読み込めません。"));
+        showNotice(helpFile, tr("ヘルプファイルを読み込めません。"));
     } else if (file.size() == 0) {
-        showNotice(helpFile, QStringLiteral("ヘルプファイルが空です。"));
+        showNotice(helpFile, tr("ヘルプファイルが空です。"));
     } else {
         file.close();
         QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
@@ -146,10 +146,11 @@ void HelpViewer::showNotice(const QString& helpFile, const QString& reason)
     m_browser->setHelpFile(QUrl());
     m_browser->clearHistory();
     // Plain text: the file name comes from the file system, not from us.
-    m_browser->setPlainText(reason + QStringLiteral("\n\n") + QDir::toNativeSeparators(helpFile) +
-                            QStringLiteral("\n\nヘルプファイル mirelo.hlp は、プログラムと同じ"
-                                           "フォルダーに置かれている必要があります。プログラムを"
-                                           "インストールし直すと元に戻ります。"));
+    m_browser->setPlainText(
+        tr("%1\n\n%2\n\nヘルプファイル %3 は、プログラムと同じ"
+           "フォルダーに置かれている必要があります。プログラムを"
+           "インストールし直すと元に戻ります。")
+            .arg(reason, QDir::toNativeSeparators(helpFile), QFileInfo(helpFile).fileName()));
 }
 
 } // namespace mirelo

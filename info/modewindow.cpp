@@ -40,29 +40,33 @@ QColor colourOfLevel(int level)
     return QColor(c.red, c.green, c.blue);
 }
 
-const std::array<QString, 6>& modeNames()
-{
-    // An ideographic space and an ordinary one follow each number; mode 1 writes its number
-    // in full width.
-    static const std::array<QString, 6> names{
-        QStringLiteral("モード0　 all off"),          QStringLiteral("モード１　 off -> on"),
-        QStringLiteral("モード2　 on -> off"),        QStringLiteral("モード3　 all on"),
-        QStringLiteral("モード4　 off -> on -> off"), QStringLiteral("モード5　 auto mode")};
-    return names;
-}
+// An ideographic space and an ordinary one follow each number; mode 1 writes its number in
+// full width.
+constexpr std::array<const char*, 6> modeNames{
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "モード0　 all off"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "モード１　 off -> on"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "モード2　 on -> off"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "モード3　 all on"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "モード4　 off -> on -> off"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "モード5　 auto mode")};
 
-const std::array<QString, 6>& modeDescriptions()
-{
-    static const std::array<QString, 6> texts{
-        QStringLiteral("常にオフ"),
-        QStringLiteral("オフから徐々にオンを繰り返します。"),
-        QStringLiteral("オンから徐々にオフを繰り返します。"),
-        QStringLiteral("常にオン"),
-        QStringLiteral("オフから徐々にオン、オンから徐々にオフを繰り返します。"),
-        QStringLiteral("オフから徐々にオン、オンから徐々にオフを繰り返します。\n"
-                       "このモードのみリアルタイムの時間変更ができません。")};
-    return texts;
-}
+constexpr std::array<const char*, 6> modeDescriptions{
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "常にオフ"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "オフから徐々にオンを繰り返します。"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "オンから徐々にオフを繰り返します。"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "常にオン"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow",
+                      "オフから徐々にオン、オンから徐々にオフを繰り返します。"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow",
+                      "オフから徐々にオン、オンから徐々にオフを繰り返します。\n"
+                      "このモードのみリアルタイムの時間変更ができません。")};
+
+constexpr std::array<const char*, 5> sampleNames{
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "モード0 の LED 見本 (消灯)"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "モード1 の LED 見本 (徐々に点灯)"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "モード2 の LED 見本 (徐々に消灯)"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "モード3 の LED 見本 (点灯)"),
+    QT_TRANSLATE_NOOP("mirelo::ModeWindow", "モード4 と 5 の LED 見本 (徐々に点灯し、徐々に消灯)")};
 
 QLabel* cellLabel(QWidget* parent, const QString& name, const QString& text)
 {
@@ -93,17 +97,10 @@ ModeWindow::ModeWindow(QWidget* owner)
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("ModeWindow"));
-    setWindowTitle(QStringLiteral("LED点滅モードについて"));
+    setWindowTitle(tr("LED点滅モードについて"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(proportionalFont(9));
     setSizeGripEnabled(false);
-
-    static const std::array<QString, 5> sampleNames{
-        QStringLiteral("モード0 の LED 見本 (消灯)"),
-        QStringLiteral("モード1 の LED 見本 (徐々に点灯)"),
-        QStringLiteral("モード2 の LED 見本 (徐々に消灯)"),
-        QStringLiteral("モード3 の LED 見本 (点灯)"),
-        QStringLiteral("モード4 と 5 の LED 見本 (徐々に点灯し、徐々に消灯)")};
 
     // Children are made row by row, so that a screen reader meets each mode's name, sample and
     // description together.
@@ -111,19 +108,20 @@ ModeWindow::ModeWindow(QWidget* owner)
     m_table->setSpacing(0);
     for (std::size_t row = 0; row < 6; ++row) {
         const int gridRow = static_cast<int>(row);
-        modeLabels[row] = cellLabel(this, QStringLiteral("modeLabel%1").arg(row), modeNames()[row]);
+        modeLabels[row] =
+            cellLabel(this, QStringLiteral("modeLabel%1").arg(row), tr(modeNames[row]));
         m_table->addWidget(modeLabels[row], gridRow, 0);
         if (row < samples.size()) {
             auto* sample = new LedSample(this);
             sample->setObjectName(QStringLiteral("sample%1").arg(row));
-            sample->setAccessibleName(sampleNames[row]);
+            sample->setAccessibleName(tr(sampleNames[row]));
             sample->setFixedSize(twips(sampleSide), twips(sampleSide));
             samples[row] = sample;
             // Modes 4 and 5 share one cell.
             m_table->addWidget(sample, gridRow, 1, row == 4 ? 2 : 1, 1, Qt::AlignCenter);
         }
-        descriptionLabels[row] =
-            cellLabel(this, QStringLiteral("descriptionLabel%1").arg(row), modeDescriptions()[row]);
+        descriptionLabels[row] = cellLabel(this, QStringLiteral("descriptionLabel%1").arg(row),
+                                           tr(modeDescriptions[row]));
         m_table->addWidget(descriptionLabels[row], gridRow, 2);
     }
     // The animated samples stay black until the first tick; modes 0 and 3 never change.
@@ -132,7 +130,7 @@ ModeWindow::ModeWindow(QWidget* owner)
     }
     samples[3]->setFillColor(QColor(255, 0, 0));
 
-    closeButton = new QPushButton(QStringLiteral("終了"), this);
+    closeButton = new QPushButton(tr("終了"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setDefault(true);
     connect(closeButton, &QPushButton::clicked, this, &ModeWindow::closeWindow);

@@ -9,6 +9,9 @@ packages=(
     qt6-base-dev qt6-serialport-dev libgl-dev
     # the preview's timeline saved as an SVG picture
     qt6-svg-dev
+    # the translations: lupdate and lrelease (qt6-l10n-tools), CMake's Qt Linguist support
+    # (qt6-tools-dev), and Qt Linguist itself for whoever translates (linguist-qt6, with it)
+    qt6-tools-dev qt6-l10n-tools
     # Japanese glyphs for the window texts, and Qt's own texts (file dialog, buttons) in Japanese
     fonts-noto-cjk qt6-translations-l10n
     # tests: independent readers of the saved files, sanitizers and the fuzzer

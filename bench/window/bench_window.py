@@ -6,7 +6,9 @@ buttons and menus are pressed with real mouse clicks and keys (XTest), the resul
 command is dismissed with Return. The program and the client take turns on one kit: while the
 client has the line, the program is stopped (SIGSTOP), so that it cannot take the client's bytes.
 Each kit configuration (unpaced; paced like the real line) runs with the accessibility bridge
-off and once more with it on and, like a screen reader, a listener for its events. The button
+off, once more with it on and, like a screen reader, a listener for its events, and once more
+with the pattern preview (its LEDs and timeline) open and playing beside the main window, a
+pattern read from the kit in the grid whose every LED changes in every frame. The button
 positions are learnt once through the accessibility tree, as tests/e2e finds them.
 
 Nothing here asks the program anything while an exchange runs: the kit writes its timing line,
@@ -24,6 +26,7 @@ meanwhile.
                     does not end
 """
 import os
+import re
 import select
 import shutil
 import signal
@@ -42,6 +45,7 @@ from drive import Failure, Program, wait_for  # noqa: E402
 
 CAPTION = "MIRELO (ゆらき) Version 1.1.1"
 INFO = "ｲﾝﾌｫﾒｰｼｮﾝ"
+PREVIEW = "パターン プレビュー"
 PORT_DIALOG = "COM Port Select"
 WORK = os.environ["E2E_WORK"]
 MIRELO = os.environ["MIRELO"]
@@ -57,14 +61,27 @@ KITS = {
 # (row name, how the program is asked, the kit's letter for it, the client's command)
 COMMANDS = [("Write", "write", "W", "W"), ("Read", "read", "R", "R"),
             ("Restore", "restore", "W", "D")]
+# How the program runs beside the kit: (name, title, the accessibility bridge on, the preview
+# playing, the commands timed). With the preview, the write is what a user does while watching
+# it play.
+SETUPS = [("window", "", False, False, COMMANDS),
+          ("preview", ", preview playing beside the window", False, True, COMMANDS[:1]),
+          ("a11y", ", accessibility bridge on", True, False, COMMANDS)]
 # Turns of each command, program and client each: enough for a steady median, few enough for
 # `make bench` to stay within a few minutes.
-TURNS = {("unpaced", False): 15, ("paced", False): 7, ("unpaced", True): 9, ("paced", True): 3}
+TURNS = {("unpaced", "window"): 15, ("paced", "window"): 7, ("unpaced", "a11y"): 9,
+         ("paced", "a11y"): 3, ("unpaced", "preview"): 15, ("paced", "preview"): 7}
 if os.environ.get("BENCH_TURNS"):
     TURNS = {k: int(os.environ["BENCH_TURNS"]) for k in TURNS}
 
-GOALS = {("unpaced", "Write"): 1.25, ("paced", "Write"): 1.01, ("paced", "Read"): 1.01}
-CPU_GOAL_PERCENT = 5.0
+# The program's kit-side time against the plain client's, (kit, setup, command): ratio.
+GOALS = {("unpaced", "window", "Write"): 1.15, ("paced", "window", "Write"): 1.01,
+         ("paced", "window", "Read"): 1.01, ("unpaced", "a11y", "Write"): 1.25,
+         ("paced", "a11y", "Write"): 1.01, ("paced", "preview", "Write"): 1.01}
+# The program's CPU during a paced write, per cent of one core, by setup.
+CPU_GOALS = {"window": 2.5, "preview": 4.0}
+# Wake-ups a byte of a paced write may exceed the plain client's by (a tenth of one a byte).
+WAKE_UP_MARGIN = 0.1
 
 
 # --- processes ----------------------------------------------------------------------------------
@@ -131,9 +148,14 @@ def process_state(pid):
 class Kit:
     """One mirelo-kitsim with a timing log; its lines are read as they come."""
 
-    def __init__(self, tag, options):
+    def __init__(self, tag, options, eeprom=None):
         self.link = os.path.join(WORK, "kit-" + tag)
         self.timing = os.path.join(WORK, "timing-" + tag + ".txt")
+        if eeprom is not None:
+            path = os.path.join(WORK, "eeprom-" + tag + ".bin")
+            with open(path, "wb") as f:
+                f.write(eeprom)
+            options = options + ["--eeprom", path]
         self.process = subprocess.Popen(
             [KITSIM, "--link", self.link, "--timing", self.timing] + options,
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -185,6 +207,24 @@ class Client:
 
 
 # --- the program --------------------------------------------------------------------------------
+def busiest_pattern():
+    """Every LED's light changes in every frame of the preview and its step several times a
+    second: modes 1, 2 and 4 by turns at the shortest times (as bench/bench_preview.py plays)."""
+    out = bytearray()
+    for step in range(64):
+        for led in range(4):
+            mode = (1, 2, 4)[(step + led) % 3]
+            time_ = 1 if mode != 4 else 2
+            out.append((mode << 5) | ((32 - time_) & 0x1F))
+    return bytes(out)
+
+
+def overlap(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
 def program_environment(kit, accessible):
     env = os.environ.copy()
     env["MIRELO_COM1"] = kit.link
@@ -213,7 +253,7 @@ def learn_layout():
             return (x + w // 2 - wx, y + h // 2 - wy)
 
         layout = {"write": centre("push button", "書込み"), "read": centre("push button", "読出し"),
-                  "tools": centre("menu item", "ツール(T)")}
+                  "tools": centre("menu item", "ツール(T)"), "view": centre("menu item", "表示(V)")}
         bar = program.find(main, "status bar")
         if not bar.getState().contains(pyatspi.STATE_SHOWING):
             raise Failure("the status bar is not showing")
@@ -250,6 +290,20 @@ class Session:
             raise Failure("the port dialog's exchange was %r, not the firmware query" % letter)
         wait_for("the port dialog to close", lambda: not xinput.viewable_window(PORT_DIALOG))
         self.watch.events()
+
+    def open_preview(self):
+        """The kit's pattern into the grid (a Read), then the preview from the View menu; it
+        plays as it opens. It must leave the main window's buttons free for the clicks."""
+        self.turn("read", "R")
+        # The View menu, then its item's access key in the menu that opens.
+        self.click("view")
+        self.wait_window(lambda kind, name: kind == xinput.MAP_NOTIFY and name != INFO)
+        self.display.key("p")
+        self.wait_window(lambda kind, name: kind == xinput.MAP_NOTIFY and name == PREVIEW)
+        preview = wait_for("the preview on the X server", lambda: xinput.viewable_window(PREVIEW))
+        if overlap(preview, self.main):
+            raise Failure("the preview %r covers the main window %r" % (preview, self.main))
+        return preview
 
     def check_off_the_bus(self):
         for app in pyatspi.Registry.getDesktop(0):
@@ -350,17 +404,26 @@ class Row:
         self.program_cpu, self.client_cpu = [], []
 
 
-def measure(kit_name, accessible, layout, display, watch):
-    tag = "%s-%s" % (kit_name, "a11y" if accessible else "plain")
-    kit = Kit(tag, KITS[kit_name])
+def measure(kit_name, setup, layout, display, watch):
+    _, _, accessible, preview, commands = setup
+    tag = "%s-%s" % (kit_name, setup[0])
+    kit = Kit(tag, KITS[kit_name], busiest_pattern() if preview else None)
     client = Client(kit)
     session = None
     rows = {}
     try:
         session = Session(kit, accessible, layout, display, watch)
-        for row_name, how, letter, client_command in COMMANDS:
+        if preview:
+            session.open_preview()
+            # What the preview costs by itself, over a write's time, for the rows with it.
+            span = 1.2
+            before, started = cpu_of(session.pid), time.monotonic()
+            time.sleep(span)  # a share of CPU over a stretch of time: nothing to wait for
+            PREVIEW_ALONE.append(100.0 * (cpu_of(session.pid)[1] - before[1]) /
+                                 (time.monotonic() - started))
+        for row_name, how, letter, client_command in commands:
             row = rows[row_name] = Row()
-            for n in range(TURNS[(kit_name, accessible)]):
+            for n in range(TURNS[(kit_name, setup[0])]):
                 if os.environ.get("BENCH_DEBUG"):
                     print("%s: %s, turn %d" % (tag, row_name, n + 1), file=sys.stderr)
                 micros, whole, cpu = session.turn(how, letter)
@@ -383,13 +446,13 @@ def measure(kit_name, accessible, layout, display, watch):
                     session.resume()
         if not accessible:
             session.check_off_the_bus()
-        if kit_name == "paced" and not accessible:
+        if kit_name == "paced" and setup[0] == "window":
             PROGRESS.append(watch_progress(session))
         if not accessible and shutil.which("perf"):
-            trace_pauses(session, kit, kit_name)
+            trace_pauses(session, kit, kit_name + " kit" + setup[1])
             if kit_name == "paced":
-                profile_write(session)
-        if os.environ.get("BENCH_SYSCALLS") and not accessible:
+                profile_write(session, setup[1])
+        if os.environ.get("BENCH_SYSCALLS") and setup[0] == "window":
             trace_syscalls(session, kit_name)
     finally:
         if session:
@@ -401,6 +464,8 @@ def measure(kit_name, accessible, layout, display, watch):
 
 TRACES = []
 PROGRESS = []
+PREVIEW_ALONE = []
+TRACE_FD = re.compile(r"\bfd[:=]\s*(0x[0-9a-fA-F]+|\d+)")
 
 
 def watch_progress(session):
@@ -491,8 +556,10 @@ def trace_pauses(session, kit, kit_name):
             continue
         tid, at, event = fields[0], float(fields[1].rstrip(":")), fields[2]
         if event.startswith("syscalls:sys_enter_write:") and tid == main:
-            fd = int(fields[4].rstrip(","), 16)
-            if fd == line_fd:
+            # "fd: 0x00000005," where perf can read the tracepoint's format, "fd=5" where it
+            # cannot (and says "[FAILED TO PARSE]").
+            fd = TRACE_FD.search(text)
+            if fd and int(fd.group(1), 0) == line_fd:
                 sent.append(at)
         elif event.startswith("syscalls:sys_enter_writev:") and tid == main:
             x_requests.append(at)
@@ -503,7 +570,7 @@ def trace_pauses(session, kit, kit_name):
         elif event.startswith("syscalls:sys_enter_futex:") and names.get(tid, "").startswith(
                 "Thread (pooled)"):
             pool_wakes.append(at)
-    TRACES.append("Pauses between two bytes of one more Write to the %s kit (not timed), from "
+    TRACES.append("Pauses between two bytes of one more Write to the %s (not timed), from "
                   "perf's tracepoints:" % kit_name)
     if len(sent) < 257:
         TRACES.append("  (found %d of the write's 257 bytes in the record)" % len(sent))
@@ -529,7 +596,7 @@ def trace_pauses(session, kit, kit_name):
                           g * 1e3, k + 1, x, pool, waited * 1e3))
 
 
-def profile_write(session):
+def profile_write(session, title=""):
     """One more paced Write with perf sampling where the program's CPU goes, by library and by
     function (the function a sample was in, callers left out)."""
     out = os.path.join(WORK, "perf-profile.data")
@@ -540,8 +607,8 @@ def profile_write(session):
     session.turn("write", "W")
     recorder.send_signal(signal.SIGINT)
     recorder.wait()
-    TRACES.append("Where the program's CPU goes during one more paced Write (not timed), from "
-                  "perf's samples:")
+    TRACES.append("Where the program's CPU goes during one more paced Write%s (not timed), from "
+                  "perf's samples:" % title)
     for keys, top, limit in (("dso", 6, "1.5"), ("dso,sym", 14, "0.7")):
         report = subprocess.run(["perf", "report", "-i", out, "--stdio", "--no-children",
                                  "--sort", keys, "--percent-limit", limit],
@@ -594,12 +661,11 @@ def verdict(ratio, goal):
 
 
 def sections(results):
-    for accessible in (False, True):
+    for setup in SETUPS:
         for kit_name in ("unpaced", "paced"):
-            rows = results.get((kit_name, accessible))
+            rows = results.get((kit_name, setup[0]))
             if rows:
-                title = "%s kit%s" % (kit_name, ", accessibility bridge on" if accessible else "")
-                yield kit_name, accessible, title, rows
+                yield kit_name, setup[0], "%s kit%s" % (kit_name, setup[1]), rows
 
 
 def report(results):
@@ -613,12 +679,12 @@ def report(results):
     line = "  %-28s %10s %13s %8s  %s"
     print(line % ("", "program", "plain client", "ratio", "goal"))
     spreads = []
-    for kit_name, accessible, title, rows in sections(results):
+    for kit_name, setup, title, rows in sections(results):
         print(title)
         for row_name, row in rows.items():
             a = statistics.median(row.program_kit)
             b = statistics.median(row.client_kit)
-            goal = None if accessible else GOALS.get((kit_name, row_name))
+            goal = GOALS.get((kit_name, setup, row_name))
             label = "%s [%d]" % (row_name, len(row.program_kit))
             if b < 1000:
                 # The whole reply fits the pseudo-terminal's buffer and goes at once.
@@ -637,7 +703,7 @@ def report(results):
     print("Whole command: the program from the click to its result box showing, the client from")
     print("its command byte to the last byte it read:")
     print(line % ("", "program", "plain client", "ratio", "program's extra"))
-    for kit_name, accessible, title, rows in sections(results):
+    for kit_name, setup, title, rows in sections(results):
         print(title)
         for row_name, row in rows.items():
             a = statistics.median(row.program_whole)
@@ -647,13 +713,15 @@ def report(results):
             print(line % ("%s [%d]" % (row_name, len(row.program_whole)), ms(a), ms(b), ratio,
                           extra))
     print()
-    print("A paced Write: CPU (all threads, the scheduler's count; /proc/PID/stat ticks in")
-    print("brackets) and wake-ups (voluntary context switches) per pattern byte:")
-    for kit_name, accessible, title, rows in sections(results):
+    print("A paced Write: CPU of the whole program (all threads, the scheduler's count;")
+    print("/proc/PID/stat ticks in brackets) from the click to the kit's last acknowledgement, and")
+    print("wake-ups (voluntary context switches) per pattern byte:")
+    for kit_name, setup, title, rows in sections(results):
         if kit_name != "paced":
             continue
         print(title)
         row = rows["Write"]
+        wake_ups = {}
         for who, samples in (("program", row.program_cpu), ("plain client", row.client_cpu)):
             n = len(samples)
             seconds = sum(cpu[1] for cpu, _ in samples) / n
@@ -661,13 +729,14 @@ def report(results):
             voluntary = sum(cpu[2] for cpu, _ in samples) / n
             span = sum(micros for _, micros in samples) * 1e-6 / n
             percent = 100.0 * seconds / span
+            wake_ups[who] = voluntary / 256
             goal = ""
-            if who == "program" and not accessible:
-                goal = "  goal <= %.0f %%  %s" % (
-                    CPU_GOAL_PERCENT, "met" if percent <= CPU_GOAL_PERCENT else "NOT MET")
-            print("  %-13s %5.1f ms (%3.0f ms) in %4.0f ms = %5.2f %% of one core, %.1f wake-ups a "
+            if who == "program" and setup in CPU_GOALS:
+                goal = "  goal <= %.1f %%  %s" % (
+                    CPU_GOALS[setup], "met" if percent <= CPU_GOALS[setup] else "NOT MET")
+            print("  %-13s %5.1f ms (%3.0f ms) in %4.0f ms = %5.2f %% of one core, %.2f wake-ups a "
                   "byte%s" % (who + ":", seconds * 1e3, ticks * 1e3 / tick, span * 1e3, percent,
-                              voluntary / 256, goal))
+                              wake_ups[who], goal))
             if who == "program":
                 threads = {}
                 for cpu, _ in samples:
@@ -677,6 +746,13 @@ def report(results):
                     "%s %.1f ms" % (name, spent * 1e3)
                     for name, spent in sorted(threads.items(), key=lambda t: -t[1])
                     if spent >= 0.0005))
+                if setup == "preview" and PREVIEW_ALONE:
+                    print("    the preview playing alone, no write: %.2f %% of one core"
+                          % PREVIEW_ALONE[-1])
+        if setup == "window":
+            over = wake_ups["program"] - wake_ups["plain client"]
+            print("  wake-ups a byte, the program's over the client's: %+.2f  goal <= +%.2f  %s"
+                  % (over, WAKE_UP_MARGIN, "met" if over <= WAKE_UP_MARGIN else "NOT MET"))
     for looks, different in PROGRESS:
         print("The status bar during one more paced Write, looked at every 100 ms (not timed): "
               "%d different pictures in %d looks (%s)" % (
@@ -692,16 +768,18 @@ def main():
     watch = xinput.WindowWatch()
     layout = learn_layout()
     results = {}
-    for accessible in (False, True):
-        if accessible:
+    listening = False
+    for setup in SETUPS:
+        if setup[2] and not listening:
             # Like a screen reader: with someone listening, the bridge sends the events of
             # the progress bar, the status texts and the windows, not only answers questions.
             pyatspi.Registry.registerEventListener(
                 lambda event: None, "object:property-change", "object:value-changed",
                 "object:text-changed", "object:state-changed", "object:children-changed",
                 "window:", "focus:")
+            listening = True
         for kit_name in ("unpaced", "paced"):
-            results[(kit_name, accessible)] = measure(kit_name, accessible, layout, display, watch)
+            results[(kit_name, setup[0])] = measure(kit_name, setup, layout, display, watch)
     report(results)
 
 

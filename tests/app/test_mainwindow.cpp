@@ -438,7 +438,10 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     // Nothing to undo or redo in a new window.
     QVERIFY(!m_main->undoAction->isEnabled());
     QVERIFY(!m_main->redoAction->isEnabled());
-    QCOMPARE(texts(m_main->viewMenu), (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)", "-", "プレビュー(&P)"}));
+    QCOMPARE(texts(m_main->viewMenu),
+             (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)", "-", "プレビュー(&P)", "-", "言語(&L)"}));
+    QCOMPARE(texts(m_main->languageMenu),
+             (QStringList{"日本語", "English", "-", "システムに合わせる"}));
     QCOMPARE(texts(m_main->toolsMenu),
              (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)",
                           "書込み後に照合(&V)", "-", "通信確認(&O)..."}));

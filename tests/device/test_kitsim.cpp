@@ -1,4 +1,6 @@
 #include "device/serialline.h"
+#include "handreplyclock.h"
+#include "kitengine.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
 #include "testmain.h"
@@ -8,7 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
 
 using namespace mirelo;
 using mirelo::test::KitFixture;
@@ -171,6 +177,75 @@ private slots:
         const ExchangeOutcome read = f.read();
         QVERIFY(read.succeeded());
         QCOMPARE(test::bytesOf(read.pattern), test::countingPattern(9).left(40) + before.mid(40));
+    }
+
+    // The kit's process stopped in the middle of a write, as a suspended laptop stops it, for
+    // longer than the second after which it gives up a write nobody goes on with: the write goes
+    // on as soon as the kit runs again. Stopped just after it took a byte, while it still owes
+    // its acknowledgement (paced as the real kit, 3.4 ms a byte).
+    void aPauseMidWriteIsNoStall()
+    {
+        KitFixture f;
+        QVERIFY(f.open({QStringLiteral("--baud"), QStringLiteral("19200"),
+                        QStringLiteral("--write-ms"), QStringLiteral("3.4")}));
+        // The program's own limit stays out of it: time passes only for the kit.
+        test::HandReplyClock clock;
+        f.protocol.setClock(&clock);
+        const QByteArray pattern = test::countingPattern(12);
+        const auto signal = [&](int which) { return ::kill(pid_t(f.kit.processId()), which); };
+        QTimer pause;
+        pause.setSingleShot(true);
+        QTimer resume;
+        resume.setSingleShot(true);
+        connect(&pause, &QTimer::timeout, this, [&] {
+            QCOMPARE(signal(SIGSTOP), 0);
+            // A pause of some length, not a point in time: any longer one must do as well.
+            resume.start(1500);
+        });
+        connect(&resume, &QTimer::timeout, this, [&] { QCOMPARE(signal(SIGCONT), 0); });
+        connect(&f.protocol, &KitProtocol::progress, this, [&](int done) {
+            if (done == 100) {
+                pause.start(1);
+            }
+        });
+        QSignalSpy ended(&f.protocol, &KitProtocol::exchangeFinished);
+        QVERIFY(f.protocol.startWrite(test::patternOf(pattern)));
+        QVERIFY(ended.wait(30000));
+        f.protocol.setClock(nullptr);
+        QCOMPARE(ended.first().first().value<ExchangeOutcome>().result,
+                 ExchangeOutcome::Result::Succeeded);
+        QVERIFY(f.kit.stop());
+        QCOMPARE(f.kit.eeprom(), pattern);
+    }
+
+    // The same in the kit's engine, on times of the test's own: an acknowledgement that reaches
+    // the line late (the kit was stopped while it was due) starts the second the program has for
+    // its next byte then, not when it fell due.
+    void aLateAcknowledgementStartsTheStallAnew()
+    {
+        kitsim::KitEngine kit({}, {}, kitsim::defaultPattern());
+        const unsigned char start[] = {'W', 0x21};
+        kit.receive(start, sizeof start, 0.0);
+        kit.run(0.0);
+        QCOMPARE(kit.pendingOutput(), std::size_t(1));
+        // Two seconds later the acknowledgement goes out, then the next byte comes.
+        unsigned char ack = 0;
+        QCOMPARE(kit.dueOutput(2.0, &ack, 1), std::size_t(1));
+        QCOMPARE(ack, 'w');
+        kit.outputWritten(1, 2.0);
+        kit.run(2.0);
+        QVERIFY(kit.isWriting());
+        QVERIFY(!kit.writeStalled(2.5));
+        const unsigned char next = 0x22;
+        kit.receive(&next, 1, 2.5);
+        kit.run(2.5);
+        QCOMPARE(kit.eeprom().at(1), 0x22);
+        QCOMPARE(kit.pendingOutput(), std::size_t(1));
+        // A second more without anything received or sent is a stall.
+        kit.outputWritten(1, 2.5);
+        QVERIFY(kit.writeStalled(3.6));
+        kit.run(3.6);
+        QVERIFY(!kit.isWriting());
     }
 
     // --control: faults change between exchanges without a new kit; a bad line is refused.

@@ -68,6 +68,8 @@ private slots:
     void okOpensThePortAndFindsTheKit();
     void openFailure_data();
     void openFailure();
+    void lineErrorDuringTheQueryIsNoKit_data();
+    void lineErrorDuringTheQueryIsNoKit();
     void permissionRefusalNamesTheGroup_data();
     void permissionRefusalNamesTheGroup();
     void cancelAndCloseBox_data();
@@ -308,6 +310,44 @@ void TestPortDialog::openFailure()
     // The dialog stays for another choice.
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.okButton->isEnabled());
+    QVERIFY(!f.gate.isBusy());
+}
+
+void TestPortDialog::lineErrorDuringTheQueryIsNoKit_data()
+{
+    QTest::addColumn<int>("bytesBefore");
+    QTest::newRow("the kit hangs up at once") << 0;
+    QTest::newRow("the kit hangs up after 5 bytes of its text") << 5;
+}
+
+// The line fails while the kit is asked for its text (the adapter pulled, the kit gone): that is
+// a kit that did not answer, never a check that passed; the box's details say what the system
+// reported.
+void TestPortDialog::lineErrorDuringTheQueryIsNoKit()
+{
+    QFETCH(int, bytesBefore);
+    DeviceFixture f;
+    QVERIFY(f.startKit({QStringLiteral("--hangup-at"), QString::number(bytesBefore)}));
+    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
+    dialog.open();
+    SeenBox box;
+    f.answerBox(&box);
+    QVERIFY(!DeviceFixture::clickOk(dialog));
+
+    QCOMPARE(f.boxes.size(), 1);
+    QCOMPARE(box.title, test::portFailureTitle);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, test::kitMissingText);
+    QVERIFY2(box.details.startsWith(QStringLiteral("デバイス: ") + f.kit.devicePath() +
+                                    QStringLiteral("\n理由: ")),
+             qPrintable(box.details));
+    QVERIFY2(box.details.contains(QStringLiteral("ResourceError")) ||
+                 box.details.contains(QStringLiteral("ReadError")),
+             qPrintable(box.details));
+    QCOMPARE(f.panel(), QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗"));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QVERIFY(!f.com.isOpen());
     QVERIFY(!f.gate.isBusy());
 }
 

@@ -26,6 +26,10 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/dat
        MIRELO="$mirelo" KITSIM="$kitsim" \
        QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 unset WINDIR MIRELO_COM1 MIRELO_COM2 MIRELO_COM3 MIRELO_COM4 SESSION_MANAGER
+# The program speaks the locale's language: the runs read its Japanese (the C locale's) unless
+# a script starts it in another.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 
 here=$(cd "$(dirname "$0")" && pwd)
 exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \

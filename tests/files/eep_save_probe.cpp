@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     const mirelo::EepSaveResult result =
         mirelo::saveEepFile(QString::fromLocal8Bit(argv[1]), pattern);
     std::printf("saved\t%d\n", result.saved ? 1 : 0);
-    std::printf("reason\t%s\n", result.reason.toUtf8().constData());
+    std::printf("problem\t%d\n", int(result.problem));
     std::printf("system\t%s\n", result.systemError.toUtf8().constData());
     std::printf("kept\t%d\n", result.oldFileKept ? 1 : 0);
     return 0;

@@ -27,6 +27,9 @@ struct SlotValue
 using SlotValues = QList<SlotValue>;
 Q_DECLARE_METATYPE(SlotValues)
 Q_DECLARE_METATYPE(mirelo::EepLoadOutcome)
+Q_DECLARE_METATYPE(mirelo::EepLoadProblem)
+Q_DECLARE_METATYPE(mirelo::FileKind)
+Q_DECLARE_METATYPE(mirelo::SaveProblem)
 
 namespace {
 
@@ -339,8 +342,7 @@ void EepCodecTest::saveThenLoadGivesTheTableBack()
     for (int round = 0; round < 50; ++round) {
         const PatternBytes table = round == 0 ? filledTable(0xFF) : randomTable(random);
         const mirelo::EepSaveResult saved = mirelo::saveEepFile(path, table);
-        QVERIFY2(saved.saved, qPrintable(saved.messageText()));
-        QCOMPARE(saved.statusText(), QStringLiteral("ファイルを保存しました．"));
+        QVERIFY2(saved.saved, qPrintable(saved.systemError));
 
         PatternBytes loaded = filledTable(sentinel);
         const mirelo::EepLoadResult result = mirelo::loadEepFile(path, loaded);
@@ -492,7 +494,8 @@ void EepCodecTest::readerQuirks()
         const QString difference = tableDifference(pattern, expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(result.badDigit, badDigit);
-        QCOMPARE(result.reason.isEmpty(), outcome != EepLoadOutcome::Failed);
+        QCOMPARE(result.problem == mirelo::EepLoadProblem::None,
+                 outcome != EepLoadOutcome::Failed);
     }
 }
 
@@ -547,21 +550,25 @@ void EepCodecTest::loadFailures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<EepLoadOutcome>("outcome");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("no file name reads nothing") << QString() << EepLoadOutcome::Loaded << QString();
+    QTest::addColumn<mirelo::EepLoadProblem>("problem");
+    QTest::addColumn<mirelo::FileKind>("kind");
+    using Problem = mirelo::EepLoadProblem;
+    using mirelo::FileKind;
+    QTest::newRow("no file name reads nothing")
+        << QString() << EepLoadOutcome::Loaded << Problem::None << FileKind::Regular;
     QTest::newRow("missing file") << fixture("no-such-file.eep") << EepLoadOutcome::Failed
-                                  << QStringLiteral("ファイルを開けません。");
+                                  << Problem::CannotOpen << FileKind::Regular;
     // Refused before anything reads them, so a pipe or a device cannot hold the caller.
     QTest::newRow("a folder") << QStringLiteral(EEP_FIXTURES_DIR) << EepLoadOutcome::Refused
-                              << QStringLiteral("フォルダーで、ファイルではありません。");
-    QTest::newRow("a device that never ends")
-        << QStringLiteral("/dev/zero") << EepLoadOutcome::Refused
-        << QStringLiteral("デバイスで、普通のファイルではありません。");
+                              << Problem::NotAFile << FileKind::Folder;
+    QTest::newRow("a device that never ends") << QStringLiteral("/dev/zero")
+                                              << EepLoadOutcome::Refused << Problem::NotAFile
+                                              << FileKind::Device;
     // Reading a process's memory from offset 0 fails with an I/O error: a stand-in for a
     // failing disk.
     if (QFileInfo::exists("/proc/self/mem")) {
         QTest::newRow("a read error") << QStringLiteral("/proc/self/mem") << EepLoadOutcome::Failed
-                                      << QStringLiteral("ファイルを読み込めません。");
+                                      << Problem::ReadFailed << FileKind::Regular;
     }
 }
 
@@ -569,11 +576,15 @@ void EepCodecTest::loadFailures()
 {
     QFETCH(QString, name);
     QFETCH(EepLoadOutcome, outcome);
-    QFETCH(QString, reason);
+    QFETCH(mirelo::EepLoadProblem, problem);
+    QFETCH(mirelo::FileKind, kind);
     PatternBytes pattern = filledTable(sentinel);
     const mirelo::EepLoadResult result = mirelo::loadEepFile(name, pattern);
     QCOMPARE(result.outcome, outcome);
-    QCOMPARE(result.reason, reason);
+    QCOMPARE(result.problem, problem);
+    if (outcome == EepLoadOutcome::Refused) {
+        QCOMPARE(result.look.kind, kind);
+    }
     QCOMPARE(result.systemError.isEmpty(), outcome != EepLoadOutcome::Failed);
     QVERIFY(tableDifference(pattern, filledTable(sentinel)).isEmpty());
 }
@@ -581,23 +592,20 @@ void EepCodecTest::loadFailures()
 void EepCodecTest::saveFailures_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("reason");
-    QTest::addColumn<bool>("oldFileKept");
-    QTest::newRow("no file name") << QString()
-                                  << QStringLiteral("保存するファイルの名前がありません。")
-                                  << false;
-    QTest::newRow("a folder of that name")
-        << QStringLiteral("folder") << QStringLiteral("同じ名前のフォルダーがあります。") << false;
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<mirelo::SaveProblem>("problem");
+    QTest::newRow("no file name") << QString() << false << mirelo::SaveProblem::NoName;
+    QTest::newRow("a folder of that name: refused, looked at")
+        << QStringLiteral("folder") << true << mirelo::SaveProblem::None;
     QTest::newRow("missing folder")
-        << QStringLiteral("missing/pattern.eep")
-        << QStringLiteral("保存先のフォルダーが見つかりません。") << false;
+        << QStringLiteral("missing/pattern.eep") << false << mirelo::SaveProblem::FolderMissing;
 }
 
 void EepCodecTest::saveFailures()
 {
     QFETCH(QString, name);
-    QFETCH(QString, reason);
-    QFETCH(bool, oldFileKept);
+    QFETCH(bool, refused);
+    QFETCH(mirelo::SaveProblem, problem);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("folder"));
@@ -605,11 +613,13 @@ void EepCodecTest::saveFailures()
 
     const mirelo::EepSaveResult result = mirelo::saveEepFile(path, countingTable());
     QVERIFY(!result.saved);
-    QCOMPARE(result.reason, reason);
-    QCOMPARE(result.oldFileKept, oldFileKept);
-    QCOMPARE(result.statusText(), QStringLiteral("保存できませんでした．"));
-    QVERIFY(result.messageText().contains(reason));
-    QVERIFY(result.messageText().contains(QDir::toNativeSeparators(path)));
+    QCOMPARE(result.refused, refused);
+    QCOMPARE(result.problem, problem);
+    if (refused) {
+        QCOMPARE(result.look.kind, mirelo::FileKind::Folder);
+    }
+    QVERIFY(!result.oldFileKept);
+    QCOMPARE(result.fileName, path);
     QCOMPARE(folderEntries(dir.path()), QStringList{"folder"});
     QVERIFY(folderEntries(dir.filePath("folder")).isEmpty());
 }
@@ -643,10 +653,9 @@ void EepCodecTest::fullDiskLeavesOldFileWhole()
 
     const mirelo::EepSaveResult result = mirelo::saveEepFile(path, countingTable());
     QVERIFY(!result.saved);
-    QCOMPARE(result.reason, QStringLiteral("ディスクの空き容量が足りません。"));
+    QCOMPARE(result.problem, mirelo::SaveProblem::DiskFull);
     QVERIFY(!result.systemError.isEmpty());
     QVERIFY(result.oldFileKept);
-    QVERIFY(result.messageText().contains(QStringLiteral("元のファイルは変更されていません。")));
     QCOMPARE(fileBytes(path), old);
     QCOMPARE(folderEntries(disk), (QStringList{"filler", "pattern.eep"}));
 
@@ -661,13 +670,13 @@ void EepCodecTest::refusalLeavesOldFileWhole_data()
     QTest::addColumn<bool>("folderWritable");
     QTest::addColumn<bool>("fileWritable");
     QTest::addColumn<bool>("throughLink");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<mirelo::SaveProblem>("problem");
     QTest::newRow("read-only folder, writable file")
-        << false << true << false << QStringLiteral("保存先のフォルダーに書き込めません。");
+        << false << true << false << mirelo::SaveProblem::FolderReadOnly;
     QTest::newRow("read-only file in a writable folder")
-        << true << false << false << QStringLiteral("ファイルが書き込み禁止になっています。");
+        << true << false << false << mirelo::SaveProblem::FileReadOnly;
     QTest::newRow("link from a writable folder into a read-only one")
-        << false << true << true << QStringLiteral("保存先のフォルダーに書き込めません。");
+        << false << true << true << mirelo::SaveProblem::FolderReadOnly;
 }
 
 void EepCodecTest::refusalLeavesOldFileWhole()
@@ -675,7 +684,7 @@ void EepCodecTest::refusalLeavesOldFileWhole()
     QFETCH(bool, folderWritable);
     QFETCH(bool, fileWritable);
     QFETCH(bool, throughLink);
-    QFETCH(QString, reason);
+    QFETCH(mirelo::SaveProblem, problem);
 
     // Root is never refused, so as root the save runs as the unprivileged user "nobody".
     QStringList command;
@@ -730,7 +739,7 @@ void EepCodecTest::refusalLeavesOldFileWhole()
         }
     }
     QCOMPARE(fields.value("saved"), QStringLiteral("0"));
-    QCOMPARE(fields.value("reason"), reason);
+    QCOMPARE(fields.value("problem"), QString::number(int(problem)));
     QVERIFY(!fields.value("system").isEmpty());
     QCOMPARE(fields.value("kept"), QStringLiteral("1"));
     QCOMPARE(fileBytes(path), old);

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     mirelo::PatternBytes pattern{};
     const mirelo::EepLoadResult result = readBytes(input, pattern);
-    if ((result.outcome == mirelo::EepLoadOutcome::Failed) == result.reason.isEmpty()) {
+    if ((result.outcome == mirelo::EepLoadOutcome::Failed) ==
+        (result.problem == mirelo::EepLoadProblem::None)) {
         __builtin_trap();
     }
 

@@ -38,6 +38,8 @@ public:
     // Waits for it to end by itself (a hang-up fault).
     bool waitForExit(int timeoutMs = 5000);
     bool isRunning() const;
+    // The kit's process, for a signal to it (a pause).
+    qint64 processId() const { return m_process.processId(); }
 
     // The name to reach the kit by: a link to its pseudo-terminal in its own folder, unless the
     // options name a link of their own (then the pseudo-terminal itself).

@@ -41,6 +41,10 @@ void prepareTestEnvironment()
     for (int n = 1; n <= 4; ++n) {
         qunsetenv(QByteArray("MIRELO_COM").append(QByteArray::number(n)).constData());
     }
+    // The program's language follows the locale: every test runs in the C locale's (Japanese)
+    // unless it chooses otherwise, whatever the developer's desktop speaks.
+    qunsetenv("LANGUAGE");
+    qputenv("LC_ALL", "C.UTF-8");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -7,8 +7,9 @@
 namespace mirelo::test {
 
 // Points HOME, the XDG folders and the runtime folder at a fresh temporary tree, removed at
-// exit, so that no test reads or writes the user's settings, lock or data; also selects the
-// offscreen platform when none is set. Runs before the application object exists.
+// exit, so that no test reads or writes the user's settings, lock or data; sets the C locale,
+// so that the program speaks its own Japanese; also selects the offscreen platform when none
+// is set. Runs before the application object exists.
 void prepareTestEnvironment();
 
 // The temporary tree made by prepareTestEnvironment().

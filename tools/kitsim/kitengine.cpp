@@ -168,7 +168,7 @@ double KitEngine::run(double t)
         }
         take(byte, arrived, std::max(due, m_busyUntil));
     }
-    if (m_writing && m_in.empty() && m_out.empty() && t - m_lastActivity > abandonSeconds) {
+    if (writeStalled(t)) {
         note("write given up after %d of 256 bytes", m_index);
         endWrite();
     }
@@ -226,6 +226,11 @@ std::size_t KitEngine::dueOutput(double t, unsigned char* out, std::size_t max) 
 
 void KitEngine::outputWritten(std::size_t count, double at)
 {
+    // The program can only go on once an acknowledgement has reached it: a write's stall counts
+    // from then, however late the line took it (the simulator itself may have been stopped).
+    if (m_writing && count > 0) {
+        m_lastActivity = std::max(m_lastActivity, at);
+    }
     count = std::min(count, m_outBytes);
     m_outBytes -= count;
     while (count > 0 && !m_out.front().hangup) {
@@ -247,6 +252,11 @@ void KitEngine::outputWritten(std::size_t count, double at)
         }
     }
     reportFinishedExchanges();
+}
+
+bool KitEngine::writeStalled(double t) const
+{
+    return m_writing && m_in.empty() && m_out.empty() && t - m_lastActivity > abandonSeconds;
 }
 
 bool KitEngine::hangupDue(double t) const

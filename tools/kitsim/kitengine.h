@@ -97,6 +97,9 @@ public:
     double nextOutputDue() const { return m_out.empty() ? -1.0 : m_out.front().dueOf(0); }
     // The hang-up is next and due: the kit is gone.
     bool hangupDue(double t) const;
+    // run(t) would give up the write under way: a second with nothing received or sent since
+    // its last acknowledgement reached the line.
+    bool writeStalled(double t) const;
 
     bool isWriting() const { return m_writing; }
     std::size_t pendingInput() const { return m_inBytes; }

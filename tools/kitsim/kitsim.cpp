@@ -145,7 +145,8 @@ void printHelp(std::FILE* out)
         "\n"
         "After a stop in the middle of a write (a fault above, or a program that gave up) the\n"
         "simulator takes commands again; an unfinished write is also given up after 1 s\n"
-        "without a byte.\n",
+        "without a byte, counted from when its last acknowledgement reached the line (a\n"
+        "pause of the simulator's own process is no stall).\n",
         out);
 }
 
@@ -665,6 +666,13 @@ int main(int argc, char** argv)
     int status = 0;
     while (!stopSignal && !hungUp) {
         const double t = now();
+        // Before a write is given up, a look at the line: what the program sent while the
+        // simulator was not running (stopped, or not scheduled) is no stall.
+        if (k.writeStalled(t) && !readLine(t)) {
+            std::fprintf(stderr, "mirelo-kitsim: read: %s\n", std::strerror(errno));
+            status = 1;
+            break;
+        }
         double next = k.run(t);
         const std::size_t queued = k.pendingOutput();
         if (!flushOutput(t)) {

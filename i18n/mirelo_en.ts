@@ -1,0 +1,889 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>ExamplePattern</name>
+    <message>
+        <source>追いかけ</source>
+        <translation>Chase</translation>
+    </message>
+    <message>
+        <source>4つのLEDが1つずつ順番に点灯して回ります。</source>
+        <translation>The four LEDs light one after another, round and round.</translation>
+    </message>
+    <message>
+        <source>往復</source>
+        <translation>Back and forth</translation>
+    </message>
+    <message>
+        <source>光がLED1からLED4へ進み、また戻ってきます。</source>
+        <translation>The light runs from LED1 to LED4 and comes back again.</translation>
+    </message>
+    <message>
+        <source>呼吸</source>
+        <translation>Breathing</translation>
+    </message>
+    <message>
+        <source>4つのLEDがそろって、ゆっくり明るくなっては暗くなります。</source>
+        <translation>All four LEDs slowly brighten and dim together.</translation>
+    </message>
+    <message>
+        <source>ウェーブ</source>
+        <translation>Wave</translation>
+    </message>
+    <message>
+        <source>LEDが1つ前のLEDより少し遅れて明るくなり、波のように流れます。</source>
+        <translation>Each LED brightens a little after the one before it, so the light flows like a wave.</translation>
+    </message>
+    <message>
+        <source>交互点滅</source>
+        <translation>Alternate blinking</translation>
+    </message>
+    <message>
+        <source>LED1・LED3 と LED2・LED4 が交互に点滅します。</source>
+        <translation>LED1 and LED3 blink in turn with LED2 and LED4.</translation>
+    </message>
+    <message>
+        <source>鼓動</source>
+        <translation>Heartbeat</translation>
+    </message>
+    <message>
+        <source>すべてのLEDが、心臓のようにトクン、トクンと2回光っては休みます。</source>
+        <translation>All LEDs beat twice like a heart, then rest.</translation>
+    </message>
+    <message>
+        <source>日の出</source>
+        <translation>Sunrise</translation>
+    </message>
+    <message>
+        <source>LEDが1つずつゆっくり明るくなって昼になり、やがて1つずつ暗くなります。</source>
+        <translation>The LEDs slowly brighten one by one into day, then dim again one by one.</translation>
+    </message>
+    <message>
+        <source>きらめき</source>
+        <translation>Twinkle</translation>
+    </message>
+    <message>
+        <source>LEDがばらばらの間隔で、ちらちらと光ります。</source>
+        <translation>The LEDs flicker at scattered intervals.</translation>
+    </message>
+</context>
+<context>
+    <name>PatternGenerator</name>
+    <message>
+        <source>時間</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>順番に点灯</source>
+        <translation>Chase</translation>
+    </message>
+    <message>
+        <source>選んだLEDを1ステップに1つずつ順番に点灯し、ほかは消灯します。</source>
+        <translation>Lights the chosen LEDs one at a time, one a step, in turn; the others are off.</translation>
+    </message>
+    <message>
+        <source>向き</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>一方向</source>
+        <translation>One way</translation>
+    </message>
+    <message>
+        <source>往復</source>
+        <translation>Back and forth</translation>
+    </message>
+    <message>
+        <source>呼吸</source>
+        <translation>Breathing</translation>
+    </message>
+    <message>
+        <source>選んだLEDがゆっくり明るくなって暗くなるのを繰り返します（モード4）。</source>
+        <translation>The chosen LEDs slowly brighten and dim, over and over (mode 4).</translation>
+    </message>
+    <message>
+        <source>LEDごとのずれ</source>
+        <translation>Delay per LED</translation>
+    </message>
+    <message>
+        <source>なし（そろって）</source>
+        <translation>None (together)</translation>
+    </message>
+    <message>
+        <source>交互点滅</source>
+        <translation>Alternate blinking</translation>
+    </message>
+    <message>
+        <source>選んだLEDを2組に分け、1ステップごとに点灯と消灯を入れ替えます。</source>
+        <translation>Splits the chosen LEDs into two groups that swap on and off at every step.</translation>
+    </message>
+    <message>
+        <source>組分け</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>1つおき</source>
+        <translation>Every other LED</translation>
+    </message>
+    <message>
+        <source>前半と後半</source>
+        <translation>First half and second half</translation>
+    </message>
+    <message>
+        <source>ランダム</source>
+        <translation>Random</translation>
+    </message>
+    <message>
+        <source>選んだモードと時間の範囲から、セルごとにでたらめに選びます。同じ種からは同じパターンになります。</source>
+        <translation>Picks each cell at random from the chosen modes and time range. The same seed gives the same pattern.</translation>
+    </message>
+    <message>
+        <source>モード</source>
+        <translation>Modes</translation>
+    </message>
+    <message>
+        <source>種</source>
+        <translation>Seed</translation>
+    </message>
+    <message>
+        <source>時間（最短）</source>
+        <translation>Time (shortest)</translation>
+    </message>
+    <message>
+        <source>時間（最長）</source>
+        <translation>Time (longest)</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::AboutBox</name>
+    <message>
+        <source>プログラムのアイコン</source>
+        <translation>Program icon</translation>
+    </message>
+    <message>
+        <source>サポートホームページへジャンプ</source>
+        <translation>Go to the Support Home Page</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>%1のﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About %1</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::EditorCommands</name>
+    <message>
+        <source>クリップボードのテキストが長すぎるため貼り付けできません（%1 文字まで）。</source>
+        <translation>Cannot paste: the text on the clipboard is too long (at most %1 characters).</translation>
+    </message>
+    <message>
+        <source>クリップボードに貼り付けられるテキストがありません。</source>
+        <translation>The clipboard holds no text to paste.</translation>
+    </message>
+    <message>
+        <source>貼り付けできません：ステップ %1 の LED%2 のモードに「%3」は入りません（0～7 の整数）。</source>
+        <translation>Cannot paste: &quot;%3&quot; does not fit the mode of LED%2 in step %1 (a whole number from 0 to 7).</translation>
+    </message>
+    <message>
+        <source>貼り付けできません：ステップ %1 の LED%2 の時間に「%3」は入りません（1～32 の整数）。</source>
+        <translation>Cannot paste: &quot;%3&quot; does not fit the time of LED%2 in step %1 (a whole number from 1 to 32).</translation>
+    </message>
+    <message>
+        <source>貼り付けできません：選択範囲にコピーしたセルと同じ種類（モードまたは時間）のセルがありません。</source>
+        <translation>Cannot paste: the selection has no cells of the kind that was copied (mode or time).</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 個のセルを切り取りました。</source>
+        <translation>
+            <numerusform>Cut %n cell.</numerusform>
+            <numerusform>Cut %n cells.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 個のセルをコピーしました。</source>
+        <translation>
+            <numerusform>Copied %n cell.</numerusform>
+            <numerusform>Copied %n cells.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 個のセルを貼り付けました。範囲外の %1 個は除きました。</source>
+        <translation>
+            <numerusform>Pasted %n cell; left out beyond the table: %1.</numerusform>
+            <numerusform>Pasted %n cells; left out beyond the table: %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 個のセルを貼り付けました。</source>
+        <translation>
+            <numerusform>Pasted %n cell.</numerusform>
+            <numerusform>Pasted %n cells.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 個のセルをクリアしました。</source>
+        <translation>
+            <numerusform>Cleared %n cell.</numerusform>
+            <numerusform>Cleared %n cells.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ステップを挿入しました。ステップ 64 より後ろに押し出された %1 ステップのデータは消えました。</source>
+        <translation>
+            <numerusform>Inserted %n step. Steps pushed past step 64 and lost: %1.</numerusform>
+            <numerusform>Inserted %n steps. Steps pushed past step 64 and lost: %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ステップを挿入しました。</source>
+        <translation>
+            <numerusform>Inserted %n step.</numerusform>
+            <numerusform>Inserted %n steps.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ステップを削除しました。</source>
+        <translation>
+            <numerusform>Removed %n step.</numerusform>
+            <numerusform>Removed %n steps.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::FileCommands</name>
+    <message>
+        <source>サンプルを開けませんでした</source>
+        <translation>Could not open the example</translation>
+    </message>
+    <message>
+        <source>サンプル「%1」を開けませんでした。
+%2
+パターンは変わっていません。</source>
+        <translation>Could not open the example &quot;%1&quot;.
+%2
+The pattern has not changed.</translation>
+    </message>
+    <message>
+        <source>サンプルのフォルダーが見つかりません（%1）。</source>
+        <translation>The examples folder is missing (%1).</translation>
+    </message>
+    <message>
+        <source>ファイル %1 がありません。</source>
+        <translation>The file %1 is missing.</translation>
+    </message>
+    <message>
+        <source>ファイル %1 はサンプルのパターンではありません。</source>
+        <translation>The file %1 is not an example pattern.</translation>
+    </message>
+    <message>
+        <source>ファイル %1 を読み込めません。</source>
+        <translation>Cannot read the file %1.</translation>
+    </message>
+    <message>
+        <source>サンプル「%1」</source>
+        <translation>Example &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::FileMessages</name>
+    <message>
+        <source>フォルダー</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>名前付きパイプ</source>
+        <translation>a named pipe</translation>
+    </message>
+    <message>
+        <source>ソケット</source>
+        <translation>a socket</translation>
+    </message>
+    <message>
+        <source>デバイス</source>
+        <translation>a device</translation>
+    </message>
+    <message>
+        <source>特別なファイル</source>
+        <translation>a special file</translation>
+    </message>
+    <message>
+        <source>読み込める大きさ（%1 バイトまで）を超えています。</source>
+        <translation>It is larger than a pattern file can be (at most %1 bytes).</translation>
+    </message>
+    <message>
+        <source>大きさが %1 バイトあり、%2</source>
+        <translation>It holds %1 bytes. %2</translation>
+    </message>
+    <message>
+        <source>保存するファイルの名前がありません。</source>
+        <translation>There is no name to save the file under.</translation>
+    </message>
+    <message>
+        <source>同じ名前のフォルダーがあります。</source>
+        <translation>A folder of that name is in the way.</translation>
+    </message>
+    <message>
+        <source>同じ名前の、ファイルではないもの（デバイスなど）があります。</source>
+        <translation>Something of that name that is not a file (a device, say) is in the way.</translation>
+    </message>
+    <message>
+        <source>保存先のフォルダーが見つかりません。</source>
+        <translation>The folder to save in does not exist.</translation>
+    </message>
+    <message>
+        <source>ファイルが書き込み禁止になっています。</source>
+        <translation>The file is read-only.</translation>
+    </message>
+    <message>
+        <source>保存先のフォルダーに書き込めません。</source>
+        <translation>The folder to save in is not writable.</translation>
+    </message>
+    <message>
+        <source>ディスクの空き容量が足りません。</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>ファイルに書き込めません。</source>
+        <translation>Cannot write the file.</translation>
+    </message>
+    <message>
+        <source>書き込んだ内容で元のファイルを置き換えられません。</source>
+        <translation>Cannot put what was written in place of the old file.</translation>
+    </message>
+    <message>
+        <source>ファイルを作成できません。</source>
+        <translation>Cannot create the file.</translation>
+    </message>
+    <message>
+        <source>フォルダーで、ファイルではありません。</source>
+        <translation>It is a folder, not a file.</translation>
+    </message>
+    <message>
+        <source>%1で、普通のファイルではありません。</source>
+        <translation>It is %1, not an ordinary file.</translation>
+    </message>
+    <message>
+        <source>同じ名前の%1があります。ファイルではないので置き換えません。</source>
+        <translation>There is %1 of that name; it is not a file, so it is not replaced.</translation>
+    </message>
+    <message>
+        <source>ファイルを開けません。</source>
+        <translation>Cannot open the file.</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めません。</source>
+        <translation>Cannot read the file.</translation>
+    </message>
+    <message>
+        <source>番地 %1 のレコードがバッファーの範囲（0000～%2）を超えています。</source>
+        <translation>The record at address %1 lies beyond the buffer (0000 to %2).</translation>
+    </message>
+    <message>
+        <source>ファイルを保存しました．</source>
+        <translation>File saved.</translation>
+    </message>
+    <message>
+        <source>保存できませんでした．</source>
+        <translation>Could not save.</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」を保存できませんでした。
+%2</source>
+        <translation>Could not save the file &quot;%1&quot;.
+%2</translation>
+    </message>
+    <message>
+        <source>
+（%1）</source>
+        <translation>
+(%1)</translation>
+    </message>
+    <message>
+        <source>
+元のファイルは変更されていません。</source>
+        <translation>
+The old file has not changed.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::GeneratorDialog</name>
+    <message>
+        <source>＝ %1 秒（モード4・5は %2 秒）</source>
+        <translation>= %1 s (%2 s in modes 4 and 5)</translation>
+    </message>
+    <message>
+        <source>＝ %1 秒（モード%2）</source>
+        <translation>= %1 s (mode %2)</translation>
+    </message>
+    <message>
+        <source>パターン生成</source>
+        <translation>Generate Pattern</translation>
+    </message>
+    <message>
+        <source>種類(&amp;K)</source>
+        <translation>Kind(&amp;K)</translation>
+    </message>
+    <message>
+        <source>種類</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>書き込む所</source>
+        <translation>Where to write</translation>
+    </message>
+    <message>
+        <source>ステップ(&amp;S)</source>
+        <translation>Steps(&amp;S)</translation>
+    </message>
+    <message>
+        <source>最初のステップ</source>
+        <translation>First step</translation>
+    </message>
+    <message>
+        <source>最後のステップ</source>
+        <translation>Last step</translation>
+    </message>
+    <message>
+        <source>～</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>生成結果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source> ステップ</source>
+        <translation> steps</translation>
+    </message>
+    <message>
+        <source>別の種(&amp;N)</source>
+        <translation>New seed(&amp;N)</translation>
+    </message>
+    <message>
+        <source>LEDを1つ以上選んでください。</source>
+        <translation>Choose at least one LED.</translation>
+    </message>
+    <message>
+        <source>モードを1つ以上選んでください。</source>
+        <translation>Choose at least one mode.</translation>
+    </message>
+    <message>
+        <source>ステップ %1～%2 の %3 を書き換えます。</source>
+        <translation>Rewrites %3 in steps %1 to %2.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::GridTableModel</name>
+    <message>
+        <source>LED%1 モード</source>
+        <translation>LED%1 mode</translation>
+    </message>
+    <message>
+        <source>LED%1 時間</source>
+        <translation>LED%1 time</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::HelpViewer</name>
+    <message>
+        <source>Mirelo ヘルプ</source>
+        <translation>Mirelo Help</translation>
+    </message>
+    <message>
+        <source>目次(&amp;C)</source>
+        <translation>Contents(&amp;C)</translation>
+    </message>
+    <message>
+        <source>戻る(&amp;B)</source>
+        <translation>Back(&amp;B)</translation>
+    </message>
+    <message>
+        <source>進む(&amp;F)</source>
+        <translation>Forward(&amp;F)</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>ヘルプの本文</source>
+        <translation>Help text</translation>
+    </message>
+    <message>
+        <source>ヘルプファイルが見つかりません。</source>
+        <translation>The help file is missing.</translation>
+    </message>
+    <message>
+        <source>ヘルプファイルを読み込めません。</source>
+        <translation>Cannot read the help file.</translation>
+    </message>
+    <message>
+        <source>ヘルプファイルが空です。</source>
+        <translation>The help file is empty.</translation>
+    </message>
+    <message>
+        <source>%1
+
+%2
+
+ヘルプファイル %3 は、プログラムと同じフォルダーに置かれている必要があります。プログラムをインストールし直すと元に戻ります。</source>
+        <translation>%1
+
+%2
+
+The help file %3 must be in the same folder as the program. Installing the program again puts it back.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::LanguageCommands</name>
+    <message>
+        <source>次に Mirelo を起動したときから、表示が%1に変わります。</source>
+        <translation>Mirelo will switch to %1 the next time it starts.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::LedMode</name>
+    <message>
+        <source>0 : 消灯モード</source>
+        <translation>0 : Off</translation>
+    </message>
+    <message>
+        <source>1 : 消灯⇒点灯モード</source>
+        <translation>1 : Off ⇒ on</translation>
+    </message>
+    <message>
+        <source>2 : 点灯⇒消灯モード</source>
+        <translation>2 : On ⇒ off</translation>
+    </message>
+    <message>
+        <source>3 : 点灯モード</source>
+        <translation>3 : On</translation>
+    </message>
+    <message>
+        <source>4 : 消灯⇒点灯⇒消灯モード</source>
+        <translation>4 : Off ⇒ on ⇒ off</translation>
+    </message>
+    <message>
+        <source>5 : 消灯⇒点灯⇒消灯 自動モード</source>
+        <translation>5 : Off ⇒ on ⇒ off, automatic</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::MainWindow</name>
+    <message>
+        <source>サンプルを開く(&amp;E)</source>
+        <translation>Open Example(&amp;E)</translation>
+    </message>
+    <message>
+        <source>パターン生成(&amp;G)...</source>
+        <translation>Generate Pattern(&amp;G)...</translation>
+    </message>
+    <message>
+        <source>言語(&amp;L)</source>
+        <translation>Language(&amp;L)</translation>
+    </message>
+    <message>
+        <source>システムに合わせる</source>
+        <translation>Same as the system</translation>
+    </message>
+    <message>
+        <source>切り取り(&amp;T)</source>
+        <translation>Cut(&amp;T)</translation>
+    </message>
+    <message>
+        <source>コピー(&amp;C)</source>
+        <translation>Copy(&amp;C)</translation>
+    </message>
+    <message>
+        <source>貼り付け(&amp;P)</source>
+        <translation>Paste(&amp;P)</translation>
+    </message>
+    <message>
+        <source>削除(&amp;D)</source>
+        <translation>Delete(&amp;D)</translation>
+    </message>
+    <message>
+        <source>すべて選択(&amp;A)</source>
+        <translation>Select All(&amp;A)</translation>
+    </message>
+    <message>
+        <source>ステップを挿入(&amp;I)</source>
+        <translation>Insert Steps(&amp;I)</translation>
+    </message>
+    <message>
+        <source>ステップを削除(&amp;L)</source>
+        <translation>Remove Steps(&amp;L)</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::ModeWindow</name>
+    <message>
+        <source>モード0&#x3000; all off</source>
+        <translation>Mode 0   all off</translation>
+    </message>
+    <message>
+        <source>モード１&#x3000; off -&gt; on</source>
+        <translation>Mode 1   off -&gt; on</translation>
+    </message>
+    <message>
+        <source>モード2&#x3000; on -&gt; off</source>
+        <translation>Mode 2   on -&gt; off</translation>
+    </message>
+    <message>
+        <source>モード3&#x3000; all on</source>
+        <translation>Mode 3   all on</translation>
+    </message>
+    <message>
+        <source>モード4&#x3000; off -&gt; on -&gt; off</source>
+        <translation>Mode 4   off -&gt; on -&gt; off</translation>
+    </message>
+    <message>
+        <source>モード5&#x3000; auto mode</source>
+        <translation>Mode 5   auto mode</translation>
+    </message>
+    <message>
+        <source>常にオフ</source>
+        <translation>Always off.</translation>
+    </message>
+    <message>
+        <source>オフから徐々にオンを繰り返します。</source>
+        <translation>Goes gradually from off to on, over and over.</translation>
+    </message>
+    <message>
+        <source>オンから徐々にオフを繰り返します。</source>
+        <translation>Goes gradually from on to off, over and over.</translation>
+    </message>
+    <message>
+        <source>常にオン</source>
+        <translation>Always on.</translation>
+    </message>
+    <message>
+        <source>オフから徐々にオン、オンから徐々にオフを繰り返します。</source>
+        <translation>Goes gradually from off to on and from on to off, over and over.</translation>
+    </message>
+    <message>
+        <source>オフから徐々にオン、オンから徐々にオフを繰り返します。
+このモードのみリアルタイムの時間変更ができません。</source>
+        <translation>Goes gradually from off to on and from on to off, over and over.
+In this mode alone the time cannot be changed while it runs.</translation>
+    </message>
+    <message>
+        <source>モード0 の LED 見本 (消灯)</source>
+        <translation>LED sample of mode 0 (off)</translation>
+    </message>
+    <message>
+        <source>モード1 の LED 見本 (徐々に点灯)</source>
+        <translation>LED sample of mode 1 (gradually on)</translation>
+    </message>
+    <message>
+        <source>モード2 の LED 見本 (徐々に消灯)</source>
+        <translation>LED sample of mode 2 (gradually off)</translation>
+    </message>
+    <message>
+        <source>モード3 の LED 見本 (点灯)</source>
+        <translation>LED sample of mode 3 (on)</translation>
+    </message>
+    <message>
+        <source>モード4 と 5 の LED 見本 (徐々に点灯し、徐々に消灯)</source>
+        <translation>LED sample of modes 4 and 5 (gradually on, then gradually off)</translation>
+    </message>
+    <message>
+        <source>LED点滅モードについて</source>
+        <translation>About the LED Blink Modes</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::PatternGridView</name>
+    <message>
+        <source>点滅パターン</source>
+        <translation>Blink pattern</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::PreviewCommands</name>
+    <message>
+        <source>画像として保存</source>
+        <translation>Save as Picture</translation>
+    </message>
+    <message>
+        <source>PNG 画像 (*.png)</source>
+        <translation>PNG picture (*.png)</translation>
+    </message>
+    <message>
+        <source>SVG 画像 (*.svg)</source>
+        <translation>SVG picture (*.svg)</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ保存失敗</source>
+        <translation>File Save Failed</translation>
+    </message>
+    <message>
+        <source>「%1」には保存しませんでした。画像の形式は名前の拡張子で決まります。「.png」か「.svg」で終わる名前にしてください。</source>
+        <translation>Nothing was saved to &quot;%1&quot;. The picture&apos;s format comes from the name&apos;s extension: give a name that ends in &quot;.png&quot; or &quot;.svg&quot;.</translation>
+    </message>
+    <message>
+        <source>ファイルが存在します。上書きしますか？</source>
+        <translation>The file exists. Replace it?</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::PreviewWindow</name>
+    <message>
+        <source>全体表示</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>いちばん長い 1 周が収まるように表示します</source>
+        <translation>Shows the longest round whole</translation>
+    </message>
+    <message>
+        <source>画像として保存(&amp;S)...</source>
+        <translation>Save as Picture(&amp;S)...</translation>
+    </message>
+    <message>
+        <source>タイムラインの 1 周を PNG か SVG の画像に保存します</source>
+        <translation>Saves one round of the timeline as a PNG or SVG picture</translation>
+    </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>パターン プレビュー</source>
+        <translation>Pattern Preview</translation>
+    </message>
+    <message>
+        <source>64 ステップを 1 周する長さ (キットの速さで)</source>
+        <translation>How long one round of the 64 steps takes (at the kit&apos;s speed)</translation>
+    </message>
+    <message>
+        <source>Space キーでも切り替えられます</source>
+        <translation>The Space key switches it too</translation>
+    </message>
+    <message>
+        <source>最初から</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>次のステップ</source>
+        <translation>Next Step</translation>
+    </message>
+    <message>
+        <source>一時停止中に、全 LED を次のステップの始めへ</source>
+        <translation>While paused, takes every LED to the start of its next step</translation>
+    </message>
+    <message>
+        <source>速さ</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>1周 %1</source>
+        <translation>Round %1</translation>
+    </message>
+    <message>
+        <source>%1分%2秒</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 (不明)</source>
+        <translation>%1 (unknown)</translation>
+    </message>
+    <message>
+        <source>ステップ %1&#x3000;モード %2&#x3000;時間 %3</source>
+        <translation>Step %1   Mode %2   Time %3</translation>
+    </message>
+    <message>
+        <source>ステップ %1、モード %2、時間 %3、明るさ %4%</source>
+        <translation>Step %1, mode %2, time %3, brightness %4%</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::TimeLegend</name>
+    <message>
+        <source>Time/Modeについて&#x3000;(およその時間)</source>
+        <translation>About Time/Mode (approximate times)</translation>
+    </message>
+    <message>
+        <source>左時間の1/2</source>
+        <translation>Half the time on the left</translation>
+    </message>
+    <message>
+        <source>%1&#x3000;=&#x3000;%2sec</source>
+        <translation>%1  =  %2sec</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::TimelineView</name>
+    <message>
+        <source>タイムライン</source>
+        <translation>Timeline</translation>
+    </message>
+    <message>
+        <source>タイムラインの位置</source>
+        <translation>Timeline position</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>LED%1、ステップ %2、モード %3、時間 %4、%5 秒</source>
+        <translation>LED%1, step %2, mode %3, time %4, %5 s</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::VersionInfo</name>
+    <message>
+        <source>Mirelo は、4 個の LED が点滅するキットのマイコン内蔵 EEPROM に記憶された点滅パターンを書き換えるためのソフトウエアです。64 ステップのモードと時間を表で編集してキットに書き込むと、LED の点滅のしかたが変わります。パターンは .eep ファイルに保存できます。オリジナルの点滅パターンができたら、タイトルを付けて、ぜひほかのユーザーと共有してください。</source>
+        <translation>Mirelo rewrites the blink pattern kept in the EEPROM of the microcontroller on a kit with four blinking LEDs. Edit the mode and time of its 64 steps in the table and write them to the kit, and the LEDs blink in a new way. Patterns can be saved in .eep files. Once you have made a blink pattern of your own, give it a title and share it with other users.</translation>
+    </message>
+    <message>
+        <source>ｻﾎﾟｰﾄﾍﾟｰｼﾞ : %1</source>
+        <translation>Support page: %1</translation>
+    </message>
+</context>
+</TS>

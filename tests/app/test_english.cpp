@@ -1,0 +1,457 @@
+#include "app/filemessages.h"
+#include "app/infocommands.h"
+#include "app/languagecommands.h"
+#include "app/mainwindow.h"
+#include "app/program.h"
+#include "app/translations.h"
+#include "common/busygate.h"
+#include "common/language.h"
+#include "common/versioninfo.h"
+#include "device/portdialog.h"
+#include "editor/generatordialog.h"
+#include "editor/gridmodel.h"
+#include "editor/gridtablemodel.h"
+#include "editor/previewwindow.h"
+#include "editor/timelegend.h"
+#include "files/eepcodec.h"
+#include "files/fileaccess.h"
+#include "info/aboutbox.h"
+#include "info/aboutlabels.h"
+#include "info/helpviewer.h"
+#include "info/modewindow.h"
+#include "modalwatcher.h"
+#include "testmain.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <functional>
+#include <memory>
+
+using namespace mirelo;
+
+Q_DECLARE_METATYPE(mirelo::Language)
+Q_DECLARE_METATYPE(mirelo::LanguageChoice)
+Q_DECLARE_METATYPE(std::function<QWidget*()>)
+Q_DECLARE_METATYPE(std::function<QString()>)
+
+namespace {
+
+const QString japaneseQt = QStringLiteral("qtbase_ja");
+
+bool qtHasJapanese()
+{
+    return QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QLatin1Char('/') +
+                         japaneseQt + QStringLiteral(".qm"));
+}
+
+// Kana, kanji, full-width forms and half-width katakana: Japanese in a text.
+bool isJapanese(const QString& text)
+{
+    static const QRegularExpression japanese(
+        QStringLiteral("[\\x{3000}-\\x{30ff}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    return japanese.match(text).hasMatch();
+}
+
+// What stays the same in every language: the caption, and each language's own name in the
+// View menu.
+bool alwaysTheSame(const QString& text)
+{
+    return text == QLatin1String("MIRELO (ゆらき) Version 1.1.1") ||
+           text == QStringLiteral("日本語");
+}
+
+// Every text of a window that a user sees or a screen reader speaks, by where it is.
+QStringList japaneseLeft(QWidget* window)
+{
+    QStringList left;
+    const auto look = [&left](const QObject* where, const char* what, const QString& text) {
+        if (isJapanese(text) && !alwaysTheSame(text)) {
+            left << QStringLiteral("%1 %2 (%3): %4")
+                        .arg(where->objectName(), QString::fromLatin1(what),
+                             QString::fromLatin1(where->metaObject()->className()), text);
+        }
+    };
+    const auto lookAtAction = [&look](const QAction* a) {
+        look(a, "text", a->text());
+        look(a, "toolTip", a->toolTip());
+        look(a, "statusTip", a->statusTip());
+    };
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        if (w->isWindow() && w != window) {
+            continue; // another window, looked at on its own
+        }
+        look(w, "windowTitle", w->isWindow() ? w->windowTitle() : QString());
+        look(w, "accessibleName", w->accessibleName());
+        look(w, "accessibleDescription", w->accessibleDescription());
+        look(w, "toolTip", w->toolTip());
+        look(w, "statusTip", w->statusTip());
+        look(w, "whatsThis", w->whatsThis());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            look(w, "text", label->text());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            look(w, "text", button->text());
+        } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            look(w, "title", box->title());
+        } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            look(w, "placeholderText", line->placeholderText());
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i) {
+                look(w, "item", combo->itemText(i));
+            }
+        } else if (auto* menu = qobject_cast<QMenu*>(w)) {
+            look(w, "title", menu->title());
+        } else if (auto* browser = qobject_cast<QTextBrowser*>(w)) {
+            look(w, "text", browser->toPlainText());
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            const QAbstractItemModel* model = view->model();
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole),
+                             int(Qt::AccessibleTextRole), int(Qt::AccessibleDescriptionRole)}) {
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    look(view, "column heading",
+                         model->headerData(c, Qt::Horizontal, role).toString());
+                }
+                for (int r = 0; r < model->rowCount(); ++r) {
+                    look(view, "row heading", model->headerData(r, Qt::Vertical, role).toString());
+                    for (int c = 0; c < model->columnCount(); ++c) {
+                        look(view, "cell", model->index(r, c).data(role).toString());
+                    }
+                }
+            }
+        }
+        for (const QAction* a : w->actions()) {
+            lookAtAction(a);
+        }
+    }
+    return left;
+}
+
+} // namespace
+
+// The program's texts in the language of the run, Qt's own with them, and the View menu's
+// choice of the language of the next start.
+class TestEnglish : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { QSettings().clear(); }
+
+    void everyTextOfAWindowIsEnglish_data();
+    void everyTextOfAWindowIsEnglish();
+    void theCoresMessagesAreEnglish_data();
+    void theCoresMessagesAreEnglish();
+    void theWindowSpeaksTheLanguageOfTheRun_data();
+    void theWindowSpeaksTheLanguageOfTheRun();
+    void qtsOwnButtonsSpeakTheSameLanguage_data();
+    void qtsOwnButtonsSpeakTheSameLanguage();
+    void choosingALanguageRemembersItAndSaysWhenItChanges_data();
+    void choosingALanguageRemembersItAndSaysWhenItChanges();
+    void theMenuShowsTheRememberedChoice();
+    void theSettingOverridesTheLocaleAtStartUp();
+    void theHelpFileIsTheLanguagesOwn_data();
+    void theHelpFileIsTheLanguagesOwn();
+};
+
+using WindowMaker = std::function<QWidget*()>;
+
+void TestEnglish::everyTextOfAWindowIsEnglish_data()
+{
+    QTest::addColumn<WindowMaker>("make");
+    QTest::newRow("mode window") << WindowMaker([] { return new ModeWindow; });
+    QTest::newRow("About box, as start-up fills it") << WindowMaker([] {
+        auto* about = new AboutBox(programVersionInfo());
+        fillAboutLabels(*about, programVersionInfo());
+        return about;
+    });
+    QTest::newRow("About box, made later")
+        << WindowMaker([] { return new AboutBox(programVersionInfo()); });
+    QTest::newRow("pattern preview") << WindowMaker([] {
+        static GridModel grid;
+        static GridTableModel cells(grid);
+        return new PreviewWindow(cells);
+    });
+    QTest::newRow("pattern generator, every kind") << WindowMaker(
+        [] { return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, GeneratorChoices{}); });
+    QTest::newRow("pattern generator, no LED chosen") << WindowMaker([] {
+        GeneratorChoices choices;
+        choices.leds = {false, false, false, false};
+        return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, choices);
+    });
+    QTest::newRow("time legend") << WindowMaker([] { return new TimeLegend; });
+    QTest::newRow("help window, its file missing") << WindowMaker([] {
+        auto* help = new HelpViewer;
+        help->showContents(QStringLiteral("/nonexistent/mirelo_en.hlp"));
+        return help;
+    });
+}
+
+// Whatever a window shows or a screen reader reads comes from the translation: a text left out
+// of it, or looked up under another class than lupdate gave it, would show up here in Japanese.
+void TestEnglish::everyTextOfAWindowIsEnglish()
+{
+    QFETCH(WindowMaker, make);
+    Translations english(Language::English);
+    std::unique_ptr<QWidget> window(make());
+    window->show();
+    const QStringList left = japaneseLeft(window.get());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+}
+
+using TextMaker = std::function<QString()>;
+
+void TestEnglish::theCoresMessagesAreEnglish_data()
+{
+    QTest::addColumn<TextMaker>("make");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("a file too large to open")
+        << TextMaker([] {
+               FileLook look;
+               look.exists = true;
+               look.regular = true;
+               look.size = 2000000;
+               return readRefusalText(ReadRefusal::TooLarge, look);
+           })
+        << QStringLiteral("It holds 2,000,000 bytes. It is larger than a pattern file can be (at "
+                          "most 1,048,576 bytes).");
+    QTest::newRow("a folder in the way of a save")
+        << TextMaker([] { return saveFailureText(saveEepFile(QDir::tempPath(), PatternBytes{})); })
+        << QStringLiteral("Could not save the file \"%1\".\nA folder of that name is in the way.")
+               .arg(QDir::toNativeSeparators(QDir::tempPath()));
+    QTest::newRow("a saved file") << TextMaker([] {
+        QTemporaryDir dir;
+        return saveStatusText(saveEepFile(dir.filePath(QStringLiteral("a.eep")), PatternBytes{}));
+    }) << QStringLiteral("File saved.");
+    QTest::newRow("a device opened as a pattern file") << TextMaker([] {
+        const FileLook look = lookAtFile(QStringLiteral("/dev/null"));
+        return readRefusalText(readRefusal(look), look);
+    }) << QStringLiteral("It is a device, not an ordinary file.");
+}
+
+// What the core libraries say reaches the windows in the run's language too (mirelo-cli, which
+// installs no translation, keeps its own English).
+void TestEnglish::theCoresMessagesAreEnglish()
+{
+    QFETCH(TextMaker, make);
+    QFETCH(QString, english);
+    Translations translations(Language::English);
+    QCOMPARE(make(), english);
+}
+
+void TestEnglish::theWindowSpeaksTheLanguageOfTheRun_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QString>("languageMenu");
+    QTest::addColumn<QString>("followSystem");
+    QTest::newRow("Japanese") << Language::Japanese << QStringLiteral("切り取り(&T)")
+                              << QStringLiteral("言語(&L)") << QStringLiteral("システムに合わせる");
+    QTest::newRow("English") << Language::English << QStringLiteral("Cut(&T)")
+                             << QStringLiteral("Language(&L)")
+                             << QStringLiteral("Same as the system");
+}
+
+void TestEnglish::theWindowSpeaksTheLanguageOfTheRun()
+{
+    QFETCH(Language, language);
+    QFETCH(QString, cut);
+    QFETCH(QString, languageMenu);
+    QFETCH(QString, followSystem);
+    {
+        Translations translations(language);
+        BusyGate gate;
+        MainWindow main(gate);
+        QCOMPARE(main.cutAction->text(), cut);
+        QCOMPARE(main.languageMenu->title(), languageMenu);
+        QCOMPARE(main.systemLanguageAction->text(), followSystem);
+        // Each language by its own name, whatever the window speaks.
+        QCOMPARE(main.japaneseAction->text(), QStringLiteral("日本語"));
+        QCOMPARE(main.englishAction->text(), QStringLiteral("English"));
+    }
+    // Gone with the translations: the program's own texts again.
+    BusyGate gate;
+    MainWindow main(gate);
+    QCOMPARE(main.cutAction->text(), QStringLiteral("切り取り(&T)"));
+}
+
+void TestEnglish::qtsOwnButtonsSpeakTheSameLanguage_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("close");
+    QTest::newRow("Japanese") << Language::Japanese << QStringLiteral("キャンセル")
+                              << QStringLiteral("閉じる");
+    QTest::newRow("English") << Language::English << QStringLiteral("Cancel")
+                             << QStringLiteral("Close");
+}
+
+void TestEnglish::qtsOwnButtonsSpeakTheSameLanguage()
+{
+    QFETCH(Language, language);
+    QFETCH(QString, cancel);
+    QFETCH(QString, close);
+    if (language == Language::Japanese && !qtHasJapanese()) {
+        QSKIP("Qt's Japanese translation (qt6-translations-l10n) is not installed");
+    }
+    Translations translations(language);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);
+    QDialogButtonBox buttons(QDialogButtonBox::Close);
+    QCOMPARE(buttons.button(QDialogButtonBox::Close)->text(), close);
+}
+
+void TestEnglish::choosingALanguageRemembersItAndSaysWhenItChanges_data()
+{
+    QTest::addColumn<Language>("running");
+    QTest::addColumn<QStringList>("uiLanguages");
+    QTest::addColumn<LanguageChoice>("choice");
+    QTest::addColumn<QString>("stored");
+    // The box, in the running language; empty when the next start speaks as this one does.
+    QTest::addColumn<QString>("said");
+    const QStringList c{QStringLiteral("C")};
+    const QStringList english{QStringLiteral("en-US"), QStringLiteral("en")};
+    QTest::newRow("English chosen in a Japanese run")
+        << Language::Japanese << c << LanguageChoice::English << QStringLiteral("en")
+        << QStringLiteral("次に Mirelo を起動したときから、表示がEnglishに変わります。");
+    QTest::newRow("Japanese chosen in an English run")
+        << Language::English << english << LanguageChoice::Japanese << QStringLiteral("ja")
+        << QStringLiteral("Mirelo will switch to 日本語 the next time it starts.");
+    QTest::newRow("the system's, English, in a Japanese run")
+        << Language::Japanese << english << LanguageChoice::System << QString()
+        << QStringLiteral("次に Mirelo を起動したときから、表示がEnglishに変わります。");
+    QTest::newRow("Japanese in a Japanese run")
+        << Language::Japanese << c << LanguageChoice::Japanese << QStringLiteral("ja") << QString();
+    QTest::newRow("the system's, C, in a Japanese run")
+        << Language::Japanese << c << LanguageChoice::System << QString() << QString();
+}
+
+void TestEnglish::choosingALanguageRemembersItAndSaysWhenItChanges()
+{
+    QFETCH(Language, running);
+    QFETCH(QStringList, uiLanguages);
+    QFETCH(LanguageChoice, choice);
+    QFETCH(QString, stored);
+    QFETCH(QString, said);
+    Translations translations(running);
+    BusyGate gate;
+    MainWindow main(gate);
+    main.show();
+    LanguageCommands commands(main, running, uiLanguages);
+    test::ModalWatcher watcher;
+    if (!said.isEmpty()) {
+        watcher.answerMessageBox();
+    }
+    QAction* item = choice == LanguageChoice::English    ? main.englishAction
+                    : choice == LanguageChoice::Japanese ? main.japaneseAction
+                                                         : main.systemLanguageAction;
+    item->trigger();
+    QVERIFY(watcher.waitUntilDone());
+    QVERIFY(item->isChecked());
+    QCOMPARE(QSettings().value(QStringLiteral("Settings/LANGUAGE")).toString(), stored);
+    if (said.isEmpty()) {
+        QVERIFY(watcher.seen.isEmpty());
+    } else {
+        QCOMPARE(watcher.seen.size(), 1);
+        QCOMPARE(watcher.seen.first().text, said);
+        QCOMPARE(watcher.seen.first().icon, QMessageBox::Information);
+    }
+    // The window keeps its language until the next start.
+    QCOMPARE(main.cutAction->text(), running == Language::English ? QStringLiteral("Cut(&T)")
+                                                                  : QStringLiteral("切り取り(&T)"));
+}
+
+void TestEnglish::theMenuShowsTheRememberedChoice()
+{
+    BusyGate gate;
+    MainWindow main(gate);
+    {
+        LanguageCommands commands(main, Language::Japanese, {QStringLiteral("C")});
+        QVERIFY(main.systemLanguageAction->isChecked());
+    }
+    rememberLanguageChoice(LanguageChoice::English);
+    MainWindow again(gate);
+    LanguageCommands commands(again, Language::English, {QStringLiteral("C")});
+    QVERIFY(again.englishAction->isChecked());
+    QVERIFY(!again.japaneseAction->isChecked());
+    QVERIFY(!again.systemLanguageAction->isChecked());
+}
+
+// The tests run in the C locale, whose language is Japanese: "en" in the settings makes the
+// whole run English.
+void TestEnglish::theSettingOverridesTheLocaleAtStartUp()
+{
+    QTemporaryDir windows;
+    qputenv("WINDIR", QFile::encodeName(windows.path()));
+    rememberLanguageChoice(LanguageChoice::English);
+    test::ModalWatcher watcher;
+    QString portDialogTitle;
+    watcher.onNext([&portDialogTitle](QWidget* w) {
+        portDialogTitle = w->windowTitle();
+        w->close();
+    });
+    Program program;
+    QCOMPARE(program.startUp(), std::nullopt);
+    QVERIFY(watcher.waitUntilDone());
+    QCOMPARE(program.language(), Language::English);
+    QCOMPARE(program.mainWindow()->cutAction->text(), QStringLiteral("Cut(&T)"));
+    QVERIFY(program.mainWindow()->englishAction->isChecked());
+    // The caption and the port dialog's title are the same in every language.
+    QCOMPARE(program.mainWindow()->windowTitle(), QStringLiteral("MIRELO (ゆらき) Version 1.1.1"));
+    QCOMPARE(portDialogTitle, QStringLiteral("COM Port Select"));
+    qunsetenv("WINDIR");
+}
+
+void TestEnglish::theHelpFileIsTheLanguagesOwn_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<bool>("englishPresent");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Japanese") << Language::Japanese << true << QStringLiteral("mirelo.hlp");
+    QTest::newRow("English") << Language::English << true << QStringLiteral("mirelo_en.hlp");
+    QTest::newRow("English, its help not installed")
+        << Language::English << false << QStringLiteral("mirelo.hlp");
+}
+
+void TestEnglish::theHelpFileIsTheLanguagesOwn()
+{
+    QFETCH(Language, language);
+    QFETCH(bool, englishPresent);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    for (const QString& name : {QStringLiteral("mirelo.hlp"), QStringLiteral("mirelo_en.hlp")}) {
+        if (name == QLatin1String("mirelo_en.hlp") && !englishPresent) {
+            continue;
+        }
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><a name=\"contents\"></a>help</body></html>");
+    }
+    BusyGate gate;
+    MainWindow main(gate);
+    QPointer<AboutBox> about;
+    InfoCommands commands(main, folder.path() + QLatin1Char('/'), about, language);
+    QCOMPARE(commands.helpFileName(), folder.filePath(expected));
+}
+
+MIRELO_TEST_MAIN(TestEnglish)
+#include "test_english.moc"
