@@ -43,19 +43,20 @@ constexpr int buttonIndent = 90;
 constexpr int buttonGap = 210;
 constexpr QSize buttonSize(1005, 330);
 
-const QString failureTitle = QStringLiteral(u"ﾎﾟｰﾄｵｰﾌﾟﾝ失敗");
+QString failureTitle()
+{
+    return PortDialog::tr("ﾎﾟｰﾄｵｰﾌﾟﾝ失敗");
+}
 
 QString openFailureText(int port)
 {
-    return QStringLiteral(u"COM") + QString::number(port) +
-           QStringLiteral(u"のオープンに失敗しました。") + QLatin1Char('\r') +
-           QStringLiteral(u"再度、ポート番号を設定してください。");
+    return PortDialog::tr("COM%1のオープンに失敗しました。\r再度、ポート番号を設定してください。")
+        .arg(port);
 }
 
 QString kitMissingText()
 {
-    return QStringLiteral(u"Mirelo キットが接続されていません。") + QLatin1Char('\r') +
-           QStringLiteral(u"接続を確認してください。");
+    return PortDialog::tr("Mirelo キットが接続されていません。\r接続を確認してください。");
 }
 
 QString userName()
@@ -85,7 +86,7 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     frameLabel = new BorderLabel(this);
     frameLabel->setObjectName(QStringLiteral("frameLabel"));
 
-    portGroup = new QGroupBox(QStringLiteral("通信ポート"), frameLabel);
+    portGroup = new QGroupBox(tr("通信ポート"), frameLabel);
     portGroup->setObjectName(QStringLiteral("portGroup"));
     // The border runs through the middle of the caption, not beneath it, and the first option
     // sits just below the caption.
@@ -127,12 +128,12 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     com4Option = m_options[3];
     com1Option->setChecked(true);
 
-    okButton = new QPushButton(QStringLiteral("OK"), frameLabel);
+    okButton = new QPushButton(tr("OK"), frameLabel);
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &PortDialog::checkSelectedPort);
 
-    cancelButton = new QPushButton(QStringLiteral("CANCEL"), frameLabel);
+    cancelButton = new QPushButton(tr("CANCEL"), frameLabel);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     connect(cancelButton, &QPushButton::clicked, this, &PortDialog::cancelCheck);
 
@@ -345,7 +346,7 @@ void PortDialog::checkSelectedPort()
     if (!errors.isEmpty()) {
         setChecking(false);
         m_hold.release();
-        showMessageBox(this, QMessageBox::Critical, failureTitle,
+        showMessageBox(this, QMessageBox::Critical, failureTitle(),
                        openFailureText(m_com.portNumber()), QMessageBox::Ok, QMessageBox::NoButton,
                        openFailureDetails(m_com.devicePath(), errors));
         emit checkFinished(false);
@@ -369,7 +370,7 @@ void PortDialog::firmwareQueryFinished(const ExchangeOutcome& outcome)
         const QString details = outcome.result == ExchangeOutcome::Result::LineError
                                     ? openFailureDetails(m_com.devicePath(), {outcome.lineError})
                                     : QString();
-        showMessageBox(this, QMessageBox::Critical, failureTitle, kitMissingText(),
+        showMessageBox(this, QMessageBox::Critical, failureTitle(), kitMissingText(),
                        QMessageBox::Ok, QMessageBox::NoButton, details);
         emit checkFinished(false);
         return;
@@ -400,27 +401,27 @@ void PortDialog::reject()
 QString openFailureDetails(const QString& device, const QStringList& reasons)
 {
     QStringList lines;
-    lines << QStringLiteral("デバイス: %1").arg(device);
+    lines << PortDialog::tr("デバイス: %1").arg(device);
     const QString devicePrefix = device + QStringLiteral(": ");
     for (QString reason : reasons) {
         // The device is named once, above.
         if (reason.startsWith(devicePrefix)) {
             reason.remove(0, devicePrefix.size());
         }
-        lines << QStringLiteral("理由: %1").arg(reason);
+        lines << PortDialog::tr("理由: %1").arg(reason);
     }
 
     const PortAccess access = portAccess(device);
     if (access.denied) {
         lines << QString();
         if (access.groupMayReadWrite && !access.group.isEmpty()) {
-            lines << QStringLiteral("このデバイスを使うには、グループ「%1」に参加してください"
+            lines << PortDialog::tr("このデバイスを使うには、グループ「%1」に参加してください"
                                     "（例: sudo usermod -aG %1 %2）。")
                          .arg(access.group, userName());
-            lines << QStringLiteral("参加した後、一度ログアウトしてから再度ログインすると"
+            lines << PortDialog::tr("参加した後、一度ログアウトしてから再度ログインすると"
                                     "使えるようになります。");
         } else {
-            lines << QStringLiteral(
+            lines << PortDialog::tr(
                 "このユーザーには、このデバイスを読み書きする権限がありません。");
         }
     }

@@ -262,6 +262,33 @@
     </message>
 </context>
 <context>
+    <name>mirelo::ExchangeTexts</name>
+    <message>
+        <source>ﾌｧｰﾑｳｴｱ:%1</source>
+        <translation>Firmware: %1</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ読出し失敗</source>
+        <translation>Version read failed</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
+        <translation>Read failed (no terminator)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ読出し失敗</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
+        <translation>Write failed (no terminator)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ書込み失敗</source>
+        <translation>Write failed</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::FileCommands</name>
     <message>
         <source>サンプルを開けませんでした</source>
@@ -294,6 +321,24 @@ The pattern has not changed.</translation>
     <message>
         <source>サンプル「%1」</source>
         <translation>Example &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」はパターンとして読み込めませんでした。
+%2 行目が「:」で始まるレコードの行ではありません。
+読み込めた所までを表示しています。</source>
+        <translation>The file &quot;%1&quot; could not be read as a pattern.
+Line %2 is not a record (a line beginning with &quot;:&quot;).
+What could be read is shown.</translation>
+    </message>
+    <message>
+        <source>「%1」はパターンとして読み込めなかったファイルです。置き換えますか？</source>
+        <translation>&quot;%1&quot; is a file that could not be read as a pattern. Replace it?</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」はパターンとして読み込めませんでした。
+%2 行目: %3</source>
+        <translation>The file &quot;%1&quot; could not be read as a pattern.
+Line %2: %3</translation>
     </message>
 </context>
 <context>
@@ -860,6 +905,53 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>点滅パターン</source>
         <translation>Blink pattern</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::PortDialog</name>
+    <message>
+        <source>ﾎﾟｰﾄｵｰﾌﾟﾝ失敗</source>
+        <translation>Port Open Failed</translation>
+    </message>
+    <message>
+        <source>COM%1のオープンに失敗しました。<byte value="xd"/>再度、ポート番号を設定してください。</source>
+        <translation>Could not open COM%1.<byte value="xd"/>Please choose the port number again.</translation>
+    </message>
+    <message>
+        <source>Mirelo キットが接続されていません。<byte value="xd"/>接続を確認してください。</source>
+        <translation>No Mirelo kit is connected.<byte value="xd"/>Please check the connection.</translation>
+    </message>
+    <message>
+        <source>通信ポート</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>デバイス: %1</source>
+        <translation>Device: %1</translation>
+    </message>
+    <message>
+        <source>理由: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>このデバイスを使うには、グループ「%1」に参加してください（例: sudo usermod -aG %1 %2）。</source>
+        <translation>To use this device, join the group &quot;%1&quot; (for example: sudo usermod -aG %1 %2).</translation>
+    </message>
+    <message>
+        <source>参加した後、一度ログアウトしてから再度ログインすると使えるようになります。</source>
+        <translation>After joining, log out and in again, and the device can be used.</translation>
+    </message>
+    <message>
+        <source>このユーザーには、このデバイスを読み書きする権限がありません。</source>
+        <translation>This user may not read and write this device.</translation>
     </message>
 </context>
 <context>

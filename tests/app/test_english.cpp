@@ -7,7 +7,10 @@
 #include "common/busygate.h"
 #include "common/language.h"
 #include "common/versioninfo.h"
+#include "device/exchangetexts.h"
+#include "device/kitprotocol.h"
 #include "device/portdialog.h"
+#include "device/serialline.h"
 #include "editor/generatordialog.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
@@ -158,6 +161,7 @@ private slots:
 
     void everyTextOfAWindowIsEnglish_data();
     void everyTextOfAWindowIsEnglish();
+    void thePortDialogAndItsFailureBoxAreEnglish();
     void theCoresMessagesAreEnglish_data();
     void theCoresMessagesAreEnglish();
     void theWindowSpeaksTheLanguageOfTheRun_data();
@@ -217,6 +221,33 @@ void TestEnglish::everyTextOfAWindowIsEnglish()
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
 }
 
+void TestEnglish::thePortDialogAndItsFailureBoxAreEnglish()
+{
+    qputenv("MIRELO_COM1", "/nonexistent/mirelo-test-port");
+    Translations english(Language::English);
+    BusyGate gate;
+    SerialLine com;
+    KitProtocol protocol(com);
+    PortDialog dialog(nullptr, com, protocol, gate);
+    dialog.show();
+    // The title is the same in every language.
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("COM Port Select"));
+    QCOMPARE(dialog.okButton->text(), QStringLiteral("OK"));
+    QCOMPARE(dialog.cancelButton->text(), QStringLiteral("Cancel"));
+    const QStringList left = japaneseLeft(&dialog);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+
+    test::ModalWatcher watcher;
+    watcher.answerMessageBox();
+    dialog.okButton->click();
+    QVERIFY(watcher.waitUntilDone());
+    QCOMPARE(watcher.seen.size(), 1);
+    QCOMPARE(watcher.seen.first().title, QStringLiteral("Port Open Failed"));
+    QCOMPARE(watcher.seen.first().text,
+             QStringLiteral("Could not open COM1.\rPlease choose the port number again."));
+    qunsetenv("MIRELO_COM1");
+}
+
 using TextMaker = std::function<QString()>;
 
 void TestEnglish::theCoresMessagesAreEnglish_data()
@@ -241,6 +272,20 @@ void TestEnglish::theCoresMessagesAreEnglish_data()
         QTemporaryDir dir;
         return saveStatusText(saveEepFile(dir.filePath(QStringLiteral("a.eep")), PatternBytes{}));
     }) << QStringLiteral("File saved.");
+    QTest::newRow("the firmware in the message panel") << TextMaker([] {
+        ExchangeOutcome outcome;
+        outcome.firmware = QByteArrayLiteral("MIRELO V1.10");
+        return messagePanelText(outcome);
+    }) << QStringLiteral("Firmware: MIRELO V1.10");
+    QTest::newRow("a write without its acknowledgement") << TextMaker([] {
+        ExchangeOutcome outcome;
+        outcome.exchange = KitExchange::WritePattern;
+        outcome.result = ExchangeOutcome::Result::WrongAcknowledgement;
+        return messagePanelText(outcome);
+    }) << QStringLiteral("Write failed (no terminator)");
+    QTest::newRow("the details of a port that cannot be opened") << TextMaker([] {
+        return openFailureDetails(QStringLiteral("/dev/ttyUSB9"), {QStringLiteral("No such file")});
+    }) << QStringLiteral("Device: /dev/ttyUSB9\nReason: No such file");
     QTest::newRow("a device opened as a pattern file") << TextMaker([] {
         const FileLook look = lookAtFile(QStringLiteral("/dev/null"));
         return readRefusalText(readRefusal(look), look);
