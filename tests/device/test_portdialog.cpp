@@ -461,7 +461,8 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
     test::DuringExchange during(f.com, *f.protocol, [&] {
         sawBusy = sawBusy && f.gate.isBusy() && dialog.isChecking();
         sawDisabled = sawDisabled && !dialog.okButton->isEnabled() &&
-                      !dialog.cancelButton->isEnabled() && !dialog.portGroup->isEnabled();
+                      !dialog.cancelButton->isEnabled() && !dialog.portGroup->isEnabled() &&
+                      !dialog.findChild<QPushButton*>(QStringLiteral("detectButton"))->isEnabled();
         sawCursor = sawCursor && QApplication::overrideCursor() &&
                     QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         QProgressBar* bar = f.main->statusPanels->progressBar();
