@@ -28,7 +28,7 @@ namespace {
 
 QString savedText()
 {
-    return QStringLiteral("ファイルを保存しました．");
+    return FileCommands::tr("ファイルを保存しました．");
 }
 
 } // namespace
@@ -68,8 +68,7 @@ std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString&
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(kind == DialogKind::Open ? QFileDialog::AcceptOpen
                                                   : QFileDialog::AcceptSave);
-    const QStringList filters = {QStringLiteral("eep File (*.eep)"),
-                                 QStringLiteral("All Files (*)")};
+    const QStringList filters = {tr("eep File (*.eep)"), tr("All Files (*)")};
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     // A name typed without an extension is used as typed.
@@ -90,7 +89,7 @@ void FileCommands::openFile()
         return;
     }
     const std::optional<QString> chosen =
-        askFileName(DialogKind::Open, QStringLiteral("開く"), rememberedFileName(openDirKey));
+        askFileName(DialogKind::Open, tr("開く"), rememberedFileName(openDirKey));
     if (!chosen) {
         return;
     }
@@ -104,7 +103,7 @@ void FileCommands::openFile()
     }();
     if (opening.outcome == ReadOpening::Outcome::NotOpened) {
         // The name stays: a later Save creates that file.
-        m_main.setStatusText(StatusPanel::File, QStringLiteral("EEP file Not found"));
+        m_main.setStatusText(StatusPanel::File, tr("EEP file Not found"));
         clearTable();
         tableToGrid(m_table, m_grid);
         return;
@@ -115,7 +114,7 @@ void FileCommands::openFile()
                                      ? refusedLoad(opening)
                                      : loadEepFile(m_openFileName, m_table);
     if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
-        m_main.setStatusText(StatusPanel::Message, QStringLiteral("EEP  ファイルのオープンエラー"));
+        m_main.setStatusText(StatusPanel::Message, tr("EEP  ファイルのオープンエラー"));
     }
     // Whatever the reader managed, the grid shows the table as it now is: a grid still showing
     // the previous pattern under this file's name would be saved over this file by Save.
@@ -138,8 +137,8 @@ void FileCommands::saveFileAs()
     if (m_gate.isBusy()) {
         return;
     }
-    const std::optional<QString> chosen = askFileName(
-        DialogKind::Save, QStringLiteral("名前を付けて保存"), rememberedFileName(saveDirKey));
+    const std::optional<QString> chosen =
+        askFileName(DialogKind::Save, tr("名前を付けて保存"), rememberedFileName(saveDirKey));
     if (!chosen) {
         return;
     }
@@ -155,7 +154,7 @@ void FileCommands::saveFileAs()
     // Any file there is asked about, one this user may write but not read included.
     if (look.exists &&
         showMessageBox(&m_main, QMessageBox::Warning, QString(),
-                       QStringLiteral("ファイルが存在します。上書きしますか？"),
+                       tr("ファイルが存在します。上書きしますか？"),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
         return;
     }
@@ -180,9 +179,8 @@ void FileCommands::saveFile()
         return;
     }
     if (m_openFileName.isEmpty()) {
-        showInfoMessage(&m_main, 1, QStringLiteral("ファイルがオープンされていません．"));
-        m_main.setStatusText(StatusPanel::Message,
-                             QStringLiteral("ファイルがオープンされていません"));
+        showInfoMessage(&m_main, 1, tr("ファイルがオープンされていません．"));
+        m_main.setStatusText(StatusPanel::Message, tr("ファイルがオープンされていません"));
         return;
     }
     m_saveFileName = m_openFileName;
@@ -205,7 +203,7 @@ void FileCommands::openExample(std::size_t index)
     auto fail = [&](const QString& reason) {
         // Nothing has changed yet: the grid keeps the user's pattern.
         m_main.setStatusText(StatusPanel::Message, tr("サンプルを開けませんでした"));
-        showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"),
+        showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
                        tr("サンプル「%1」を開けませんでした。\n%2\nパターンは変わっていません。")
                            .arg(name, reason));
     };
@@ -214,7 +212,7 @@ void FileCommands::openExample(std::size_t index)
     if (folder.isEmpty()) {
         fail(tr("サンプルのフォルダーが見つかりません（%1）。")
                  .arg(QDir::toNativeSeparators(
-                     exampleFolderCandidates(m_appFolder).join(QStringLiteral("、")))));
+                     exampleFolderCandidates(m_appFolder).join(tr("、")))));
         return;
     }
     const QString fileName =
@@ -229,7 +227,7 @@ void FileCommands::openExample(std::size_t index)
                              ? tr("ファイル %1 はサンプルのパターンではありません。").arg(fileName)
                              : tr("ファイル %1 を読み込めません。").arg(fileName);
         if (!read.file.systemError.isEmpty()) {
-            reason += QStringLiteral("\n（%1）").arg(read.file.systemError);
+            reason += tr("\n（%1）").arg(read.file.systemError);
         }
         fail(reason);
         return;
@@ -246,24 +244,23 @@ void FileCommands::openExample(std::size_t index)
 void FileCommands::reportLoadFailure(const EepLoadResult& result)
 {
     // The panel has room for a short text only, like the reader's own one; the box says why.
-    m_main.setStatusText(StatusPanel::Message, QStringLiteral("EEP  ファイルの読込みエラー"));
+    m_main.setStatusText(StatusPanel::Message, tr("EEP  ファイルの読込みエラー"));
     const bool refused = result.outcome == EepLoadOutcome::Refused;
-    QString text = (refused ? QStringLiteral("ファイル「%1」は読み込みませんでした。\n%2")
-                            : QStringLiteral("ファイル「%1」を最後まで読み込めませんでした。\n%2"))
+    QString text = (refused ? tr("ファイル「%1」は読み込みませんでした。\n%2")
+                            : tr("ファイル「%1」を最後まで読み込めませんでした。\n%2"))
                        .arg(m_openFileName, loadProblemText(result));
     if (!result.systemError.isEmpty()) {
-        text += QStringLiteral("\n（%1）").arg(result.systemError);
+        text += tr("\n（%1）").arg(result.systemError);
     }
-    text += refused ? QStringLiteral("\nファイルからは何も読み込んでいません。")
-                    : QStringLiteral("\n読み込めた所までを表示しています。");
-    showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"), text);
+    text += refused ? tr("\nファイルからは何も読み込んでいません。")
+                    : tr("\n読み込めた所までを表示しています。");
+    showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"), text);
 }
 
 void FileCommands::reportSaveFailure(const EepSaveResult& result)
 {
     m_main.setStatusText(StatusPanel::Message, saveStatusText(result));
-    showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ保存失敗"),
-                   saveFailureText(result));
+    showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ保存失敗"), saveFailureText(result));
 }
 
 } // namespace mirelo
