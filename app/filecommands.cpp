@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QToolButton>
 
 #include <algorithm>
@@ -29,6 +30,17 @@ namespace {
 QString savedText()
 {
     return FileCommands::tr("ファイルを保存しました．");
+}
+
+// Two names for one file: the same text, or the same file on the disk (through a link, or
+// written another way).
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a == b) {
+        return true;
+    }
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace
@@ -101,6 +113,7 @@ void FileCommands::openFile()
         QFile probe;
         return openForReading(m_openFileName, probe);
     }();
+    m_openFileUnread = false;
     if (opening.outcome == ReadOpening::Outcome::NotOpened) {
         // The name stays: a later Save creates that file.
         m_main.setStatusText(StatusPanel::File, tr("EEP file Not found"));
@@ -119,11 +132,34 @@ void FileCommands::openFile()
     // Whatever the reader managed, the grid shows the table as it now is: a grid still showing
     // the previous pattern under this file's name would be saved over this file by Save.
     tableToGrid(m_table, m_grid);
+    // The grid is not what the file holds: Save is not to replace the file unasked.
+    m_openFileUnread = loaded.outcome != EepLoadOutcome::Loaded;
     if (loaded.outcome == EepLoadOutcome::Failed || loaded.outcome == EepLoadOutcome::Refused) {
         reportLoadFailure(loaded);
         return;
     }
     rememberFileName(openDirKey, m_openFileName);
+    if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
+        // The panel's short text alone would let the user take a part for the whole.
+        showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
+                       tr("ファイル「%1」はパターンとして読み込めませんでした。\n"
+                          "%2 行目が「:」で始まるレコードの行ではありません。\n"
+                          "読み込めた所までを表示しています。")
+                           .arg(m_openFileName)
+                           .arg(loaded.lineNumber));
+    }
+}
+
+bool FileCommands::mayReplaceOpenFile()
+{
+    if (!m_openFileUnread) {
+        return true;
+    }
+    return showMessageBox(&m_main, QMessageBox::Warning, QString(),
+                          tr("「%1」はパターンとして読み込めなかったファイルです。置き換えますか？")
+                              .arg(m_openFileName),
+                          QMessageBox::Ok | QMessageBox::Cancel,
+                          QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 void FileCommands::clearTable()
@@ -171,6 +207,10 @@ void FileCommands::saveFileAs()
         return;
     }
     rememberFileName(saveDirKey, m_saveFileName);
+    // Written over the file that did not read, after the question: it holds a pattern now.
+    if (m_openFileUnread && sameFile(m_saveFileName, m_openFileName)) {
+        m_openFileUnread = false;
+    }
 }
 
 void FileCommands::saveFile()
@@ -183,6 +223,9 @@ void FileCommands::saveFile()
         m_main.setStatusText(StatusPanel::Message, tr("ファイルがオープンされていません"));
         return;
     }
+    if (!mayReplaceOpenFile()) {
+        return;
+    }
     m_saveFileName = m_openFileName;
     gridToTable(m_grid, m_table);
     const EepSaveResult saved = saveEepFile(m_saveFileName, m_table);
@@ -190,6 +233,7 @@ void FileCommands::saveFile()
         reportSaveFailure(saved);
         return;
     }
+    m_openFileUnread = false;
     m_main.setStatusText(StatusPanel::Message, savedText());
 }
 
@@ -235,6 +279,7 @@ void FileCommands::openExample(std::size_t index)
 
     // As Open fills them, so it is one step to undo; but the example is no file of the user's.
     m_openFileName.clear();
+    m_openFileUnread = false;
     m_main.setStatusText(StatusPanel::File, tr("サンプル「%1」").arg(name));
     clearTable();
     m_table = read.pattern;
@@ -246,9 +291,15 @@ void FileCommands::reportLoadFailure(const EepLoadResult& result)
     // The panel has room for a short text only, like the reader's own one; the box says why.
     m_main.setStatusText(StatusPanel::Message, tr("EEP  ファイルの読込みエラー"));
     const bool refused = result.outcome == EepLoadOutcome::Refused;
-    QString text = (refused ? tr("ファイル「%1」は読み込みませんでした。\n%2")
-                            : tr("ファイル「%1」を最後まで読み込めませんでした。\n%2"))
-                       .arg(m_openFileName, loadProblemText(result));
+    QString text = refused ? tr("ファイル「%1」は読み込みませんでした。\n%2")
+                                 .arg(m_openFileName, loadProblemText(result))
+                   : result.lineNumber > 0
+                       ? tr("ファイル「%1」はパターンとして読み込めませんでした。\n%2 行目: %3")
+                             .arg(m_openFileName)
+                             .arg(result.lineNumber)
+                             .arg(loadProblemText(result))
+                       : tr("ファイル「%1」を最後まで読み込めませんでした。\n%2")
+                             .arg(m_openFileName, loadProblemText(result));
     if (!result.systemError.isEmpty()) {
         text += tr("\n（%1）").arg(result.systemError);
     }

@@ -480,6 +480,24 @@ The table shows what could be read.</translation>
         <source>ﾌｧｲﾙ保存失敗</source>
         <translation>File Save Failed</translation>
     </message>
+    <message>
+        <source>ファイル「%1」はパターンとして読み込めませんでした。
+%2 行目が「:」で始まるレコードの行ではありません。
+読み込めた所までを表示しています。</source>
+        <translation>The file &quot;%1&quot; could not be read as a pattern.
+Line %2 is not a record (a line beginning with &quot;:&quot;).
+What could be read is shown.</translation>
+    </message>
+    <message>
+        <source>「%1」はパターンとして読み込めなかったファイルです。置き換えますか？</source>
+        <translation>&quot;%1&quot; is a file that could not be read as a pattern. Replace it?</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」はパターンとして読み込めませんでした。
+%2 行目: %3</source>
+        <translation>The file &quot;%1&quot; could not be read as a pattern.
+Line %2: %3</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::FileMessages</name>
