@@ -766,6 +766,137 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
 </context>
 <context>
+    <name>mirelo::KitDetectionPanel</name>
+    <message>
+        <source>開けません（使うには、グループ「%1」に参加してください）</source>
+        <translation>cannot be opened (join the group &quot;%1&quot; to use it)</translation>
+    </message>
+    <message>
+        <source>開けません（このユーザーには権限がありません）</source>
+        <translation>cannot be opened (this user may not use it)</translation>
+    </message>
+    <message>
+        <source>開けません（%1）</source>
+        <translation>cannot be opened (%1)</translation>
+    </message>
+    <message>
+        <source>接続されていません</source>
+        <translation>not connected</translation>
+    </message>
+    <message>
+        <source>ほかのプログラムが使用中です</source>
+        <translation>in use by another program</translation>
+    </message>
+    <message>
+        <source>応答がありません</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>応答が途中までです（%1 バイト）</source>
+        <translation>answer cut short (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>キットの応答ではありません</source>
+        <translation>not a kit&apos;s answer</translation>
+    </message>
+    <message>
+        <source>データを送り続けています（キットではありません）</source>
+        <translation>keeps sending data (not a kit)</translation>
+    </message>
+    <message>
+        <source>通信エラー（%1）</source>
+        <translation>line error (%1)</translation>
+    </message>
+    <message>
+        <source>COM%1（%2）</source>
+        <translation>COM%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1（%2、COM番号に割り当てられていません）</source>
+        <translation>%1 (%2, no COM number)</translation>
+    </message>
+    <message>
+        <source>COM%1（%2）: %3</source>
+        <translation>COM%1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>COM%1: %2（接続されています）</source>
+        <translation>COM%1: %2 (connected)</translation>
+    </message>
+    <message>
+        <source>COM%1: %2（接続されていません）</source>
+        <translation>COM%1: %2 (not connected)</translation>
+    </message>
+    <message>
+        <source>USB %1</source>
+        <translation>USB %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>検出(&amp;D)</source>
+        <translation>&amp;Detect</translation>
+    </message>
+    <message>
+        <source>記憶する</source>
+        <translation>Remember</translation>
+    </message>
+    <message>
+        <source>設定ファイルの [Ports] にも書き込み、次回も使います</source>
+        <translation>Also write it into [Ports] of the settings file, for the next runs</translation>
+    </message>
+    <message>
+        <source>COM%1 に割り当てる</source>
+        <translation>Assign to COM%1</translation>
+    </message>
+    <message>
+        <source>キットを探しています…</source>
+        <translation>Looking for kits…</translation>
+    </message>
+    <message>
+        <source>キットが見つかりません。</source>
+        <translation>No kit found.</translation>
+    </message>
+    <message>
+        <source>シリアルデバイスが見つかりません。</source>
+        <translation>No serial device found.</translation>
+    </message>
+    <message>
+        <source>見つかったデバイス:</source>
+        <translation>Devices found:</translation>
+    </message>
+    <message>
+        <source>COM%1 にキットが見つかりました（%2）</source>
+        <translation>Kit found on COM%1 (%2)</translation>
+    </message>
+    <message>
+        <source>キットが見つかりました: %1（COM番号に割り当てられていません）</source>
+        <translation>Kit found: %1 (no COM number assigned)</translation>
+    </message>
+    <message>
+        <source>キットが %1 台見つかりました。</source>
+        <translation>%1 kits found.</translation>
+    </message>
+    <message>
+        <source>COM%1 に %2 を割り当てました。</source>
+        <translation>COM%1 now stands for %2.</translation>
+    </message>
+    <message>
+        <source>この割り当ては設定ファイルに記憶しました。</source>
+        <translation>This is remembered in the settings file.</translation>
+    </message>
+    <message>
+        <source>設定ファイルに書き込めないため、割り当てはこの実行の間だけです。</source>
+        <translation>The settings file cannot be written: this holds until the program ends.</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::LanguageCommands</name>
     <message>
         <source>次に Mirelo を起動したときから、表示が%1に変わります。</source>
@@ -1106,10 +1237,6 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>通信ポート</source>
         <translation>Port</translation>
-    </message>
-    <message>
-        <source>デバイス %1</source>
-        <translation>Device %1</translation>
     </message>
     <message>
         <source>OK</source>
