@@ -31,20 +31,6 @@ public:
     PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, BusyGate& gate);
     ~PortDialog() override;
 
-    // Controls, by their names in the layout.
-    QLabel* frameLabel = nullptr;
-    QGroupBox* portGroup = nullptr;
-    QRadioButton* com1Option = nullptr;
-    QRadioButton* com2Option = nullptr;
-    QRadioButton* com3Option = nullptr;
-    QRadioButton* com4Option = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QLabel* infoLabel = nullptr;
-
-    // The option button for port n (1 to 4).
-    QRadioButton* option(int port) const;
-
     // OK: the connection check. It opens the port and starts the firmware query, and ends with
     // checkFinished(): the dialog closes when a kit answered; otherwise its failure box has been
     // shown and the dialog stays for another choice.
@@ -68,6 +54,20 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Controls, by their names in the layout.
+    QLabel* frameLabel = nullptr;
+    QGroupBox* portGroup = nullptr;
+    QRadioButton* com1Option = nullptr;
+    QRadioButton* com2Option = nullptr;
+    QRadioButton* com3Option = nullptr;
+    QRadioButton* com4Option = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLabel* infoLabel = nullptr;
+
+    // The option button for port n (1 to 4).
+    QRadioButton* option(int port) const;
+
     void resetForShowing();
     void setChecking(bool checking);
     void firmwareQueryFinished(const ExchangeOutcome& outcome);

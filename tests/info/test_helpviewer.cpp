@@ -3,6 +3,7 @@
 #include "common/busygate.h"
 #include "info/helpviewer.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QDir>
@@ -16,6 +17,7 @@
 
 #include <memory>
 
+using mirelo::test::parts;
 using namespace mirelo;
 
 namespace {
@@ -224,7 +226,7 @@ void TestHelpViewer::menuOpensTheFileBesideTheProgram()
     main.show();
 
     QCOMPARE(commands.helpFileName(), dir.filePath(QStringLiteral("mirelo.hlp")));
-    main.helpAction->trigger();
+    parts(main).helpAction->trigger();
     HelpViewer* viewer = commands.helpViewer();
     QVERIFY(viewer);
     QVERIFY(viewer->isVisible());
@@ -239,7 +241,7 @@ void TestHelpViewer::menuOpensTheFileBesideTheProgram()
     QVERIFY(QTest::qWaitForWindowActive(viewer));
     QTest::keyClick(viewer->browser(), Qt::Key_Escape);
     QVERIFY(!viewer->isVisible());
-    main.helpAction->trigger();
+    parts(main).helpAction->trigger();
     QCOMPARE(commands.helpViewer(), viewer);
     QVERIFY(viewer->isVisible());
 }
