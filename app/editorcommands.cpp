@@ -22,7 +22,7 @@ namespace {
 
 QString timeRangeText()
 {
-    return QStringLiteral("設定範囲は、1≦n≦31です。");
+    return EditorCommands::tr("設定範囲は、1≦n≦31です。");
 }
 
 // Beside the text of a one-cell copy: which kind of cell it came from, so that pasting it onto

@@ -27,7 +27,7 @@ namespace {
 
 QString savedText()
 {
-    return QStringLiteral("ファイルを保存しました．");
+    return FileCommands::tr("ファイルを保存しました．");
 }
 
 // Two names for one file: the same text, or the same file on the disk (through a link, or
@@ -74,8 +74,7 @@ std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString&
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(kind == DialogKind::Open ? QFileDialog::AcceptOpen
                                                   : QFileDialog::AcceptSave);
-    const QStringList filters = {QStringLiteral("eep File (*.eep)"),
-                                 QStringLiteral("All Files (*)")};
+    const QStringList filters = {tr("eep File (*.eep)"), tr("All Files (*)")};
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     // A name typed without an extension is used as typed.
@@ -96,7 +95,7 @@ void FileCommands::openFile()
         return;
     }
     const std::optional<QString> chosen =
-        askFileName(DialogKind::Open, QStringLiteral("開く"), rememberedFileName(openDirKey));
+        askFileName(DialogKind::Open, tr("開く"), rememberedFileName(openDirKey));
     if (!chosen) {
         return;
     }
@@ -111,7 +110,7 @@ void FileCommands::openFile()
     m_openFileUnread = false;
     if (opening.outcome == ReadOpening::Outcome::NotOpened) {
         // The name stays: a later Save creates that file.
-        m_main.setStatusText(StatusPanel::File, QStringLiteral("EEP file Not found"));
+        m_main.setStatusText(StatusPanel::File, tr("EEP file Not found"));
         clearTable();
         tableToGrid(m_table, m_grid);
         return;
@@ -122,7 +121,7 @@ void FileCommands::openFile()
                                      ? refusedLoad(opening)
                                      : loadEepFile(m_openFileName, m_table);
     if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
-        m_main.setStatusText(StatusPanel::Message, QStringLiteral("EEP  ファイルのオープンエラー"));
+        m_main.setStatusText(StatusPanel::Message, tr("EEP  ファイルのオープンエラー"));
     }
     // Whatever the reader managed, the grid shows the table as it now is: a grid still showing
     // the previous pattern under this file's name would be saved over this file by Save.
@@ -136,7 +135,7 @@ void FileCommands::openFile()
     rememberFileName(openDirKey, m_openFileName);
     if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
         // The panel's short text alone would let the user take a part for the whole.
-        showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"),
+        showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
                        tr("ファイル「%1」はパターンとして読み込めませんでした。\n"
                           "%2 行目が「:」で始まるレコードの行ではありません。\n"
                           "読み込めた所までを表示しています。")
@@ -168,8 +167,8 @@ void FileCommands::saveFileAs()
     if (m_gate.isBusy()) {
         return;
     }
-    const std::optional<QString> chosen = askFileName(
-        DialogKind::Save, QStringLiteral("名前を付けて保存"), rememberedFileName(saveDirKey));
+    const std::optional<QString> chosen =
+        askFileName(DialogKind::Save, tr("名前を付けて保存"), rememberedFileName(saveDirKey));
     if (!chosen) {
         return;
     }
@@ -185,7 +184,7 @@ void FileCommands::saveFileAs()
     // Any file there is asked about, one this user may write but not read included.
     if (look.exists &&
         showMessageBox(&m_main, QMessageBox::Warning, QString(),
-                       QStringLiteral("ファイルが存在します。上書きしますか？"),
+                       tr("ファイルが存在します。上書きしますか？"),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
         return;
     }
@@ -214,9 +213,8 @@ void FileCommands::saveFile()
         return;
     }
     if (m_openFileName.isEmpty()) {
-        showInfoMessage(&m_main, 1, QStringLiteral("ファイルがオープンされていません．"));
-        m_main.setStatusText(StatusPanel::Message,
-                             QStringLiteral("ファイルがオープンされていません"));
+        showInfoMessage(&m_main, 1, tr("ファイルがオープンされていません．"));
+        m_main.setStatusText(StatusPanel::Message, tr("ファイルがオープンされていません"));
         return;
     }
     if (!mayReplaceOpenFile()) {
@@ -243,7 +241,7 @@ void FileCommands::openExample(std::size_t index)
     auto fail = [&](const QString& reason) {
         // Nothing has changed yet: the grid keeps the user's pattern.
         m_main.setStatusText(StatusPanel::Message, tr("サンプルを開けませんでした"));
-        showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"),
+        showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
                        tr("サンプル「%1」を開けませんでした。\n%2\nパターンは変わっていません。")
                            .arg(name, reason));
     };
@@ -252,7 +250,7 @@ void FileCommands::openExample(std::size_t index)
     if (folder.isEmpty()) {
         fail(tr("サンプルのフォルダーが見つかりません（%1）。")
                  .arg(QDir::toNativeSeparators(
-                     exampleFolderCandidates(m_appFolder).join(QStringLiteral("、")))));
+                     exampleFolderCandidates(m_appFolder).join(tr("、")))));
         return;
     }
     const QString fileName =
@@ -267,7 +265,7 @@ void FileCommands::openExample(std::size_t index)
                              ? tr("ファイル %1 はサンプルのパターンではありません。").arg(fileName)
                              : tr("ファイル %1 を読み込めません。").arg(fileName);
         if (!read.file.systemError.isEmpty()) {
-            reason += QStringLiteral("\n（%1）").arg(read.file.systemError);
+            reason += tr("\n（%1）").arg(read.file.systemError);
         }
         fail(reason);
         return;
@@ -285,30 +283,29 @@ void FileCommands::openExample(std::size_t index)
 void FileCommands::reportLoadFailure(const EepLoadResult& result)
 {
     // The panel has room for a short text only, like the reader's own one; the box says why.
-    m_main.setStatusText(StatusPanel::Message, QStringLiteral("EEP  ファイルの読込みエラー"));
+    m_main.setStatusText(StatusPanel::Message, tr("EEP  ファイルの読込みエラー"));
     const bool refused = result.outcome == EepLoadOutcome::Refused;
-    QString text = refused ? QStringLiteral("ファイル「%1」は読み込みませんでした。\n%2")
+    QString text = refused ? tr("ファイル「%1」は読み込みませんでした。\n%2")
                                  .arg(m_openFileName, loadProblemText(result))
                    : result.lineNumber > 0
                        ? tr("ファイル「%1」はパターンとして読み込めませんでした。\n%2 行目: %3")
                              .arg(m_openFileName)
                              .arg(result.lineNumber)
                              .arg(loadProblemText(result))
-                       : QStringLiteral("ファイル「%1」を最後まで読み込めませんでした。\n%2")
+                       : tr("ファイル「%1」を最後まで読み込めませんでした。\n%2")
                              .arg(m_openFileName, loadProblemText(result));
     if (!result.systemError.isEmpty()) {
-        text += QStringLiteral("\n（%1）").arg(result.systemError);
+        text += tr("\n（%1）").arg(result.systemError);
     }
-    text += refused ? QStringLiteral("\nファイルからは何も読み込んでいません。")
-                    : QStringLiteral("\n読み込めた所までを表示しています。");
-    showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"), text);
+    text += refused ? tr("\nファイルからは何も読み込んでいません。")
+                    : tr("\n読み込めた所までを表示しています。");
+    showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"), text);
 }
 
 void FileCommands::reportSaveFailure(const EepSaveResult& result)
 {
     m_main.setStatusText(StatusPanel::Message, saveStatusText(result));
-    showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ保存失敗"),
-                   saveFailureText(result));
+    showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ保存失敗"), saveFailureText(result));
 }
 
 } // namespace mirelo

@@ -7,10 +7,12 @@
 #include "common/fonts.h"
 #include "common/messages.h"
 #include "common/twips.h"
+#include "device/kitdetectionpanel.h"
 #include "device/kitprotocol.h"
 #include "device/portaccess.h"
 #include "device/serialline.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -101,16 +103,25 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
         auto* button = new QRadioButton(QStringLiteral("COM%1").arg(port), portGroup);
         button->setObjectName(QString::fromLatin1(names[i]));
         button->setFont(optionFont);
-        // Which device stands behind the number is a setting of this machine: say it.
-        const QString device = SerialLine::devicePathForPort(port);
-        button->setToolTip(QStringLiteral("COM%1: %2").arg(port).arg(device));
-        button->setAccessibleDescription(tr("デバイス %1").arg(device));
+        connect(button, &QRadioButton::toggled, this, [this, port](bool checked) {
+            if (checked) {
+                m_detection->setSelectedPort(port);
+            }
+        });
         connect(button, &QRadioButton::clicked, this, [this] {
             // Enter then runs the check.
             okButton->setFocus(Qt::OtherFocusReason);
         });
         m_options[i] = button;
     }
+    m_detection = new KitDetectionPanel(frameLabel);
+    connect(m_detection, &KitDetectionPanel::detectionRequested, this, &PortDialog::detectKits);
+    connect(m_detection, &KitDetectionPanel::detectionFinished, this, &PortDialog::detectionDone);
+    connect(m_detection, &KitDetectionPanel::mappingChanged, this, [this] {
+        lookAtPortDevices(true);
+        // OK then checks the kit on the number just given.
+        okButton->setFocus(Qt::OtherFocusReason);
+    });
     com1Option = m_options[0];
     com2Option = m_options[1];
     com3Option = m_options[2];
@@ -126,10 +137,8 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     connect(cancelButton, &QPushButton::clicked, this, &PortDialog::cancelCheck);
 
-    // Never given a text nor shown.
-    infoLabel = new QLabel(frameLabel);
-    infoLabel->setObjectName(QStringLiteral("infoLabel"));
-    infoLabel->setGeometry(twipsRect(135, 225, 3165, 1140));
+    // Hidden until 検出 has something to tell.
+    infoLabel = m_detection->infoLabel();
 
     // The arrangement as it was drawn (in twips); a control whose text needs more grows.
     int optionHeight = twips(optionSize.height());
@@ -166,6 +175,12 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     inside->setSpacing(twips(buttonsGap));
     inside->addWidget(portGroup);
     inside->addLayout(buttons);
+    inside->addWidget(m_detection);
+    m_detection->setContentsMargins(twips(buttonIndent), 0, 0, 0);
+    // The label wraps within the width the rest of the dialog needs.
+    m_detection->setTextWidth(std::max({portGroup->minimumWidth(), portGroup->sizeHint().width(),
+                                        buttons->sizeHint().width()}) -
+                              twips(buttonIndent));
 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
@@ -179,6 +194,12 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     com1Option->setFocus(Qt::OtherFocusReason);
 
     connect(&m_protocol, &KitProtocol::exchangeFinished, this, &PortDialog::firmwareQueryFinished);
+
+    m_lookTimer = new QTimer(this);
+    m_lookTimer->setObjectName(QStringLiteral("portLookTimer"));
+    m_lookTimer->setInterval(1000);
+    connect(m_lookTimer, &QTimer::timeout, this, [this] { lookAtPortDevices(false); });
+    lookAtPortDevices(true);
 
     resetForShowing();
 }
@@ -205,6 +226,82 @@ void PortDialog::showEvent(QShowEvent* event)
     centreOnOwner(this);
     // A window manager adds its frames only once the windows are mapped.
     QTimer::singleShot(0, this, [this] { centreOnOwner(this); });
+    lookAtPortDevices(false);
+    m_lookTimer->start();
+}
+
+void PortDialog::hideEvent(QHideEvent* event)
+{
+    m_lookTimer->stop();
+    QDialog::hideEvent(event);
+}
+
+void PortDialog::setAdapterLister(SerialAdapterLister lister)
+{
+    m_detection->setAdapterLister(std::move(lister));
+    lookAtPortDevices(true);
+}
+
+// Which device stands behind a number is a setting of this machine, and whether it is there
+// changes as adapters come and go: say both, and what the system knows of the adapter. The
+// system's list takes some milliseconds to make (it walks the system's devices), so a look asks
+// for it only when something changed: a COM number's device, whether it is there, or the
+// system's folder of devices, where an adapter plugged in or pulled out adds or removes a node.
+void PortDialog::lookAtPortDevices(bool always)
+{
+    QStringList state{QFileInfo(QStringLiteral("/dev")).lastModified().toString(Qt::ISODateWithMs)};
+    for (int n = 1; n <= 4; ++n) {
+        const QString device = SerialLine::devicePathForPort(n);
+        state << device << QString::number(devicePresent(device));
+    }
+    if (!always && state == m_deviceState) {
+        return;
+    }
+    m_deviceState = state;
+    const QList<SerialAdapter> adapters = m_detection->adapterLister()();
+    m_portTexts.resize(static_cast<qsizetype>(m_options.size()));
+    for (std::size_t i = 0; i < m_options.size(); ++i) {
+        const QString text = portDeviceText(portDevice(static_cast<int>(i) + 1, adapters));
+        QString& shown = m_portTexts[static_cast<qsizetype>(i)];
+        if (text != shown) {
+            shown = text;
+            m_options[i]->setToolTip(text);
+            m_options[i]->setAccessibleDescription(text);
+        }
+    }
+}
+
+bool PortDialog::isDetecting() const
+{
+    return m_detection->isDetecting();
+}
+
+void PortDialog::detectKits()
+{
+    if (m_checking || isDetecting()) {
+        return;
+    }
+    m_hold = m_gate.tryHold();
+    if (!m_hold) {
+        return;
+    }
+    // The port the dialog may have left open (a kit-missing OK) is one of the candidates.
+    if (m_com.isOpen()) {
+        m_com.setOpen(false);
+    }
+    okButton->setEnabled(false);
+    m_detection->startDetection();
+}
+
+void PortDialog::detectionDone(int kits, int kitPort)
+{
+    m_hold.release();
+    okButton->setEnabled(true);
+    if (QRadioButton* found = option(kitPort)) {
+        found->setChecked(true);
+    }
+    okButton->setFocus(Qt::OtherFocusReason);
+    emit detectionFinished(kits);
 }
 
 void PortDialog::setChecking(bool checking)
@@ -284,16 +381,19 @@ void PortDialog::firmwareQueryFinished(const ExchangeOutcome& outcome)
 
 void PortDialog::cancelCheck()
 {
-    if (m_checking) {
-        return;
-    }
-    QDialog::reject();
+    reject();
 }
 
 void PortDialog::reject()
 {
     if (m_checking) {
         return;
+    }
+    // A search is given up: the user wants the dialog gone, not the kit found.
+    if (isDetecting()) {
+        m_detection->cancelDetection();
+        m_hold.release();
+        okButton->setEnabled(true);
     }
     QDialog::reject();
 }

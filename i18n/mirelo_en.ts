@@ -183,6 +183,74 @@
     </message>
 </context>
 <context>
+    <name>mirelo::CommandTexts</name>
+    <message>
+        <source>バッファーをクリアしました。</source>
+        <translation>The buffer has been cleared.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::DeviceCommands</name>
+    <message>
+        <source>モード %1、時間 %2</source>
+        <translation>mode %1, time %2</translation>
+    </message>
+    <message>
+        <source>通信ポートが未設定</source>
+        <translation>No port set up</translation>
+    </message>
+    <message>
+        <source>通信ポートを設定して下さい。</source>
+        <translation>Please set up the communication port.</translation>
+    </message>
+    <message>
+        <source>照合のための読出しに失敗しました。</source>
+        <translation>Reading the kit back to verify the write failed.</translation>
+    </message>
+    <message>
+        <source>照合: ステップ %1 の LED%2 が書き込んだ内容と違います。
+書き込んだ値: %3
+キットの値: %4
+違うバイトは全部で %5 個です。</source>
+        <translation>Verify: LED%2 of step %1 differs from what was written.
+Written: %3
+In the kit: %4
+Bytes that differ in all: %5.</translation>
+    </message>
+    <message>
+        <source>読出し完了</source>
+        <translation>Read complete</translation>
+    </message>
+    <message>
+        <source>読出し失敗</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>書込み完了</source>
+        <translation>Write complete</translation>
+    </message>
+    <message>
+        <source>書込み失敗</source>
+        <translation>Write failed</translation>
+    </message>
+    <message>
+        <source>データの読出が完了しました。</source>
+        <translation>The data has been read.</translation>
+    </message>
+    <message>
+        <source>データの読出しに失敗しました。</source>
+        <translation>Reading the data failed.</translation>
+    </message>
+    <message>
+        <source>データの書き込みが完了しました。</source>
+        <translation>The data has been written.</translation>
+    </message>
+    <message>
+        <source>データの書込みに失敗しました。</source>
+        <translation>Writing the data failed.</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::EditorCommands</name>
     <message>
         <source>クリップボードのテキストが長すぎるため貼り付けできません（%1 文字まで）。</source>
@@ -260,6 +328,10 @@
             <numerusform>Removed %n steps.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>設定範囲は、1≦n≦31です。</source>
+        <translation>The range is 1 ≦ n ≦ 31.</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::ExchangeTexts</name>
@@ -321,6 +393,92 @@ The pattern has not changed.</translation>
     <message>
         <source>サンプル「%1」</source>
         <translation>Example &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>ファイルを保存しました．</source>
+        <translation>File saved.</translation>
+    </message>
+    <message>
+        <source>eep File (*.eep)</source>
+        <translation>eep File (*.eep)</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>All Files (*)</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>EEP file Not found</source>
+        <translation>EEP file Not found</translation>
+    </message>
+    <message>
+        <source>EEP  ファイルのオープンエラー</source>
+        <translation>EEP file open error</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>ファイルが存在します。上書きしますか？</source>
+        <translation>The file exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>ファイルがオープンされていません．</source>
+        <translation>No file has been opened.</translation>
+    </message>
+    <message>
+        <source>ファイルがオープンされていません</source>
+        <translation>No file opened</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ読込み失敗</source>
+        <translation>File Read Failed</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>
+（%1）</source>
+        <translation>
+(%1)</translation>
+    </message>
+    <message>
+        <source>EEP  ファイルの読込みエラー</source>
+        <translation>EEP file read error</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」は読み込みませんでした。
+%2</source>
+        <translation>The file &quot;%1&quot; was not read.
+%2</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」を最後まで読み込めませんでした。
+%2</source>
+        <translation>Could not read the file &quot;%1&quot; to its end.
+%2</translation>
+    </message>
+    <message>
+        <source>
+ファイルからは何も読み込んでいません。</source>
+        <translation>
+Nothing has been read from the file.</translation>
+    </message>
+    <message>
+        <source>
+読み込めた所までを表示しています。</source>
+        <translation>
+The table shows what could be read.</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ保存失敗</source>
+        <translation>File Save Failed</translation>
     </message>
     <message>
         <source>ファイル「%1」はパターンとして読み込めませんでした。
@@ -608,6 +766,137 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
 </context>
 <context>
+    <name>mirelo::KitDetectionPanel</name>
+    <message>
+        <source>開けません（使うには、グループ「%1」に参加してください）</source>
+        <translation>cannot be opened (join the group &quot;%1&quot; to use it)</translation>
+    </message>
+    <message>
+        <source>開けません（このユーザーには権限がありません）</source>
+        <translation>cannot be opened (this user may not use it)</translation>
+    </message>
+    <message>
+        <source>開けません（%1）</source>
+        <translation>cannot be opened (%1)</translation>
+    </message>
+    <message>
+        <source>接続されていません</source>
+        <translation>not connected</translation>
+    </message>
+    <message>
+        <source>ほかのプログラムが使用中です</source>
+        <translation>in use by another program</translation>
+    </message>
+    <message>
+        <source>応答がありません</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>応答が途中までです（%1 バイト）</source>
+        <translation>answer cut short (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>キットの応答ではありません</source>
+        <translation>not a kit&apos;s answer</translation>
+    </message>
+    <message>
+        <source>データを送り続けています（キットではありません）</source>
+        <translation>keeps sending data (not a kit)</translation>
+    </message>
+    <message>
+        <source>通信エラー（%1）</source>
+        <translation>line error (%1)</translation>
+    </message>
+    <message>
+        <source>COM%1（%2）</source>
+        <translation>COM%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1（%2、COM番号に割り当てられていません）</source>
+        <translation>%1 (%2, no COM number)</translation>
+    </message>
+    <message>
+        <source>COM%1（%2）: %3</source>
+        <translation>COM%1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>COM%1: %2（接続されています）</source>
+        <translation>COM%1: %2 (connected)</translation>
+    </message>
+    <message>
+        <source>COM%1: %2（接続されていません）</source>
+        <translation>COM%1: %2 (not connected)</translation>
+    </message>
+    <message>
+        <source>USB %1</source>
+        <translation>USB %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>検出(&amp;D)</source>
+        <translation>&amp;Detect</translation>
+    </message>
+    <message>
+        <source>記憶する</source>
+        <translation>Remember</translation>
+    </message>
+    <message>
+        <source>設定ファイルの [Ports] にも書き込み、次回も使います</source>
+        <translation>Also write it into [Ports] of the settings file, for the next runs</translation>
+    </message>
+    <message>
+        <source>COM%1 に割り当てる</source>
+        <translation>Assign to COM%1</translation>
+    </message>
+    <message>
+        <source>キットを探しています…</source>
+        <translation>Looking for kits…</translation>
+    </message>
+    <message>
+        <source>キットが見つかりません。</source>
+        <translation>No kit found.</translation>
+    </message>
+    <message>
+        <source>シリアルデバイスが見つかりません。</source>
+        <translation>No serial device found.</translation>
+    </message>
+    <message>
+        <source>見つかったデバイス:</source>
+        <translation>Devices found:</translation>
+    </message>
+    <message>
+        <source>COM%1 にキットが見つかりました（%2）</source>
+        <translation>Kit found on COM%1 (%2)</translation>
+    </message>
+    <message>
+        <source>キットが見つかりました: %1（COM番号に割り当てられていません）</source>
+        <translation>Kit found: %1 (no COM number assigned)</translation>
+    </message>
+    <message>
+        <source>キットが %1 台見つかりました。</source>
+        <translation>%1 kits found.</translation>
+    </message>
+    <message>
+        <source>COM%1 に %2 を割り当てました。</source>
+        <translation>COM%1 now stands for %2.</translation>
+    </message>
+    <message>
+        <source>この割り当ては設定ファイルに記憶しました。</source>
+        <translation>This is remembered in the settings file.</translation>
+    </message>
+    <message>
+        <source>設定ファイルに書き込めないため、割り当てはこの実行の間だけです。</source>
+        <translation>The settings file cannot be written: this holds until the program ends.</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::LanguageCommands</name>
     <message>
         <source>次に Mirelo を起動したときから、表示が%1に変わります。</source>
@@ -686,6 +975,161 @@ The help file %3 must be in the same folder as the program. Installing the progr
     <message>
         <source>ステップを削除(&amp;L)</source>
         <translation>Remove Steps(&amp;L)</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>読出し</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>データの読出し</source>
+        <translation>Read the data from the kit</translation>
+    </message>
+    <message>
+        <source>書込み</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>データの書込み</source>
+        <translation>Write the data to the kit</translation>
+    </message>
+    <message>
+        <source>下表のデータを変更し、マイコンに書きこむと、各LEDの点滅タイミングや点滅方法を変更することができます。変更は、セルを選択して数値を入力してください。</source>
+        <translation>Change the data in the table below and write it to the microcontroller to change when and how each LED blinks. To change a value, select its cell and type a number.</translation>
+    </message>
+    <message>
+        <source>コピー&#x3000;：&#x3000;LED1 -≫ LED2</source>
+        <translation>Copy : LED1 -≫ LED2</translation>
+    </message>
+    <message>
+        <source>コピー&#x3000;：&#x3000;LED1 ≪- LED2</source>
+        <translation>Copy : LED1 ≪- LED2</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>LED%1のモードを設定値で全て埋めます。</source>
+        <translation>Fills every mode of LED%1 with the chosen value.</translation>
+    </message>
+    <message>
+        <source>LED%1 モード</source>
+        <translation>LED%1 mode</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>LED%1 時間 実行</source>
+        <translation>LED%1 time, fill</translation>
+    </message>
+    <message>
+        <source>LED%1の時間データを設定値で全て埋めます。+/-記号が使用できます。</source>
+        <translation>Fills every time of LED%1 with the value. A + or - sign may be used.</translation>
+    </message>
+    <message>
+        <source>LED%1 時間</source>
+        <translation>LED%1 time</translation>
+    </message>
+    <message>
+        <source>ファイル(&amp;F)</source>
+        <translation>File(&amp;F)</translation>
+    </message>
+    <message>
+        <source>開く(&amp;O)...</source>
+        <translation>Open(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>上書き保存(&amp;S)</source>
+        <translation>Save(&amp;S)</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存(&amp;A)...</source>
+        <translation>Save As(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>Exit(&amp;X)</translation>
+    </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>Edit(&amp;E)</translation>
+    </message>
+    <message>
+        <source>表示(&amp;V)</source>
+        <translation>View(&amp;V)</translation>
+    </message>
+    <message>
+        <source>ｽﾃｰﾀｽ ﾊﾞｰ(&amp;B)</source>
+        <translation>Status Bar(&amp;B)</translation>
+    </message>
+    <message>
+        <source>プレビュー(&amp;P)</source>
+        <translation>Preview(&amp;P)</translation>
+    </message>
+    <message>
+        <source>ツール(&amp;T)</source>
+        <translation>Tools(&amp;T)</translation>
+    </message>
+    <message>
+        <source>バッファクリア(&amp;C)</source>
+        <translation>Clear Buffer(&amp;C)</translation>
+    </message>
+    <message>
+        <source>点滅データをデフォルトに戻す(&amp;D)</source>
+        <translation>Restore the Kit&apos;s Default Pattern(&amp;D)</translation>
+    </message>
+    <message>
+        <source>書込み後に照合(&amp;V)</source>
+        <translation>Verify After Write(&amp;V)</translation>
+    </message>
+    <message>
+        <source>通信確認(&amp;O)...</source>
+        <translation>Check Connection(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>Help(&amp;H)</translation>
+    </message>
+    <message>
+        <source>LEDモードについて</source>
+        <translation>About the LED Modes</translation>
+    </message>
+    <message>
+        <source>バージョン情報(&amp;A)</source>
+        <translation>About(&amp;A)</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)</source>
+        <translation>Undo(&amp;U)</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>Redo(&amp;R)</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::Messages</name>
+    <message>
+        <source>ｲﾝﾌｫﾒｰｼｮﾝ</source>
+        <translation>Information</translation>
     </message>
 </context>
 <context>
@@ -793,10 +1237,6 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>通信ポート</source>
         <translation>Port</translation>
-    </message>
-    <message>
-        <source>デバイス %1</source>
-        <translation>Device %1</translation>
     </message>
     <message>
         <source>OK</source>
@@ -931,6 +1371,48 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>ステップ %1、モード %2、時間 %3、明るさ %4%</source>
         <translation>Step %1, mode %2, time %3, brightness %4%</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::Program</name>
+    <message>
+        <source>ﾃﾝﾌﾟﾌｫﾙﾀﾞ作成失敗</source>
+        <translation>Temp Folder Creation Failed</translation>
+    </message>
+    <message>
+        <source>ﾃﾝﾎﾟﾗﾘﾌｫﾙﾀﾞｰの作成に失敗しました。<byte value="xd"/>%1&#x3000;を、<byte value="xd"/>予め作成し再度ソフトウエアを起動してください。</source>
+        <translation>Could not create the temporary folder.<byte value="xd"/>Please create<byte value="xd"/>%1<byte value="xd"/>and start the program again.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::StatusBar</name>
+    <message>
+        <source>メッセージ</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>日付</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>ｽﾃｰﾀｽ</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>進み具合</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

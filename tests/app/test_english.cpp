@@ -45,6 +45,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -80,7 +81,7 @@ bool isJapanese(const QString& text)
 // View menu.
 bool alwaysTheSame(const QString& text)
 {
-    return text == QLatin1String("MIRELO (ゆらき) Version 1.1.1") ||
+    return text == QStringLiteral("MIRELO (ゆらき) Version 1.1.1") ||
            text == QStringLiteral("日本語");
 }
 
@@ -467,6 +468,13 @@ void TestEnglish::theSettingOverridesTheLocaleAtStartUp()
     // The caption and the port dialog's title are the same in every language.
     QCOMPARE(program.mainWindow()->windowTitle(), QStringLiteral("MIRELO (ゆらき) Version 1.1.1"));
     QCOMPARE(portDialogTitle, QStringLiteral("COM Port Select"));
+    // The whole window as start-up leaves it, its mode lists, legend, grid and panels included.
+    const QStringList left = japaneseLeft(program.mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    QCOMPARE(parts(*program.mainWindow()).fileMenu->title(), QStringLiteral("File(&F)"));
+    QCOMPARE(parts(*program.mainWindow()).openButton->text(), QStringLiteral("Open"));
+    QCOMPARE(program.mainWindow()->statusText(StatusPanel::Message),
+             QStringLiteral("The buffer has been cleared."));
     qunsetenv("WINDIR");
 }
 

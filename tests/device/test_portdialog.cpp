@@ -92,7 +92,8 @@ void TestPortDialog::layout_data()
     QTest::newRow("portOption4") << "portOption4" << QSize(960, 195) << "COM4";
     QTest::newRow("okButton") << "okButton" << QSize(1005, 330) << "OK";
     QTest::newRow("cancelButton") << "cancelButton" << QSize(1005, 330) << "CANCEL";
-    QTest::newRow("infoLabel") << "infoLabel" << QSize(3165, 1140) << "";
+    QTest::newRow("detectButton") << "detectButton" << QSize(1005, 330)
+                                  << QStringLiteral("検出(&D)");
     QTest::newRow("frameLabel") << "frameLabel" << QSize(3360, 2055) << "";
 }
 
@@ -140,11 +141,21 @@ void TestPortDialog::layout()
         QVERIFY(portParts(dialog).okButton->geometry().right() <
                 portParts(dialog).cancelButton->x());
     }
+    if (name == QLatin1String("detectButton")) {
+        // Below OK, at its left edge.
+        const QPoint at = control->mapTo(&dialog, QPoint());
+        const QRect ok(portParts(dialog).okButton->mapTo(&dialog, QPoint()),
+                       portParts(dialog).okButton->size());
+        QVERIFY(at.y() > ok.bottom());
+        QCOMPARE(at.x(), ok.x());
+    }
     if (control == portParts(dialog).frameLabel) {
         // Around the whole dialog.
         QCOMPARE(control->geometry(), dialog.rect());
     }
-    QCOMPARE(control->isVisible(), name != QLatin1String("infoLabel"));
+    QVERIFY(control->isVisible());
+    // The info label has nothing to say until 検出 has run.
+    QVERIFY(!portParts(dialog).infoLabel->isVisible());
 }
 
 void TestPortDialog::dialogItself()
@@ -156,9 +167,11 @@ void TestPortDialog::dialogItself()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("COM Port Select"));
-    // Its drawn size, a little more where the font needs it; the user cannot resize it.
+    // Its drawn size, with the row of 検出 below it, a little more where the font needs it; the
+    // user cannot resize it.
     QVERIFY(dialog.width() >= twips(3375) && dialog.width() <= twips(3375) * 11 / 10);
-    QVERIFY(dialog.height() >= twips(2085) && dialog.height() <= twips(2085) * 12 / 10);
+    QVERIFY(dialog.height() >= twips(2085 + 330) &&
+            dialog.height() <= twips(2085 + 330 + 75) * 12 / 10);
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
