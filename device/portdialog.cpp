@@ -310,6 +310,8 @@ void PortDialog::setChecking(bool checking)
     portGroup->setEnabled(!checking);
     okButton->setEnabled(!checking);
     cancelButton->setEnabled(!checking);
+    // No search for kits while the chosen port's kit is asked.
+    m_detection->setEnabled(!checking);
     if (!checking) {
         okButton->setFocus(Qt::OtherFocusReason);
     }

@@ -468,7 +468,8 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
         sawBusy = sawBusy && f.gate.isBusy() && dialog.isChecking();
         sawDisabled = sawDisabled && !portParts(dialog).okButton->isEnabled() &&
                       !portParts(dialog).cancelButton->isEnabled() &&
-                      !portParts(dialog).portGroup->isEnabled();
+                      !portParts(dialog).portGroup->isEnabled() &&
+                      !dialog.findChild<QPushButton*>(QStringLiteral("detectButton"))->isEnabled();
         sawCursor = sawCursor && QApplication::overrideCursor() &&
                     QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         QProgressBar* bar = parts(*f.main).statusPanels->progressBar();

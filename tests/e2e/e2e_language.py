@@ -12,12 +12,14 @@ JAPANESE = {
     "view": "表示(V)", "language": "言語(L)", "cleared": "メッセージ：バッファーをクリアしました。",
     "information": "ｲﾝﾌｫﾒｰｼｮﾝ", "no port": "通信ポートを設定して下さい。",
     "port group": "通信ポート", "cancel": "CANCEL",
+    "help": "ヘルプ(H)", "help window": "Mirelo ヘルプ", "close": "閉じる",
 }
 ENGLISH = {
     "open": "Open", "read": "Read", "file": "File(F)", "exit": "Exit(X)",
     "view": "View(V)", "language": "Language(L)", "cleared": "Message: The buffer has been cleared.",
     "information": "Information", "no port": "Please set up the communication port.",
     "port group": "Port", "cancel": "Cancel",
+    "help": "Help(H)", "help window": "Mirelo Help", "close": "Close",
 }
 
 
@@ -66,6 +68,11 @@ def speaks(env, words, choose, said, stored):
         dialog = program.window(PORT_DIALOG)
         program.press(dialog, words["cancel"])
         wait_for("the port dialog to close", lambda: dialog not in program.windows())
+        # The help in the same language.
+        program.menu(main, words["help"], words["help"])
+        viewer = program.window(words["help window"])
+        program.press(viewer, words["close"])
+        wait_for("the help window to close", lambda: viewer not in program.windows())
         program.menu(main, words["view"], words["language"], choose)
         if said:
             expect_equal(program.answer(words["information"]), said, "what the choice says")
