@@ -12,7 +12,6 @@
 #include "files/examplepatterns.h"
 
 #include <QActionGroup>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -138,8 +137,7 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
         if (busy) {
             // Disabling the control that has the focus sends the focus elsewhere: remember
             // where it was, to give it back when the command is over.
-            QWidget* focus = QApplication::focusWidget();
-            m_focusBeforeBusy = focus && focus->window() == this ? focus : nullptr;
+            m_focusBeforeBusy = focusWidget();
         }
         setCommandsEnabled(!busy);
         updateHistoryActions();

@@ -1,6 +1,7 @@
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
 #include "app/statusbar.h"
+#include "app/windowplace.h"
 #include "common/busygate.h"
 #include "common/fonts.h"
 #include "common/twips.h"
@@ -28,7 +29,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QUndoStack>
@@ -79,6 +82,10 @@ private slots:
     void arrangementIsTheDrawnOne();
     void windowIsResizableGreyAndPlaced();
     void aLargerWindowShowsMoreSteps();
+    void opensWhereItWasClosed_data();
+    void opensWhereItWasClosed();
+    void aPlaceIsFittedIntoTheScreen_data();
+    void aPlaceIsFittedIntoTheScreen();
     void pictureButtonsShowPictures();
     void picturesStandOutOnADarkPalette_data();
     void picturesStandOutOnADarkPalette();
@@ -260,6 +267,98 @@ void TestMainWindow::windowIsResizableGreyAndPlaced()
     // Its drawn height, or what its panels' texts need.
     QVERIFY(parts(*m_main).statusPanels->height() >= twips(270));
     QCOMPARE(parts(*m_main).statusPanels->geometry().bottom(), m_main->rect().bottom());
+}
+
+void TestMainWindow::opensWhereItWasClosed_data()
+{
+    // The place remembered, as rememberMainWindowPlace keeps it; an empty rectangle for none.
+    QTest::addColumn<QRect>("remembered");
+    QTest::addColumn<bool>("maximised");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("nothing remembered: the drawn place") << QRect() << false << false;
+    QTest::newRow("a place on the screen") << QRect(40, 30, 750, 560) << false << true;
+    QTest::newRow("maximised") << QRect(40, 30, 750, 560) << true << true;
+    QTest::newRow("off every screen: the drawn place")
+        << QRect(5000, 30, 750, 560) << false << false;
+    QTest::newRow("smaller than the controls need: the drawn place")
+        << QRect(60, 40, 200, 150) << false << false;
+}
+
+void TestMainWindow::opensWhereItWasClosed()
+{
+    QFETCH(QRect, remembered);
+    QFETCH(bool, maximised);
+    QFETCH(bool, restored);
+    const Wired wired(*m_main);
+    // The offscreen screen has room for the larger of the places.
+    const QRect screen = m_main->screen()->availableGeometry();
+    QVERIFY(screen.contains(QRect(40, 30, 750, 560)));
+    QSettings settings;
+    settings.remove(QStringLiteral("Settings/MAIN_WINDOW_PLACE"));
+    settings.remove(QStringLiteral("Settings/MAIN_WINDOW_MAXIMIZED"));
+    if (!remembered.isNull()) {
+        settings.setValue(QStringLiteral("Settings/MAIN_WINDOW_PLACE"), remembered);
+        settings.setValue(QStringLiteral("Settings/MAIN_WINDOW_MAXIMIZED"), maximised);
+    }
+    settings.sync();
+
+    BusyGate gate;
+    MainWindow again(gate);
+    const Wired alike(again);
+    placeMainWindow(again);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    if (restored) {
+        QCOMPARE(again.normalGeometry(), remembered);
+        QTRY_COMPARE(again.isMaximized(), maximised);
+    } else {
+        QCOMPARE(again.frameGeometry().topLeft(), MainWindow::defaultOuterPlace().topLeft());
+        QCOMPARE(again.size(), again.defaultSize());
+        QVERIFY(!again.isMaximized());
+    }
+
+    // Closed somewhere else, it opens there next time.
+    again.showNormal();
+    again.setGeometry(QRect(30, 60, 760, 620));
+    rememberMainWindowPlace(again);
+    BusyGate third;
+    MainWindow once(third);
+    const Wired alsoAlike(once);
+    placeMainWindow(once);
+    QCOMPARE(once.geometry(), QRect(30, 60, 760, 620));
+}
+
+void TestMainWindow::aPlaceIsFittedIntoTheScreen_data()
+{
+    QTest::addColumn<QRect>("outer");
+    QTest::addColumn<QSize>("least");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("fitted");
+    const QRect laptop(0, 0, 911, 512); // 1366 x 768 at 150 %
+    QTest::newRow("fits: left alone") << QRect(33, 33, 700, 400) << QSize(600, 300) << laptop
+                                      << QRect(33, 33, 700, 400);
+    QTest::newRow("too low: moved up") << QRect(33, 33, 750, 500) << QSize(600, 300) << laptop
+                                       << QRect(33, 12, 750, 500);
+    QTest::newRow("too tall: made smaller, down to the least")
+        << QRect(33, 33, 750, 700) << QSize(600, 300) << laptop << QRect(33, 0, 750, 512);
+    QTest::newRow("too wide and too far right: moved left")
+        << QRect(400, 33, 750, 400) << QSize(600, 300) << laptop << QRect(161, 33, 750, 400);
+    QTest::newRow("wider than the screen: made smaller")
+        << QRect(0, 0, 1200, 400) << QSize(600, 300) << laptop << QRect(0, 0, 911, 400);
+    QTest::newRow("the least is larger than the screen: its top-left corner on the screen")
+        << QRect(33, 33, 1000, 600) << QSize(950, 550) << laptop << QRect(0, 0, 950, 550);
+    QTest::newRow("a screen beside the first")
+        << QRect(1000, 100, 700, 400) << QSize(600, 300) << QRect(911, 0, 911, 512)
+        << QRect(1000, 100, 700, 400);
+}
+
+void TestMainWindow::aPlaceIsFittedIntoTheScreen()
+{
+    QFETCH(QRect, outer);
+    QFETCH(QSize, least);
+    QFETCH(QRect, area);
+    QFETCH(QRect, fitted);
+    QCOMPARE(fitInside(outer, least, area), fitted);
 }
 
 // The grid takes the room a larger window has: more steps in sight; the legend and the tools
