@@ -1,13 +1,14 @@
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
-#include "common/pattern.h"
 #include "common/busygate.h"
+#include "common/pattern.h"
 #include "editor/generatordialog.h"
 #include "editor/gridmodel.h"
 #include "editor/patternstrip.h"
 #include "editor/patterntable.h"
 #include "modalwatcher.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+using mirelo::test::parts;
 using namespace mirelo;
 using mirelo::test::ModalWatcher;
 
@@ -90,7 +92,7 @@ struct Fixture
             QVERIFY(dialog);
             answer(*dialog);
         });
-        main.generateAction->trigger();
+        parts(main).generateAction->trigger();
         QVERIFY(watcher.waitUntilDone());
         QVERIFY(!editor.generatorDialog());
     }
@@ -281,7 +283,7 @@ void TestGeneratorDialog::okWritesOneStepCancelNone()
 {
     Fixture f;
     const QStringList before = f.texts();
-    QCOMPARE(f.main.generateAction->text(), QStringLiteral("パターン生成(&G)..."));
+    QCOMPARE(parts(f.main).generateAction->text(), QStringLiteral("パターン生成(&G)..."));
 
     // Cancel changes nothing and leaves no step.
     f.generate([](GeneratorDialog& d) {
@@ -355,13 +357,13 @@ void TestGeneratorDialog::dialogKeepsTheLastChoices()
         d.reject();
     });
     // While the kit is busy the item is disabled, and a late trigger does nothing.
-    QVERIFY(f.main.generateAction->isEnabled());
+    QVERIFY(parts(f.main).generateAction->isEnabled());
     BusyGate::Hold hold = f.gate.tryHold();
-    QVERIFY(!f.main.generateAction->isEnabled());
+    QVERIFY(!parts(f.main).generateAction->isEnabled());
     f.editor.generatePattern();
     QVERIFY(!f.editor.generatorDialog());
     hold.release();
-    QVERIFY(f.main.generateAction->isEnabled());
+    QVERIFY(parts(f.main).generateAction->isEnabled());
 }
 
 void TestGeneratorDialog::selectionGivesTheStepsAndLeds()
