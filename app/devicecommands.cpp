@@ -8,10 +8,8 @@
 #include "editor/patterntable.h"
 #include "files/patterncompare.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QSettings>
-#include <QToolButton>
 
 namespace mirelo {
 
@@ -37,21 +35,21 @@ DeviceCommands::DeviceCommands(MainWindow& main, PatternBytes& table, GridModel&
     , m_com(com)
     , m_protocol(protocol)
 {
-    connect(m_main.readButton, &QToolButton::clicked, this, &DeviceCommands::readFromKit);
-    connect(m_main.writeButton, &QToolButton::clicked, this, &DeviceCommands::writeToKit);
-    connect(m_main.restoreDefaultAction, &QAction::triggered, this,
+    connect(&m_main, &MainWindow::readRequested, this, &DeviceCommands::readFromKit);
+    connect(&m_main, &MainWindow::writeRequested, this, &DeviceCommands::writeToKit);
+    connect(&m_main, &MainWindow::restoreDefaultRequested, this,
             &DeviceCommands::restoreKitDefault);
-    connect(m_main.portCheckAction, &QAction::triggered, this, &DeviceCommands::checkConnection);
+    connect(&m_main, &MainWindow::portCheckRequested, this, &DeviceCommands::checkConnection);
     // Anything but a stored "true" (nothing, or a value edited by hand) leaves it off.
-    m_main.verifyAfterWriteAction->setChecked(
-        QSettings().value(verifySettingKey).toString() == QLatin1String("true"));
-    connect(m_main.verifyAfterWriteAction, &QAction::toggled, this,
+    m_main.setVerifiesAfterWrite(QSettings().value(verifySettingKey).toString() ==
+                                 QLatin1String("true"));
+    connect(&m_main, &MainWindow::verifyAfterWriteChanged, this,
             [](bool checked) { QSettings().setValue(verifySettingKey, checked); });
 
     // Every exchange shows its progress, the port dialog's firmware query included.
     connect(&m_protocol, &KitProtocol::exchangeStarted, this, &DeviceCommands::exchangeStarted);
     connect(&m_protocol, &KitProtocol::progress, this,
-            [this](int done, int total) { m_main.statusPanels->showProgress(done, total); });
+            [this](int done, int total) { m_main.showProgress(done, total); });
     connect(&m_protocol, &KitProtocol::exchangeFinished, this, &DeviceCommands::exchangeFinished);
 }
 
@@ -68,7 +66,7 @@ DeviceCommands::~DeviceCommands()
 void DeviceCommands::exchangeStarted(KitExchange exchange, int total)
 {
     Q_UNUSED(exchange);
-    m_main.statusPanels->showProgress(0, total);
+    m_main.showProgress(0, total);
     if (!m_busyCursor) {
         // The window stays live while the kit answers, but nothing can be started meanwhile.
         // The busy look lasts exactly as long as the line is busy: the result box that follows
@@ -81,7 +79,7 @@ void DeviceCommands::exchangeStarted(KitExchange exchange, int total)
 
 void DeviceCommands::exchangeFinished(const ExchangeOutcome& outcome)
 {
-    m_main.statusPanels->hideProgress();
+    m_main.hideProgress();
     if (m_busyCursor) {
         QApplication::restoreOverrideCursor();
         m_busyCursor = false;
@@ -211,12 +209,13 @@ void DeviceCommands::endCommand(bool ok, const QString& details)
 
 bool DeviceCommands::verifiesAfterWrite() const
 {
-    return m_main.verifyAfterWriteAction->isChecked();
+    return m_main.verifiesAfterWrite();
 }
 
 void DeviceCommands::setVerifiesAfterWrite(bool verify)
 {
-    m_main.verifyAfterWriteAction->setChecked(verify);
+    m_main.setVerifiesAfterWrite(verify);
+    QSettings().setValue(verifySettingKey, verify);
 }
 
 void DeviceCommands::readFromKit()

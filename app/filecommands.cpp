@@ -13,13 +13,11 @@
 #include "files/patternformats.h"
 #include "files/rememberedfiles.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -54,15 +52,11 @@ FileCommands::FileCommands(MainWindow& main, PatternBytes& table, GridModel& gri
     , m_gate(gate)
     , m_appFolder(appFolder)
 {
-    connect(m_main.openAction, &QAction::triggered, this, &FileCommands::openFile);
-    connect(m_main.saveAsAction, &QAction::triggered, this, &FileCommands::saveFileAs);
-    connect(m_main.saveAction, &QAction::triggered, this, &FileCommands::saveFile);
-    // The picture buttons are only another way to the menu items.
-    connect(m_main.openButton, &QToolButton::clicked, m_main.openAction, &QAction::trigger);
-    connect(m_main.saveButton, &QToolButton::clicked, m_main.saveAsAction, &QAction::trigger);
-    for (std::size_t i = 0; i < m_main.exampleActions.size(); ++i) {
-        connect(m_main.exampleActions[i], &QAction::triggered, this, [this, i] { openExample(i); });
-    }
+    connect(&m_main, &MainWindow::openRequested, this, &FileCommands::openFile);
+    connect(&m_main, &MainWindow::saveAsRequested, this, &FileCommands::saveFileAs);
+    connect(&m_main, &MainWindow::saveRequested, this, &FileCommands::saveFile);
+    connect(&m_main, &MainWindow::exampleRequested, this,
+            [this](int index) { openExample(static_cast<std::size_t>(index)); });
 }
 
 std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString& title,

@@ -12,7 +12,6 @@
 #include "files/examplepatterns.h"
 
 #include <QActionGroup>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -124,6 +123,7 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
     setCentralWidget(client);
     buildControls(client);
     buildMenus();
+    connectRequests();
     applyPalette();
 
     statusPanels = new StatusBar(this);
@@ -137,10 +137,10 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
         if (busy) {
             // Disabling the control that has the focus sends the focus elsewhere: remember
             // where it was, to give it back when the command is over.
-            QWidget* focus = QApplication::focusWidget();
-            m_focusBeforeBusy = focus && focus->window() == this ? focus : nullptr;
+            m_focusBeforeBusy = focusWidget();
         }
         setCommandsEnabled(!busy);
+        updateHistoryActions();
         if (!busy) {
             if (m_focusBeforeBusy && m_focusBeforeBusy->isEnabled() &&
                 m_focusBeforeBusy->isVisible()) {
@@ -545,6 +545,169 @@ void MainWindow::useHistory(const QUndoStack& history)
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     QAction* first = editMenu->actions().value(0);
     editMenu->insertActions(first, {undoAction, redoAction});
+    m_history = &history;
+    // Connected after the actions' own connections: the gate has the last word.
+    connect(&history, &QUndoStack::canUndoChanged, this, &MainWindow::updateHistoryActions);
+    connect(&history, &QUndoStack::canRedoChanged, this, &MainWindow::updateHistoryActions);
+    updateHistoryActions();
+}
+
+void MainWindow::updateHistoryActions()
+{
+    if (!m_history) {
+        return;
+    }
+    undoAction->setEnabled(!m_gate.isBusy() && m_history->canUndo());
+    redoAction->setEnabled(!m_gate.isBusy() && m_history->canRedo());
+}
+
+QList<QAction*> MainWindow::historyActions() const
+{
+    QList<QAction*> actions;
+    for (QAction* a : {undoAction, redoAction}) {
+        if (a) {
+            actions.append(a);
+        }
+    }
+    return actions;
+}
+
+void MainWindow::connectRequests()
+{
+    connect(openButton, &QToolButton::clicked, this, &MainWindow::openRequested);
+    connect(openAction, &QAction::triggered, this, &MainWindow::openRequested);
+    connect(saveAction, &QAction::triggered, this, &MainWindow::saveRequested);
+    connect(saveButton, &QToolButton::clicked, this, &MainWindow::saveAsRequested);
+    connect(saveAsAction, &QAction::triggered, this, &MainWindow::saveAsRequested);
+    for (std::size_t i = 0; i < exampleActions.size(); ++i) {
+        connect(exampleActions[i], &QAction::triggered, this,
+                [this, i] { emit exampleRequested(static_cast<int>(i)); });
+    }
+
+    connect(readButton, &QToolButton::clicked, this, &MainWindow::readRequested);
+    connect(writeButton, &QToolButton::clicked, this, &MainWindow::writeRequested);
+    connect(restoreDefaultAction, &QAction::triggered, this, &MainWindow::restoreDefaultRequested);
+    connect(portCheckAction, &QAction::triggered, this, &MainWindow::portCheckRequested);
+    // The user's own turning of it; setVerifiesAfterWrite() is not.
+    connect(verifyAfterWriteAction, &QAction::triggered, this,
+            &MainWindow::verifyAfterWriteChanged);
+
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int led = static_cast<int>(i) + 1;
+        // `activated` is the user's choice only; the lists' own index changes are not.
+        connect(modeLists[i], &QComboBox::activated, this,
+                [this, led](int entry) { emit modeChosen(led, entry); });
+        connect(timeBoxes[i], &QLineEdit::textChanged, this,
+                [this, led] { emit timeTextChanged(led); });
+        const auto fill = [this, i, led] { emit timeFillRequested(led, timeBoxes[i]->text()); };
+        connect(timeBoxes[i], &QLineEdit::returnPressed, this, fill);
+        connect(timeFillButtons[i], &QPushButton::clicked, this, fill);
+    }
+    connect(copyLed1To2Button, &QPushButton::clicked, this,
+            [this] { emit ledCopyRequested(1, 2); });
+    connect(copyLed2To1Button, &QPushButton::clicked, this,
+            [this] { emit ledCopyRequested(2, 1); });
+    connect(clearBufferAction, &QAction::triggered, this, &MainWindow::clearBufferRequested);
+
+    for (const auto& [action, command] : editActions()) {
+        connect(action, &QAction::triggered, this,
+                [this, command = command] { emit editRequested(command); });
+    }
+
+    connect(previewAction, &QAction::triggered, this, &MainWindow::previewRequested);
+    const std::pair<QAction*, LanguageChoice> languages[] = {
+        {japaneseAction, LanguageChoice::Japanese},
+        {englishAction, LanguageChoice::English},
+        {systemLanguageAction, LanguageChoice::System},
+    };
+    for (const auto& [action, choice] : languages) {
+        connect(action, &QAction::triggered, this,
+                [this, choice = choice] { emit languageChosen(choice); });
+    }
+    connect(modeWindowAction, &QAction::triggered, this, &MainWindow::modeWindowRequested);
+    connect(helpAction, &QAction::triggered, this, &MainWindow::helpRequested);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::aboutRequested);
+}
+
+std::vector<std::pair<QAction*, MainWindow::EditCommand>> MainWindow::editActions() const
+{
+    return {{cutAction, EditCommand::Cut},
+            {copyAction, EditCommand::Copy},
+            {pasteAction, EditCommand::Paste},
+            {deleteAction, EditCommand::Delete},
+            {selectAllAction, EditCommand::SelectAll},
+            {insertStepsAction, EditCommand::InsertSteps},
+            {removeStepsAction, EditCommand::RemoveSteps},
+            {generateAction, EditCommand::Generate}};
+}
+
+void MainWindow::setEditCommandEnabled(EditCommand command, bool enabled)
+{
+    for (const auto& [action, its] : editActions()) {
+        if (its == command) {
+            action->setEnabled(enabled);
+        }
+    }
+}
+
+void MainWindow::showGrid(GridModel* grid)
+{
+    patternGrid->setGridModel(grid);
+}
+
+GridTableModel* MainWindow::gridCells() const
+{
+    return patternGrid->tableModel();
+}
+
+void MainWindow::focusGrid()
+{
+    raise();
+    activateWindow();
+    patternGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::showProgress(int done, int total)
+{
+    statusPanels->showProgress(done, total);
+}
+
+void MainWindow::hideProgress()
+{
+    statusPanels->hideProgress();
+}
+
+void MainWindow::setModeEntries(const QStringList& entries)
+{
+    for (QComboBox* list : modeLists) {
+        list->clear();
+        list->addItems(entries);
+        list->setCurrentIndex(0);
+    }
+}
+
+void MainWindow::clearTimeBox(int led)
+{
+    if (led >= 1 && led <= 4) {
+        timeBoxes[static_cast<std::size_t>(led - 1)]->clear();
+    }
+}
+
+bool MainWindow::verifiesAfterWrite() const
+{
+    return verifyAfterWriteAction->isChecked();
+}
+
+void MainWindow::setVerifiesAfterWrite(bool verify)
+{
+    verifyAfterWriteAction->setChecked(verify);
+}
+
+void MainWindow::setLanguageChoice(LanguageChoice choice)
+{
+    japaneseAction->setChecked(choice == LanguageChoice::Japanese);
+    englishAction->setChecked(choice == LanguageChoice::English);
+    systemLanguageAction->setChecked(choice == LanguageChoice::System);
 }
 
 void MainWindow::setStatusText(StatusPanel panel, const QString& text)

@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QLocale>
 
 namespace mirelo {
@@ -73,12 +72,12 @@ std::optional<int> Program::startUp()
     const QString appFolder = prepareAppFolder();
 
     // The About box names the support page.
-    m_about->disclaimerLabel->setText(supportPageText());
+    m_about->setComments(supportPageText());
 
     // The main window loads with its caption.
     m_main = std::make_unique<MainWindow>(m_gate);
     // The caption is the same in every language.
-    m_main->setWindowTitle(QStringLiteral("MIRELO (ゆらき) ") + m_about->versionLabel->text());
+    m_main->setWindowTitle(QStringLiteral("MIRELO (ゆらき) ") + m_about->versionText());
     m_about->setParent(m_main.get(), m_about->windowFlags());
     connect(m_main.get(), &MainWindow::closing, this, &Program::endProgram);
     m_editor = std::make_unique<EditorCommands>(*m_main, m_patternTable, m_grid, m_gate);

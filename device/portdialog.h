@@ -34,20 +34,6 @@ public:
     PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, BusyGate& gate);
     ~PortDialog() override;
 
-    // Controls, by their names in the layout.
-    QLabel* frameLabel = nullptr;
-    QGroupBox* portGroup = nullptr;
-    QRadioButton* com1Option = nullptr;
-    QRadioButton* com2Option = nullptr;
-    QRadioButton* com3Option = nullptr;
-    QRadioButton* com4Option = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QLabel* infoLabel = nullptr;
-
-    // The option button for port n (1 to 4).
-    QRadioButton* option(int port) const;
-
     // OK: the connection check. It opens the port and starts the firmware query, and ends with
     // checkFinished(): the dialog closes when a kit answered; otherwise its failure box has been
     // shown and the dialog stays for another choice.
@@ -84,6 +70,20 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Controls, by their names in the layout.
+    QLabel* frameLabel = nullptr;
+    QGroupBox* portGroup = nullptr;
+    QRadioButton* com1Option = nullptr;
+    QRadioButton* com2Option = nullptr;
+    QRadioButton* com3Option = nullptr;
+    QRadioButton* com4Option = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLabel* infoLabel = nullptr;
+
+    // The option button for port n (1 to 4).
+    QRadioButton* option(int port) const;
+
     void resetForShowing();
     void detectionDone(int kits, int kitPort);
     // What each option says about its device, looked at anew when anything changed (or

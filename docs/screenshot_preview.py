@@ -39,10 +39,7 @@ try:
     program.wait_status(main, "メッセージ", "読出し完了")
     program.menu(main, "表示(V)", "プレビュー(P)")
     preview = program.window("パターン プレビュー")
-    # The read leaves the grid at its last row: scroll back to the steps being played.
-    x, y, w, h = program.find(main, "table").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    for _ in range(70):
-        pyatspi.Registry.generateMouseEvent(x + w - 6, y + 6, "b1c")  # the scroll bar's arrow
+    # The read leaves the grid where it was, at the first steps, which the preview plays first.
     # The timeline a little closer, so that the blocks show their light and numbers, with a
     # block selected.
     timeline = program.find(preview, None, "タイムライン")

@@ -110,6 +110,8 @@ ModeWindow::ModeWindow(QWidget* owner)
         const int gridRow = static_cast<int>(row);
         modeLabels[row] =
             cellLabel(this, QStringLiteral("modeLabel%1").arg(row), tr(modeNames[row]));
+        // A name on one line: its column is as wide as the longest.
+        modeLabels[row]->setWordWrap(false);
         m_table->addWidget(modeLabels[row], gridRow, 0);
         if (row < samples.size()) {
             auto* sample = new LedSample(this);

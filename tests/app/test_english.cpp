@@ -24,6 +24,7 @@
 #include "info/modewindow.h"
 #include "modalwatcher.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -49,6 +50,8 @@
 #include <functional>
 #include <memory>
 
+using mirelo::test::parts;
+using mirelo::test::portParts;
 using namespace mirelo;
 
 Q_DECLARE_METATYPE(mirelo::Language)
@@ -233,14 +236,14 @@ void TestEnglish::thePortDialogAndItsFailureBoxAreEnglish()
     dialog.show();
     // The title is the same in every language.
     QCOMPARE(dialog.windowTitle(), QStringLiteral("COM Port Select"));
-    QCOMPARE(dialog.okButton->text(), QStringLiteral("OK"));
-    QCOMPARE(dialog.cancelButton->text(), QStringLiteral("Cancel"));
+    QCOMPARE(portParts(dialog).okButton->text(), QStringLiteral("OK"));
+    QCOMPARE(portParts(dialog).cancelButton->text(), QStringLiteral("Cancel"));
     const QStringList left = japaneseLeft(&dialog);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
 
     test::ModalWatcher watcher;
     watcher.answerMessageBox();
-    dialog.okButton->click();
+    portParts(dialog).okButton->click();
     QVERIFY(watcher.waitUntilDone());
     QCOMPARE(watcher.seen.size(), 1);
     QCOMPARE(watcher.seen.first().title, QStringLiteral("Port Open Failed"));
@@ -326,17 +329,17 @@ void TestEnglish::theWindowSpeaksTheLanguageOfTheRun()
         Translations translations(language);
         BusyGate gate;
         MainWindow main(gate);
-        QCOMPARE(main.cutAction->text(), cut);
-        QCOMPARE(main.languageMenu->title(), languageMenu);
-        QCOMPARE(main.systemLanguageAction->text(), followSystem);
+        QCOMPARE(parts(main).cutAction->text(), cut);
+        QCOMPARE(parts(main).languageMenu->title(), languageMenu);
+        QCOMPARE(parts(main).systemLanguageAction->text(), followSystem);
         // Each language by its own name, whatever the window speaks.
-        QCOMPARE(main.japaneseAction->text(), QStringLiteral("日本語"));
-        QCOMPARE(main.englishAction->text(), QStringLiteral("English"));
+        QCOMPARE(parts(main).japaneseAction->text(), QStringLiteral("日本語"));
+        QCOMPARE(parts(main).englishAction->text(), QStringLiteral("English"));
     }
     // Gone with the translations: the program's own texts again.
     BusyGate gate;
     MainWindow main(gate);
-    QCOMPARE(main.cutAction->text(), QStringLiteral("切り取り(&T)"));
+    QCOMPARE(parts(main).cutAction->text(), QStringLiteral("切り取り(&T)"));
 }
 
 void TestEnglish::qtsOwnButtonsSpeakTheSameLanguage_data()
@@ -407,9 +410,9 @@ void TestEnglish::choosingALanguageRemembersItAndSaysWhenItChanges()
     if (!said.isEmpty()) {
         watcher.answerMessageBox();
     }
-    QAction* item = choice == LanguageChoice::English    ? main.englishAction
-                    : choice == LanguageChoice::Japanese ? main.japaneseAction
-                                                         : main.systemLanguageAction;
+    QAction* item = choice == LanguageChoice::English    ? parts(main).englishAction
+                    : choice == LanguageChoice::Japanese ? parts(main).japaneseAction
+                                                         : parts(main).systemLanguageAction;
     item->trigger();
     QVERIFY(watcher.waitUntilDone());
     QVERIFY(item->isChecked());
@@ -422,8 +425,9 @@ void TestEnglish::choosingALanguageRemembersItAndSaysWhenItChanges()
         QCOMPARE(watcher.seen.first().icon, QMessageBox::Information);
     }
     // The window keeps its language until the next start.
-    QCOMPARE(main.cutAction->text(), running == Language::English ? QStringLiteral("Cut(&T)")
-                                                                  : QStringLiteral("切り取り(&T)"));
+    QCOMPARE(parts(main).cutAction->text(), running == Language::English
+                                                ? QStringLiteral("Cut(&T)")
+                                                : QStringLiteral("切り取り(&T)"));
 }
 
 void TestEnglish::theMenuShowsTheRememberedChoice()
@@ -432,14 +436,14 @@ void TestEnglish::theMenuShowsTheRememberedChoice()
     MainWindow main(gate);
     {
         LanguageCommands commands(main, Language::Japanese, {QStringLiteral("C")});
-        QVERIFY(main.systemLanguageAction->isChecked());
+        QVERIFY(parts(main).systemLanguageAction->isChecked());
     }
     rememberLanguageChoice(LanguageChoice::English);
     MainWindow again(gate);
     LanguageCommands commands(again, Language::English, {QStringLiteral("C")});
-    QVERIFY(again.englishAction->isChecked());
-    QVERIFY(!again.japaneseAction->isChecked());
-    QVERIFY(!again.systemLanguageAction->isChecked());
+    QVERIFY(parts(again).englishAction->isChecked());
+    QVERIFY(!parts(again).japaneseAction->isChecked());
+    QVERIFY(!parts(again).systemLanguageAction->isChecked());
 }
 
 // The tests run in the C locale, whose language is Japanese: "en" in the settings makes the
@@ -459,16 +463,16 @@ void TestEnglish::theSettingOverridesTheLocaleAtStartUp()
     QCOMPARE(program.startUp(), std::nullopt);
     QVERIFY(watcher.waitUntilDone());
     QCOMPARE(program.language(), Language::English);
-    QCOMPARE(program.mainWindow()->cutAction->text(), QStringLiteral("Cut(&T)"));
-    QVERIFY(program.mainWindow()->englishAction->isChecked());
+    QCOMPARE(parts(*program.mainWindow()).cutAction->text(), QStringLiteral("Cut(&T)"));
+    QVERIFY(parts(*program.mainWindow()).englishAction->isChecked());
     // The caption and the port dialog's title are the same in every language.
     QCOMPARE(program.mainWindow()->windowTitle(), QStringLiteral("MIRELO (ゆらき) Version 1.1.1"));
     QCOMPARE(portDialogTitle, QStringLiteral("COM Port Select"));
     // The whole window as start-up leaves it, its mode lists, legend, grid and panels included.
     const QStringList left = japaneseLeft(program.mainWindow());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
-    QCOMPARE(program.mainWindow()->fileMenu->title(), QStringLiteral("File(&F)"));
-    QCOMPARE(program.mainWindow()->openButton->text(), QStringLiteral("Open"));
+    QCOMPARE(parts(*program.mainWindow()).fileMenu->title(), QStringLiteral("File(&F)"));
+    QCOMPARE(parts(*program.mainWindow()).openButton->text(), QStringLiteral("Open"));
     QCOMPARE(program.mainWindow()->statusText(StatusPanel::Message),
              QStringLiteral("The buffer has been cleared."));
     qunsetenv("WINDIR");

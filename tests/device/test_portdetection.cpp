@@ -5,6 +5,7 @@
 #include "device/serialadapters.h"
 #include "devicefixture.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+using mirelo::test::portParts;
 using namespace mirelo;
 using mirelo::test::DeviceFixture;
 using mirelo::test::KitSim;
@@ -111,22 +113,22 @@ void TestPortDetection::oneKitBehindACom()
     QSignalSpy finished(&dialog, &PortDialog::detectionFinished);
     QTest::mouseClick(child<QPushButton>(dialog, "detectButton"), Qt::LeftButton);
     QVERIFY(dialog.isDetecting());
-    QCOMPARE(dialog.infoLabel->text(), QStringLiteral("キットを探しています…"));
-    QVERIFY(dialog.infoLabel->isVisible());
+    QCOMPARE(portParts(dialog).infoLabel->text(), QStringLiteral("キットを探しています…"));
+    QVERIFY(portParts(dialog).infoLabel->isVisible());
     // Usable meanwhile: an option can be chosen; OK waits for the search.
-    QTest::mouseClick(dialog.com2Option, Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(dialog.com2Option->isChecked());
-    QVERIFY(!dialog.okButton->isEnabled());
+    QTest::mouseClick(portParts(dialog).com2Option, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(portParts(dialog).com2Option->isChecked());
+    QVERIFY(!portParts(dialog).okButton->isEnabled());
     QVERIFY(f.gate.isBusy());
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().first().toInt(), 1);
 
-    QVERIFY(dialog.com3Option->isChecked());
-    QCOMPARE(dialog.infoLabel->text(),
+    QVERIFY(portParts(dialog).com3Option->isChecked());
+    QCOMPARE(portParts(dialog).infoLabel->text(),
              QStringLiteral("COM3 にキットが見つかりました（KITSIM V1.00）"));
     QVERIFY(!child<QPushButton>(dialog, "assignButton")->isVisible());
-    QVERIFY(dialog.okButton->isEnabled());
-    QCOMPARE(dialog.focusWidget(), dialog.okButton);
+    QVERIFY(portParts(dialog).okButton->isEnabled());
+    QCOMPARE(dialog.focusWidget(), portParts(dialog).okButton);
     QVERIFY(!f.gate.isBusy());
     QVERIFY(!f.com.isOpen());
 
@@ -151,8 +153,8 @@ void TestPortDetection::severalKits()
     dialog.setAdapterLister(listOf({loose->devicePath()}));
     dialog.open();
     QCOMPARE(detect(dialog), 3);
-    QVERIFY(dialog.com2Option->isChecked());
-    QCOMPARE(dialog.infoLabel->text(),
+    QVERIFY(portParts(dialog).com2Option->isChecked());
+    QCOMPARE(portParts(dialog).infoLabel->text(),
              QStringLiteral("キットが 3 台見つかりました。\nCOM2（KIT-TWO  2.0）\nCOM4（KIT-FOUR "
                             "1.0）\n%1（KITSIM V1.00、COM番号に割り当てられていません）")
                  .arg(loose->devicePath()));
@@ -186,17 +188,17 @@ void TestPortDetection::kitOnADeviceWithoutANumber()
     dialog.setAdapterLister(listOf({f.kit.devicePath()}));
     dialog.open();
     QCOMPARE(detect(dialog), 1);
-    QCOMPARE(dialog.infoLabel->text(),
+    QCOMPARE(portParts(dialog).infoLabel->text(),
              QStringLiteral("キットが見つかりました: %1（COM番号に割り当てられていません）")
                  .arg(f.kit.devicePath()));
-    QVERIFY(dialog.com1Option->isChecked());
+    QVERIFY(portParts(dialog).com1Option->isChecked());
     auto* assign = child<QPushButton>(dialog, "assignButton");
     auto* rememberBox = child<QCheckBox>(dialog, "rememberBox");
     QVERIFY(assign->isVisible() && rememberBox->isVisible());
     QCOMPARE(assign->text(), QStringLiteral("COM1 に割り当てる"));
     QCOMPARE(rememberBox->text(), QStringLiteral("記憶する"));
     // The button gives the number selected.
-    QTest::mouseClick(dialog.com2Option, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(portParts(dialog).com2Option, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(assign->text(), QStringLiteral("COM2 に割り当てる"));
     if (remember) {
         QTest::mouseClick(rememberBox, Qt::LeftButton, {}, QPoint(5, 5));
@@ -206,10 +208,10 @@ void TestPortDetection::kitOnADeviceWithoutANumber()
 
     QCOMPARE(SerialLine::devicePathForPort(2), f.kit.devicePath());
     QVERIFY(!assign->isVisible());
-    QCOMPARE(dialog.focusWidget(), dialog.okButton);
-    QVERIFY(dialog.infoLabel->text().startsWith(
+    QCOMPARE(dialog.focusWidget(), portParts(dialog).okButton);
+    QVERIFY(portParts(dialog).infoLabel->text().startsWith(
         QStringLiteral("COM2 に %1 を割り当てました。").arg(f.kit.devicePath())));
-    QVERIFY(dialog.com2Option->toolTip().startsWith(
+    QVERIFY(portParts(dialog).com2Option->toolTip().startsWith(
         QStringLiteral("COM2: %1（接続されています）").arg(f.kit.devicePath())));
     settings.sync();
     QCOMPARE(settings.value(QStringLiteral("Ports/COM2")).toString(),
@@ -242,12 +244,12 @@ void TestPortDetection::noKit()
     dialog.setAdapterLister(listOf({missingDevice(9)}));
     dialog.open();
     QCOMPARE(detect(dialog), 0);
-    QCOMPARE(dialog.infoLabel->text(),
+    QCOMPARE(portParts(dialog).infoLabel->text(),
              QStringLiteral(
                  "キットが見つかりません。\n見つかったデバイス:\nCOM1（%1）: 応答がありません\n"
                  "COM3（%2）: ほかのプログラムが使用中です")
                  .arg(f.kit.devicePath(), held->devicePath()));
-    QVERIFY(dialog.com1Option->isChecked());
+    QVERIFY(portParts(dialog).com1Option->isChecked());
     QVERIFY(!child<QPushButton>(dialog, "assignButton")->isVisible());
     QVERIFY(held->stop());
     QCOMPARE(held->received(), QByteArray());
@@ -255,7 +257,7 @@ void TestPortDetection::noKit()
     // Nothing there at all.
     mapRest({});
     QCOMPARE(detect(dialog), 0);
-    QCOMPARE(dialog.infoLabel->text(),
+    QCOMPARE(portParts(dialog).infoLabel->text(),
              QStringLiteral("キットが見つかりません。\nシリアルデバイスが見つかりません。"));
 }
 
@@ -271,7 +273,7 @@ void TestPortDetection::closingTheDialogGivesTheSearchUp()
     dialog.open();
     QTest::mouseClick(child<QPushButton>(dialog, "detectButton"), Qt::LeftButton);
     QVERIFY(dialog.isDetecting());
-    QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+    QTest::mouseClick(portParts(dialog).cancelButton, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.isDetecting());
@@ -309,8 +311,8 @@ void TestPortDetection::toolTipsFollowTheDevices()
     const QString present =
         QStringLiteral("COM1: %1（接続されています）\nFT232R USB UART、FTDI、USB 0403:6001")
             .arg(device);
-    QCOMPARE(dialog.com1Option->toolTip(), absent);
-    QCOMPARE(dialog.com2Option->toolTip(),
+    QCOMPARE(portParts(dialog).com1Option->toolTip(), absent);
+    QCOMPARE(portParts(dialog).com2Option->toolTip(),
              QStringLiteral("COM2: %1（接続されていません）").arg(missingDevice(2)));
     dialog.open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -319,11 +321,11 @@ void TestPortDetection::toolTipsFollowTheDevices()
     QFile plugged(device);
     QVERIFY(plugged.open(QIODevice::WriteOnly));
     plugged.close();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.com1Option->toolTip(), present, 10000);
-    QCOMPARE(dialog.com1Option->accessibleDescription(), present);
+    QTRY_COMPARE_WITH_TIMEOUT(portParts(dialog).com1Option->toolTip(), present, 10000);
+    QCOMPARE(portParts(dialog).com1Option->accessibleDescription(), present);
     // Pulled out.
     QVERIFY(QFile::remove(device));
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.com1Option->toolTip(), absent, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(portParts(dialog).com1Option->toolTip(), absent, 10000);
 
     dialog.hide();
     const int looked = looks;

@@ -1,7 +1,7 @@
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
-#include "common/pattern.h"
 #include "common/busygate.h"
+#include "common/pattern.h"
 #include "editor/generatordialog.h"
 #include "editor/gridmodel.h"
 #include "editor/patternplayer.h"
@@ -9,6 +9,7 @@
 #include "editor/timelinepicture.h"
 #include "modalwatcher.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+using mirelo::test::parts;
 using namespace mirelo;
 using mirelo::test::ModalWatcher;
 
@@ -92,7 +94,7 @@ struct Fixture
             QVERIFY(dialog);
             answer(*dialog);
         });
-        main.generateAction->trigger();
+        parts(main).generateAction->trigger();
         QVERIFY(watcher.waitUntilDone());
         QVERIFY(!editor.generatorDialog());
     }
@@ -338,7 +340,7 @@ void TestGeneratorDialog::okWritesOneStepCancelNone()
 {
     Fixture f;
     const QStringList before = f.texts();
-    QCOMPARE(f.main.generateAction->text(), QStringLiteral("パターン生成(&G)..."));
+    QCOMPARE(parts(f.main).generateAction->text(), QStringLiteral("パターン生成(&G)..."));
 
     // Cancel changes nothing and leaves no step.
     f.generate([](GeneratorDialog& d) {
@@ -412,13 +414,13 @@ void TestGeneratorDialog::dialogKeepsTheLastChoices()
         d.reject();
     });
     // While the kit is busy the item is disabled, and a late trigger does nothing.
-    QVERIFY(f.main.generateAction->isEnabled());
+    QVERIFY(parts(f.main).generateAction->isEnabled());
     BusyGate::Hold hold = f.gate.tryHold();
-    QVERIFY(!f.main.generateAction->isEnabled());
+    QVERIFY(!parts(f.main).generateAction->isEnabled());
     f.editor.generatePattern();
     QVERIFY(!f.editor.generatorDialog());
     hold.release();
-    QVERIFY(f.main.generateAction->isEnabled());
+    QVERIFY(parts(f.main).generateAction->isEnabled());
 }
 
 void TestGeneratorDialog::selectionGivesTheStepsAndLeds()

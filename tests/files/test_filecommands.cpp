@@ -1,10 +1,9 @@
 #include "app/editorcommands.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
-#include "common/pattern.h"
 #include "common/busygate.h"
-#include "editor/gridmodel.h"
 #include "common/pattern.h"
+#include "editor/gridmodel.h"
 #include "editor/patterntable.h"
 #include "files/eepcodec.h"
 #include "files/fileaccess.h"
@@ -13,6 +12,7 @@
 #include "pipeguard.h"
 #include "testmain.h"
 #include "unprivileged.h"
+#include "windowparts.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -43,6 +43,7 @@
 
 using mirelo::PatternBytes;
 using mirelo::test::ModalWatcher;
+using mirelo::test::parts;
 
 namespace {
 
@@ -1319,21 +1320,21 @@ void TestFileCommands::pictureButtonsRunTheirMenuCommands()
     SeenDialog open;
     SeenDialog save;
     answerFileDialog(f.watcher, QString(), &open);
-    f.main.openButton->click();
+    parts(f.main).openButton->click();
     QVERIFY(f.watcher.waitUntilDone());
     answerFileDialog(f.watcher, QString(), &save);
-    f.main.saveButton->click();
+    parts(f.main).saveButton->click();
     QVERIFY(f.watcher.waitUntilDone());
     QCOMPARE(open.title, QStringLiteral("開く"));
     QCOMPARE(save.title, QStringLiteral("名前を付けて保存"));
 
     // And the menu items themselves.
     answerFileDialog(f.watcher, QString(), &open);
-    f.main.openAction->trigger();
+    parts(f.main).openAction->trigger();
     answerFileDialog(f.watcher, QString(), &save);
-    f.main.saveAsAction->trigger();
+    parts(f.main).saveAsAction->trigger();
     f.watcher.answerMessageBox();
-    f.main.saveAction->trigger();
+    parts(f.main).saveAction->trigger();
     QVERIFY(f.watcher.waitUntilDone());
     QCOMPARE(open.title, QStringLiteral("開く"));
     QCOMPARE(save.title, QStringLiteral("名前を付けて保存"));

@@ -3,6 +3,7 @@
 #include "common/busygate.h"
 #include "info/helpviewer.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include <memory>
 
+using mirelo::test::parts;
 using namespace mirelo;
 
 namespace {
@@ -289,7 +291,7 @@ void TestHelpViewer::menuOpensTheFileBesideTheProgram()
     main.show();
 
     QCOMPARE(commands.helpFileName(), dir.filePath(QStringLiteral("mirelo.hlp")));
-    main.helpAction->trigger();
+    parts(main).helpAction->trigger();
     HelpViewer* viewer = commands.helpViewer();
     QVERIFY(viewer);
     QVERIFY(viewer->isVisible());
@@ -304,7 +306,7 @@ void TestHelpViewer::menuOpensTheFileBesideTheProgram()
     QVERIFY(QTest::qWaitForWindowActive(viewer));
     QTest::keyClick(viewer->browser(), Qt::Key_Escape);
     QVERIFY(!viewer->isVisible());
-    main.helpAction->trigger();
+    parts(main).helpAction->trigger();
     QCOMPARE(commands.helpViewer(), viewer);
     QVERIFY(viewer->isVisible());
 }
