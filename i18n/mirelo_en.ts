@@ -156,6 +156,13 @@
     </message>
 </context>
 <context>
+    <name>TimelinePainter</name>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::AboutBox</name>
     <message>
         <source>プログラムのアイコン</source>
@@ -695,12 +702,16 @@ The old file has not changed.</translation>
         <translation>Choose at least one mode.</translation>
     </message>
     <message>
-        <source>ステップ %1～%2 の %3 を書き換えます。</source>
-        <translation>Rewrites %3 in steps %1 to %2.</translation>
-    </message>
-    <message>
         <source>、</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>LED%1 %2</source>
+        <translation>LED%1 %2</translation>
+    </message>
+    <message>
+        <source>ステップ %1～%2 の %3 を書き換えます。1周の長さは %4 です。</source>
+        <translation>Rewrites %3 in steps %1 to %2. One round: %4.</translation>
     </message>
 </context>
 <context>
@@ -1439,10 +1450,6 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>タイムラインの位置</source>
         <translation>Timeline position</translation>
-    </message>
-    <message>
-        <source>秒</source>
-        <translation>s</translation>
     </message>
     <message>
         <source>%1 秒</source>
