@@ -225,7 +225,10 @@ void TestRecoveryFile::aDamagedFileIsSetAside()
     }
     if (guard) {
         QCOMPARE(guard->readerOpens(), 0);
+        // The guard lets go of its pipe under the name it was given.
+        QVERIFY(QFile::rename(read.setAsideName, path()));
         guard.reset();
+        QVERIFY(QFile::rename(path(), read.setAsideName));
     }
 
     // The next start finds nothing; another damaged one gets a name of its own.
