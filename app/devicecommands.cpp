@@ -193,6 +193,10 @@ void DeviceCommands::endCommand(bool ok, const QString& details)
             ? (ok ? tr("データの読出が完了しました。") : tr("データの読出しに失敗しました。"))
             : (ok ? tr("データの書き込みが完了しました。") : tr("データの書込みに失敗しました。"));
     m_main.setStatusText(StatusPanel::Message, status);
+    // Before the box, so that the window says so while the user reads it.
+    if (ok) {
+        emit patternMadeSafe(reading ? m_table : m_written);
+    }
     if (!ok && !details.isEmpty()) {
         showMessageBox(&m_main, QMessageBox::Information, informationTitle(), message,
                        QMessageBox::Ok, QMessageBox::NoButton, details);

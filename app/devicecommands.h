@@ -62,6 +62,9 @@ signals:
     // A read, write or restore is over: its result box has been closed and the gate let go. Also
     // after a command that found the port closed, once the port dialog it showed has closed.
     void commandFinished();
+    // A pattern is safe in the kit now: read from it whole, or written into it (and verified,
+    // when verifying), the kit's own default pattern by a restore.
+    void patternMadeSafe(const mirelo::PatternBytes& pattern);
 
 private:
     enum class Command

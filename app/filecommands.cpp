@@ -11,6 +11,7 @@
 #include "files/examplepatterns.h"
 #include "files/fileaccess.h"
 #include "files/patternformats.h"
+#include "files/recentfiles.h"
 #include "files/rememberedfiles.h"
 
 #include <QCoreApplication>
@@ -57,10 +58,15 @@ FileCommands::FileCommands(MainWindow& main, PatternBytes& table, GridModel& gri
     connect(&m_main, &MainWindow::saveRequested, this, &FileCommands::saveFile);
     connect(&m_main, &MainWindow::exampleRequested, this,
             [this](int index) { openExample(static_cast<std::size_t>(index)); });
+    connect(&m_main, &MainWindow::recentFileRequested, this, &FileCommands::openRecentFile);
+    connect(&m_main, &MainWindow::clearRecentFilesRequested, this,
+            &FileCommands::clearRecentFiles);
+    showRecentFiles();
 }
 
 std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString& title,
-                                                 const QString& rememberedName)
+                                                 const QString& rememberedName,
+                                                 PatternFormat* chosenFormat)
 {
     // Qt's own dialog, not the desktop's: it behaves the same on every system, it is reachable
     // through the accessibility tree, and it can be told to leave the overwrite question to us.
@@ -74,7 +80,11 @@ std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString&
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(kind == DialogKind::Open ? QFileDialog::AcceptOpen
                                                   : QFileDialog::AcceptSave);
-    const QStringList filters = {tr("eep File (*.eep)"), tr("All Files (*)")};
+    // The file types Open reads and Save As writes, the program's own first.
+    const QStringList filters = {tr("eep File (*.eep)"), tr("bin File (*.bin)"),
+                                 tr("csv File (*.csv)"), tr("All Files (*)")};
+    const PatternFormat filterFormats[] = {PatternFormat::Eep, PatternFormat::Bin,
+                                           PatternFormat::Csv, PatternFormat::Eep};
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     // A name typed without an extension is used as typed.
@@ -85,6 +95,17 @@ std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString&
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty()) {
         return std::nullopt;
+    }
+    if (chosenFormat) {
+        // Qt gives the filter as the list shows it, without its patterns.
+        const QString selected = dialog.selectedNameFilter();
+        *chosenFormat = PatternFormat::Eep;
+        for (qsizetype i = 0; i < filters.size(); ++i) {
+            if (filters[i] == selected || filters[i].startsWith(selected + QStringLiteral(" ("))) {
+                *chosenFormat = filterFormats[i];
+                break;
+            }
+        }
     }
     return QDir::toNativeSeparators(chosen.first());
 }
@@ -99,7 +120,15 @@ void FileCommands::openFile()
     if (!chosen) {
         return;
     }
-    m_openFileName = *chosen;
+    openFileNamed(*chosen);
+}
+
+FileCommands::OpenOutcome FileCommands::openFileNamed(const QString& fileName)
+{
+    if (m_gate.isBusy() || fileName.isEmpty()) {
+        return OpenOutcome::NotRun;
+    }
+    m_openFileName = QDir::toNativeSeparators(fileName);
 
     // Whether the file can be opened for reading, found the way the reader opens it: without
     // waiting on a pipe, and without opening at all what it will not read.
@@ -113,13 +142,20 @@ void FileCommands::openFile()
         m_main.setStatusText(StatusPanel::File, tr("EEP file Not found"));
         clearTable();
         tableToGrid(m_table, m_grid);
-        return;
+        if (!lookAtFile(m_openFileName).exists) {
+            removeRecentFile(m_openFileName);
+            showRecentFiles();
+        }
+        return OpenOutcome::NotFound;
     }
     m_main.setStatusText(StatusPanel::File, m_openFileName);
     clearTable();
+    const PatternFormat format = editorFormatForName(m_openFileName);
     const EepLoadResult loaded = opening.outcome == ReadOpening::Outcome::Refused
                                      ? refusedLoad(opening)
-                                     : loadEepFile(m_openFileName, m_table);
+                                 : format == PatternFormat::Eep
+                                     ? loadEepFile(m_openFileName, m_table)
+                                     : loadStrictly(format);
     if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
         m_main.setStatusText(StatusPanel::Message, tr("EEP  ファイルのオープンエラー"));
     }
@@ -129,10 +165,16 @@ void FileCommands::openFile()
     // The grid is not what the file holds: Save is not to replace the file unasked.
     m_openFileUnread = loaded.outcome != EepLoadOutcome::Loaded;
     if (loaded.outcome == EepLoadOutcome::Failed || loaded.outcome == EepLoadOutcome::Refused) {
-        reportLoadFailure(loaded);
-        return;
+        if (!m_strictFailure.isEmpty()) {
+            reportContentFailure();
+        } else {
+            reportLoadFailure(loaded);
+        }
+        return OpenOutcome::NotRead;
     }
     rememberFileName(openDirKey, m_openFileName);
+    addRecentFile(m_openFileName);
+    showRecentFiles();
     if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
         // The panel's short text alone would let the user take a part for the whole.
         showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
@@ -141,7 +183,61 @@ void FileCommands::openFile()
                           "読み込めた所までを表示しています。")
                            .arg(m_openFileName)
                            .arg(loaded.lineNumber));
+        return OpenOutcome::NotRead;
     }
+    emit patternMadeSafe(m_table);
+    return OpenOutcome::Read;
+}
+
+EepLoadResult FileCommands::loadStrictly(PatternFormat format)
+{
+    m_strictFailure.clear();
+    const PatternFileRead read = readPatternFile(m_openFileName, format);
+    EepLoadResult result;
+    if (read.ok()) {
+        m_table = read.pattern;
+        return result;
+    }
+    if (!read.file.ok()) {
+        // Gone or changed since it was looked at: as the ".eep" reader reports it.
+        result.outcome = EepLoadOutcome::Failed;
+        result.problem = read.file.problem == ReadProblem::ReadFailed ? EepLoadProblem::ReadFailed
+                                                                     : EepLoadProblem::CannotOpen;
+        result.systemError = read.file.systemError;
+        return result;
+    }
+    // Nothing of a file that is no pattern of its format goes into the grid.
+    result.outcome = EepLoadOutcome::Refused;
+    m_strictFailure = decodeProblemText(read.content, read.file.bytes.size());
+    return result;
+}
+
+void FileCommands::reportContentFailure()
+{
+    m_main.setStatusText(StatusPanel::Message,
+                         tr("%1  ファイルの読込みエラー")
+                             .arg(patternFormatSuffix(editorFormatForName(m_openFileName)).toUpper()));
+    showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
+                   tr("ファイル「%1」はパターンとして読み込めませんでした。\n%2\n"
+                      "ファイルからは何も読み込んでいません。")
+                       .arg(m_openFileName, m_strictFailure));
+    m_strictFailure.clear();
+}
+
+void FileCommands::openRecentFile(const QString& fileName)
+{
+    openFileNamed(fileName);
+}
+
+void FileCommands::clearRecentFiles()
+{
+    mirelo::clearRecentFiles();
+    showRecentFiles();
+}
+
+void FileCommands::showRecentFiles()
+{
+    m_main.setRecentFiles(recentFiles());
 }
 
 bool FileCommands::mayReplaceOpenFile()
@@ -162,73 +258,94 @@ void FileCommands::clearTable()
     m_main.setStatusText(StatusPanel::Message, tableClearedText());
 }
 
-void FileCommands::saveFileAs()
+bool FileCommands::saveAs()
 {
     if (m_gate.isBusy()) {
-        return;
+        return false;
     }
-    const std::optional<QString> chosen =
-        askFileName(DialogKind::Save, tr("名前を付けて保存"), rememberedFileName(saveDirKey));
+    PatternFormat chosenFormat = PatternFormat::Eep;
+    const std::optional<QString> chosen = askFileName(
+        DialogKind::Save, tr("名前を付けて保存"), rememberedFileName(saveDirKey), &chosenFormat);
     if (!chosen) {
-        return;
+        return false;
     }
-    m_saveFileName = *chosen;
+    const SaveTarget target = saveTargetFor(*chosen, chosenFormat);
+    m_saveFileName = target.fileName;
 
     // Looked at, never opened: a pipe must not hold the window, and what is no file is not
     // replaced, so there is nothing to ask about.
     const FileLook look = lookAtFile(m_saveFileName);
     if (refusesReplacing(look)) {
         reportSaveFailure(refusedSave(m_saveFileName, look));
-        return;
+        return false;
     }
     // Any file there is asked about, one this user may write but not read included.
     if (look.exists &&
         showMessageBox(&m_main, QMessageBox::Warning, QString(),
                        tr("ファイルが存在します。上書きしますか？"),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
-        return;
+        return false;
     }
 
     const QString previousFilePanel = m_main.statusText(StatusPanel::File);
     m_main.setStatusText(StatusPanel::Message, savedText());
     m_main.setStatusText(StatusPanel::File, m_saveFileName);
-    gridToTable(m_grid, m_table);
-    const EepSaveResult saved = saveEepFile(m_saveFileName, m_table);
+    const EepSaveResult saved = saveGrid(m_saveFileName, target.format);
     if (!saved.saved) {
         // Nothing was written, so the file panel goes back to what it named before.
         m_main.setStatusText(StatusPanel::File, previousFilePanel);
         reportSaveFailure(saved);
-        return;
+        return false;
     }
     rememberFileName(saveDirKey, m_saveFileName);
     // Written over the file that did not read, after the question: it holds a pattern now.
     if (m_openFileUnread && sameFile(m_saveFileName, m_openFileName)) {
         m_openFileUnread = false;
     }
+    return true;
 }
 
-void FileCommands::saveFile()
+bool FileCommands::save()
 {
     if (m_gate.isBusy()) {
-        return;
+        return false;
     }
     if (m_openFileName.isEmpty()) {
         showInfoMessage(&m_main, 1, tr("ファイルがオープンされていません．"));
         m_main.setStatusText(StatusPanel::Message, tr("ファイルがオープンされていません"));
-        return;
+        return false;
     }
     if (!mayReplaceOpenFile()) {
-        return;
+        return false;
     }
     m_saveFileName = m_openFileName;
-    gridToTable(m_grid, m_table);
-    const EepSaveResult saved = saveEepFile(m_saveFileName, m_table);
+    const EepSaveResult saved = saveGrid(m_saveFileName, editorFormatForName(m_saveFileName));
     if (!saved.saved) {
         reportSaveFailure(saved);
-        return;
+        return false;
     }
     m_openFileUnread = false;
     m_main.setStatusText(StatusPanel::Message, savedText());
+    return true;
+}
+
+bool FileCommands::saveForClosing()
+{
+    return m_openFileName.isEmpty() ? saveAs() : save();
+}
+
+EepSaveResult FileCommands::saveGrid(const QString& fileName, PatternFormat format)
+{
+    gridToTable(m_grid, m_table);
+    const EepSaveResult saved = format == PatternFormat::Eep
+                                    ? saveEepFile(fileName, m_table)
+                                    : saveFileReported(fileName, encodePattern(m_table, format));
+    if (saved.saved) {
+        addRecentFile(fileName);
+        showRecentFiles();
+        emit patternMadeSafe(m_table);
+    }
+    return saved;
 }
 
 void FileCommands::openExample(std::size_t index)
@@ -278,6 +395,8 @@ void FileCommands::openExample(std::size_t index)
     clearTable();
     m_table = read.pattern;
     tableToGrid(m_table, m_grid);
+    // Nothing is lost when it is closed: it is still there to open again.
+    emit patternMadeSafe(m_table);
 }
 
 void FileCommands::reportLoadFailure(const EepLoadResult& result)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/pattern.h"
+#include "files/patternformats.h"
 
 #include <QObject>
 #include <QString>
@@ -32,12 +33,37 @@ public:
 
     // openAction: a file chosen in the open dialog into the table and the grid.
     void openFile();
+    // What Open did with a name.
+    enum class OpenOutcome
+    {
+        // Nothing: the gate is held, or the user cancelled the dialog.
+        NotRun,
+        // The file was read whole into the grid.
+        Read,
+        // No file of that name (or none this user may read): the table and the grid cleared,
+        // and the name kept for a later Save.
+        NotFound,
+        // There was something, but not a pattern the grid could show whole: the box said why.
+        NotRead,
+    };
+    // Open's whole path after the dialog, for a name from anywhere (the command line, a second
+    // start, a drop, the recent files): read in its format (".bin" and ".csv" by their
+    // extension, ".eep" for every other name), with Open's texts, remembered names and
+    // refusals, one undo step; a name that is gone leaves the recent files.
+    OpenOutcome openFileNamed(const QString& fileName);
+    // "最近使ったファイル(&R)": one of the list, opened as Open does; and "一覧を消去(&C)".
+    void openRecentFile(const QString& fileName);
+    void clearRecentFiles();
     // saveAsAction: the grid into a file chosen in the save dialog, after asking before an
-    // existing file is replaced.
-    void saveFileAs();
-    // saveAction: the grid into the file last chosen in Open, without any question, unless
-    // Open could not read that file as a pattern: then only after the user said to replace it.
-    void saveFile();
+    // existing file is replaced; in the format of the name's extension, or else of the file type
+    // chosen in the dialog (saveTargetFor).
+    void saveFileAs() { saveAs(); }
+    // saveAction: the grid into the file last chosen in Open, in that file's format, without any
+    // question, unless Open could not read that file as a pattern: then only after the user said
+    // to replace it.
+    void saveFile() { save(); }
+    // What the close question's "保存(&S)" runs: Save when a file is open, else Save As.
+    bool saveForClosing();
     // exampleActions[index]: an example pattern into the table and the grid, as Open fills
     // them. It is not the user's file: it does not become the open file, so Save then asks for
     // a file as with none open, and the example is never written over.
@@ -51,6 +77,11 @@ public:
     // table, a file that could not be read or was refused): Save asks before replacing it.
     bool openFileDidNotRead() const { return m_openFileUnread; }
 
+signals:
+    // A pattern is safe in a file now: read whole from it, written into it, or an example
+    // opened (which is never written over).
+    void patternMadeSafe(const mirelo::PatternBytes& pattern);
+
 private:
     enum class DialogKind
     {
@@ -59,10 +90,20 @@ private:
     };
     // The chosen file's full name, or nothing when the user cancelled.
     std::optional<QString> askFileName(DialogKind kind, const QString& title,
-                                       const QString& rememberedName);
+                                       const QString& rememberedName,
+                                       PatternFormat* chosenFormat = nullptr);
     // The table cleared, as Open does before it reads, and the message panel says so.
     void clearTable();
     void reportLoadFailure(const EepLoadResult& result);
+    // Save As and Save: whether they saved.
+    bool saveAs();
+    bool save();
+    // A ".bin" or ".csv" file into the table: read whole and strictly, or nothing of it.
+    EepLoadResult loadStrictly(PatternFormat format);
+    void reportContentFailure();
+    void showRecentFiles();
+    // The grid into `fileName` in `format`; on success the file is safe and recent.
+    EepSaveResult saveGrid(const QString& fileName, PatternFormat format);
     // True when the user wants the file that did not read replaced (or it read well).
     bool mayReplaceOpenFile();
     void reportSaveFailure(const EepSaveResult& result);
@@ -75,6 +116,8 @@ private:
     QString m_openFileName;
     QString m_saveFileName;
     bool m_openFileUnread = false;
+    // Why the ".bin" or ".csv" file being opened is no pattern, for its box.
+    QString m_strictFailure;
 };
 
 } // namespace mirelo

@@ -136,6 +136,53 @@ QString loadProblemText(const EepLoadResult& result)
     return {};
 }
 
+QString decodeProblemText(const PatternDecodeResult& result, qsizetype size)
+{
+    const QLocale numbers(QLocale::Japanese);
+    switch (result.problem) {
+    case PatternDecodeProblem::BinSize:
+        return QCoreApplication::translate("mirelo::FileMessages", "大きさが %1 バイトです。.bin のパターンはちょうど %2 バイトです。")
+            .arg(numbers.toString(size))
+            .arg(patternByteCount);
+    case PatternDecodeProblem::CsvEmpty:
+        return QCoreApplication::translate("mirelo::FileMessages", "ファイルが空で、1 行目の見出しがありません。");
+    case PatternDecodeProblem::CsvHeader:
+        return QCoreApplication::translate("mirelo::FileMessages", "%1 行目が見出しの行「%2」ではありません。")
+            .arg(result.line)
+            .arg(QString::fromLatin1(csvHeader));
+    case PatternDecodeProblem::CsvTooShort:
+        return QCoreApplication::translate("mirelo::FileMessages", "%1 行目でファイルが終わっています。パターンは %2 ステップです。")
+            .arg(result.line - 1)
+            .arg(patternStepCount);
+    case PatternDecodeProblem::CsvTooManyNumbers:
+        return QCoreApplication::translate("mirelo::FileMessages", "%1 行目に数値が %2 個より多くあります。").arg(result.line).arg(8);
+    case PatternDecodeProblem::CsvNumberMissing:
+        return QCoreApplication::translate("mirelo::FileMessages", "%1 行目の %2 列目に数値がありません。").arg(result.line).arg(result.column);
+    case PatternDecodeProblem::CsvNotANumber:
+        return QCoreApplication::translate("mirelo::FileMessages", "%1 行目の %2 列目が整数ではありません。").arg(result.line).arg(result.column);
+    case PatternDecodeProblem::CsvModeOutOfRange:
+        return QCoreApplication::translate("mirelo::FileMessages", "%1 行目の %2 列目のモードが 0～7 の範囲にありません。")
+            .arg(result.line)
+            .arg(result.column);
+    case PatternDecodeProblem::CsvTimeOutOfRange:
+        return QCoreApplication::translate("mirelo::FileMessages", "%1 行目の %2 列目の時間が 1～32 の範囲にありません。")
+            .arg(result.line)
+            .arg(result.column);
+    case PatternDecodeProblem::CsvTooManyLines:
+        return QCoreApplication::translate("mirelo::FileMessages", "見出しと %1 ステップの後にも行があります（%2 行目）。")
+            .arg(patternStepCount)
+            .arg(result.line);
+    case PatternDecodeProblem::None:
+    case PatternDecodeProblem::EepNotARecord:
+    case PatternDecodeProblem::EepPastTable:
+    case PatternDecodeProblem::EepBadDigit:
+    case PatternDecodeProblem::EepNoPatternSlots:
+    case PatternDecodeProblem::EepUnreadable:
+        break;
+    }
+    return QCoreApplication::translate("mirelo::FileMessages", "パターンのファイルではありません。");
+}
+
 QString saveStatusText(const EepSaveResult& result)
 {
     return result.saved

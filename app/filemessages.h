@@ -2,6 +2,7 @@
 
 #include "files/eepcodec.h"
 #include "files/fileaccess.h"
+#include "files/patternformats.h"
 
 #include <QString>
 
@@ -15,6 +16,9 @@ QString readRefusalText(ReadRefusal refusal, const FileLook& look);
 QString replaceRefusalText(const FileLook& look);
 // Why a read failed or was refused, for the box after it.
 QString loadProblemText(const EepLoadResult& result);
+
+// Why a ".bin" or ".csv" file of `size` bytes is no pattern: "3 行目の 4 列目が ..." ...
+QString decodeProblemText(const PatternDecodeResult& result, qsizetype size);
 
 // The message panel after a save, which has room for little more than a dozen characters:
 // "ファイルを保存しました．" or "保存できませんでした．".

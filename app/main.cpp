@@ -2,6 +2,11 @@
 #include "common/programnames.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -9,8 +14,38 @@ int main(int argc, char** argv)
     mirelo::setProgramNames();
     QApplication::setApplicationVersion(QStringLiteral(MIRELO_VERSION));
 
+    // One pattern file may be named, as a file manager or a shell passes it.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Blink pattern editor for a four-LED kit"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A pattern file (.eep, .bin or .csv) to open."),
+                                 QStringLiteral("[FILE]"));
+    if (!parser.parse(QApplication::arguments())) {
+        std::fprintf(stderr, "mirelo: %s\n%s", qPrintable(parser.errorText()),
+                     qPrintable(parser.helpText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        parser.showHelp(0);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        parser.showVersion();
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fprintf(stderr, "mirelo: one file at a time\n%s", qPrintable(parser.helpText()));
+        return 2;
+    }
+    // Taken from the folder the program was started in, before start-up makes its own folder
+    // the current one.
+    const QString fileToOpen =
+        files.isEmpty() ? QString()
+                        : QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath());
+
     mirelo::Program program;
-    if (const auto status = program.startUp()) {
+    if (const auto status = program.startUp(fileToOpen)) {
         return *status;
     }
     return QApplication::exec();

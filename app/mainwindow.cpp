@@ -14,6 +14,12 @@
 #include <QActionGroup>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -117,6 +123,8 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/icons/mirelo.png")));
 
     setAutoFillBackground(true);
+    // A pattern file dropped from a file manager opens as Open would.
+    setAcceptDrops(true);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("mainWindowClient"));
@@ -428,6 +436,11 @@ void MainWindow::buildMenus()
         a->setStatusTip(QCoreApplication::translate(exampleContext, example.description));
         exampleActions.push_back(a);
     }
+    recentMenu = fileMenu->addMenu(tr("最近使ったファイル(&R)"));
+    recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    clearRecentAction = new QAction(tr("一覧を消去(&C)"), this);
+    clearRecentAction->setObjectName(QStringLiteral("clearRecentAction"));
+    recentMenu->menuAction()->setEnabled(false);
     fileMenu->addSeparator();
     saveAction = action(fileMenu, "saveAction", tr("上書き保存(&S)"));
     saveAction->setShortcuts(standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
@@ -583,6 +596,7 @@ void MainWindow::connectRequests()
         connect(exampleActions[i], &QAction::triggered, this,
                 [this, i] { emit exampleRequested(static_cast<int>(i)); });
     }
+    connect(clearRecentAction, &QAction::triggered, this, &MainWindow::clearRecentFilesRequested);
 
     connect(readButton, &QToolButton::clicked, this, &MainWindow::readRequested);
     connect(writeButton, &QToolButton::clicked, this, &MainWindow::writeRequested);
@@ -720,6 +734,48 @@ QString MainWindow::statusText(StatusPanel panel) const
     return statusPanels->panelText(panel);
 }
 
+void MainWindow::setRecentFiles(const QStringList& fileNames)
+{
+    // The items are made anew each time: the list changes seldom and has eight at most.
+    for (QAction* old : recentMenu->actions()) {
+        recentMenu->removeAction(old);
+        if (old != clearRecentAction) {
+            old->deleteLater();
+        }
+    }
+    int n = 0;
+    for (const QString& fileName : fileNames) {
+        ++n;
+        // An "&" in the name is part of the name, not an access key.
+        QString name = QFileInfo(fileName).fileName();
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = recentMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(name));
+        item->setObjectName(QStringLiteral("recentFileAction%1").arg(n));
+        item->setStatusTip(fileName);
+        item->setToolTip(fileName);
+        connect(item, &QAction::triggered, this,
+                [this, fileName] { emit recentFileRequested(fileName); });
+    }
+    recentMenu->addSeparator();
+    recentMenu->addAction(clearRecentAction);
+    recentMenu->menuAction()->setEnabled(!fileNames.isEmpty() && !m_gate.isBusy());
+}
+
+void MainWindow::setCloseCheck(std::function<bool()> check)
+{
+    m_closeCheck = std::move(check);
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized()) {
+        showNormal();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_gate.isBusy()) {
@@ -729,8 +785,62 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    m_closeWhenIdle = false;
+    if (m_closeCheck && !m_closeCheck()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit closing();
+}
+
+QString MainWindow::droppableFile(const QMimeData* data) const
+{
+    if (m_gate.isBusy() || !data || !data->hasUrls()) {
+        return {};
+    }
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) {
+        return {};
+    }
+    return QDir::toNativeSeparators(urls.first().toLocalFile());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Refused here, so that the cursor says so before anything is dropped.
+    if (droppableFile(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    // An exchange may have begun since the drag came in.
+    if (droppableFile(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString fileName = droppableFile(event->mimeData());
+    if (fileName.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // After the drop has ended: Open may show boxes, which must not run inside the drag's own
+    // handling (the dragging program waits for the drop to finish).
+    QMetaObject::invokeMethod(
+        this, [this, fileName] { emit fileDropped(fileName); }, Qt::QueuedConnection);
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -783,6 +893,8 @@ void MainWindow::setCommandsEnabled(bool enabled)
             }
         }
     }
+    // An empty list stays disabled.
+    recentMenu->menuAction()->setEnabled(enabled && recentMenu->actions().size() > 2);
 }
 
 } // namespace mirelo

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QScrollArea;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class QToolButton;
 class QUndoStack;
@@ -95,6 +97,17 @@ public:
 
     void setEditCommandEnabled(EditCommand command, bool enabled);
 
+    // "最近使ったファイル(&R)": the files, newest first, as "&1 name.eep" to "&8 ..." with the
+    // whole name as status tip, then "一覧を消去(&C)"; the menu is disabled while the list is
+    // empty.
+    void setRecentFiles(const QStringList& fileNames);
+
+    // Asked when the window is about to close for good (not while an exchange holds the gate:
+    // the close waits for it, and asks then); false keeps the window open. None at first.
+    void setCloseCheck(std::function<bool()> check);
+    // The window to the front, restored when it was minimised, and active.
+    void bringToFront();
+
     // The window's drawn place and outer size, frame included, in pixels.
     static QRect defaultOuterPlace();
     // The drawn size less the window's frame, or what the controls and the legend need when
@@ -132,11 +145,20 @@ signals:
     void modeWindowRequested();
     void helpRequested();
     void aboutRequested();
+    // "最近使ったファイル(&R)"'s file, and its "一覧を消去(&C)".
+    void recentFileRequested(const QString& fileName);
+    void clearRecentFilesRequested();
+    // One local file dropped on the window (a drag of anything else, or of several files, or
+    // one while an exchange holds the gate, is refused as it enters).
+    void fileDropped(const QString& fileName);
     // The window is closing for good: the port is to be closed and the program to end.
     void closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -156,6 +178,8 @@ private:
     void setCommandsEnabled(bool enabled);
     // Undo and redo as the history and the gate allow.
     void updateHistoryActions();
+    // The one local file a drag carries, when the window takes it; empty otherwise.
+    QString droppableFile(const QMimeData* data) const;
 
     // Controls, by their names in the layout.
     QLabel* clientFrame = nullptr;
@@ -180,6 +204,9 @@ private:
     // "サンプルを開く(&E)": one item an example pattern, in the order of examplePatterns().
     QMenu* examplesMenu = nullptr;
     std::vector<QAction*> exampleActions;
+    // "最近使ったファイル(&R)": the list's items and "一覧を消去(&C)".
+    QMenu* recentMenu = nullptr;
+    QAction* clearRecentAction = nullptr;
     QAction* saveAction = nullptr;
     QAction* saveAsAction = nullptr;
     QAction* exitAction = nullptr;
@@ -220,6 +247,7 @@ private:
 
     BusyGate& m_gate;
     bool m_closeWhenIdle = false;
+    std::function<bool()> m_closeCheck;
     const QUndoStack* m_history = nullptr;
     QGridLayout* m_tools = nullptr;
     QScrollArea* m_legendArea = nullptr;

@@ -7,11 +7,15 @@
 #include "app/infocommands.h"
 #include "app/languagecommands.h"
 #include "app/mainwindow.h"
+#include "app/outsiderequests.h"
 #include "app/previewcommands.h"
 #include "app/translations.h"
+#include "app/unsavedwork.h"
 #include "app/windowplace.h"
 #include "common/fonts.h"
+#include "common/handover.h"
 #include "common/messages.h"
+#include "common/platform.h"
 #include "common/singleinstance.h"
 #include "common/utilities.h"
 #include "common/versioninfo.h"
@@ -25,6 +29,8 @@
 #include <QDir>
 #include <QLocale>
 
+#include <cstdio>
+
 namespace mirelo {
 
 Program::Program() = default;
@@ -37,7 +43,7 @@ Program::~Program()
     }
 }
 
-std::optional<int> Program::startUp()
+std::optional<int> Program::startUp(const QString& fileToOpen)
 {
     installFontSubstitutions();
     QApplication::setFont(proportionalFont(9));
@@ -47,10 +53,28 @@ std::optional<int> Program::startUp()
     m_language = languageFor(rememberedLanguageChoice(), uiLanguages);
     m_translations = std::make_unique<Translations>(m_language);
 
-    // One instance only; a second start ends silently.
+    // One instance only. A second start hands its file (or only the wish to see the window) to
+    // the one that runs, and ends.
     m_instance = std::make_unique<SingleInstance>();
+    const QString handOverName = platform::handOverSocketName();
     if (!m_instance->tryAcquire()) {
-        return 0;
+        const HandOverSent sent = sendHandOver(handOverName, HandOverRequest{fileToOpen});
+        if (sent.sent || fileToOpen.isEmpty()) {
+            return 0;
+        }
+        std::fprintf(stderr, "mirelo: %s could not be handed to the running program: %s\n",
+                     qPrintable(fileToOpen), qPrintable(sent.error));
+        showMessageBox(nullptr, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
+                       tr("ファイル「%1」を、起動している MIRELO に渡せませんでした。\n（%2）")
+                           .arg(QDir::toNativeSeparators(fileToOpen), sent.error));
+        return 1;
+    }
+    m_handOver = std::make_unique<HandOverServer>();
+    if (!m_handOver->listen(handOverName)) {
+        // The program runs without: a second start then cannot reach it, and says so.
+        std::fprintf(stderr, "mirelo: no hand-over for a second start: %s\n",
+                     qPrintable(handOverName.isEmpty() ? QStringLiteral("no private folder")
+                                                       : m_handOver->errorString()));
     }
 
     // The About box is loaded (not shown) and its labels filled.
@@ -76,8 +100,9 @@ std::optional<int> Program::startUp()
 
     // The main window loads with its caption.
     m_main = std::make_unique<MainWindow>(m_gate);
-    // The caption is the same in every language.
-    m_main->setWindowTitle(QStringLiteral("MIRELO (ゆらき) ") + m_about->versionText());
+    // The caption is the same in every language; "[*]" is where Qt marks unsaved work.
+    m_main->setWindowTitle(QStringLiteral("MIRELO (ゆらき) ") + m_about->versionText() +
+                           QStringLiteral("[*]"));
     m_about->setParent(m_main.get(), m_about->windowFlags());
     connect(m_main.get(), &MainWindow::closing, this, &Program::endProgram);
     m_editor = std::make_unique<EditorCommands>(*m_main, m_patternTable, m_grid, m_gate);
@@ -103,12 +128,23 @@ std::optional<int> Program::startUp()
     // The mode lists, each with its first entry chosen.
     m_editor->initModeLists();
 
+    // The cleared pattern is where nothing is lost yet; a file from outside waits until
+    // start-up is done.
+    m_unsaved = std::make_unique<UnsavedWork>(*m_main, m_grid, *m_files, *m_device);
+    m_outside = std::make_unique<OutsideRequests>(*m_main, *m_files, m_gate, *m_handOver);
+    m_outside->openAtStart(fileToOpen);
+
     // The port dialog, modal over the main window, until it closes.
     m_device->showPortDialog();
 
     // Make sure the main window is visible.
     m_main->show();
     m_main->raise();
+
+    // The last run's unsaved work, if it ended without a clean exit; then the file from the
+    // command line, and whatever a second start asked for meanwhile.
+    m_unsaved->offerRecoveryAndStart();
+    m_outside->startTaking();
     return std::nullopt;
 }
 

@@ -21,7 +21,10 @@ class InfoCommands;
 class LanguageCommands;
 class PreviewCommands;
 class FileCommands;
+class HandOverServer;
+class OutsideRequests;
 class SingleInstance;
+class UnsavedWork;
 class AboutBox;
 class MainWindow;
 class Translations;
@@ -36,9 +39,11 @@ public:
     ~Program() override;
 
     // Runs the start-up steps. Returns the exit status when the program ends during start-up
-    // (0 for a second instance, non-zero when the temp folder cannot be made); nothing when the
-    // main window is up and the event loop is to run.
-    std::optional<int> startUp();
+    // (0 for a second instance that handed its request to the running one, non-zero when the
+    // temp folder cannot be made or a file could not be handed over); nothing when the main
+    // window is up and the event loop is to run. `fileToOpen`, an absolute name, is opened as
+    // Open would once start-up is done, or handed to the instance that runs already.
+    std::optional<int> startUp(const QString& fileToOpen = QString());
 
     // The pattern table: what the grid last gave or was last given.
     PatternBytes& patternTable() { return m_patternTable; }
@@ -51,6 +56,8 @@ public:
     FileCommands* fileCommands() const { return m_files.get(); }
     InfoCommands* infoCommands() const { return m_info.get(); }
     PreviewCommands* previewCommands() const { return m_preview.get(); }
+    UnsavedWork* unsavedWork() const { return m_unsaved.get(); }
+    OutsideRequests* outsideRequests() const { return m_outside.get(); }
     QString tempFolder() const { return m_tempFolder; }
     // The language the run speaks, chosen at start-up from the setting and the system's.
     Language language() const { return m_language; }
@@ -63,6 +70,8 @@ private:
     PatternBytes m_patternTable{};
     BusyGate m_gate;
     std::unique_ptr<SingleInstance> m_instance;
+    // Listening from the moment the instance is the only one, so that a second start finds it.
+    std::unique_ptr<HandOverServer> m_handOver;
     QPointer<AboutBox> m_about;
     // The serial port outlives the window, whose close closes it.
     std::unique_ptr<SerialLine> m_com;
@@ -75,6 +84,8 @@ private:
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<KitProtocol> m_protocol;
     std::unique_ptr<DeviceCommands> m_device;
+    std::unique_ptr<UnsavedWork> m_unsaved;
+    std::unique_ptr<OutsideRequests> m_outside;
     QString m_tempFolder;
 };
 

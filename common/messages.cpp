@@ -1,5 +1,7 @@
 #include "common/messages.h"
 
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QCoreApplication>
 
 namespace mirelo {
@@ -25,6 +27,28 @@ QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon ico
     }
     box.setProperty(messageTextProperty, text);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton askQuestion(QWidget* owner, QMessageBox::Icon icon,
+                                        const QString& title, const QString& text,
+                                        const QList<QPair<QMessageBox::StandardButton, QString>>& buttons,
+                                        QMessageBox::StandardButton defaultButton,
+                                        QMessageBox::StandardButton escapeButton)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(icon, title, shown, QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
+    for (const auto& [button, buttonText] : buttons) {
+        box.addButton(button)->setText(buttonText);
+    }
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    box.setProperty(messageTextProperty, text);
+    box.exec();
+    QAbstractButton* pressed = box.clickedButton();
+    return pressed ? box.standardButton(pressed) : escapeButton;
 }
 
 QString informationTitle()

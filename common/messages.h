@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
+#include <QPair>
 #include <QString>
 
 class QWidget;
@@ -18,6 +20,14 @@ showMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, con
                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                const QString& details = QString());
+
+// A modal question whose buttons carry texts of their own: standard buttons underneath, so
+// that the keys behave as in every box. Returns the button pressed, `escapeButton` when the box
+// was closed another way (Escape, its close button).
+QMessageBox::StandardButton
+askQuestion(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
+            const QList<QPair<QMessageBox::StandardButton, QString>>& buttons,
+            QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton);
 
 // The title of the information box, "ｲﾝﾌｫﾒｰｼｮﾝ".
 QString informationTitle();

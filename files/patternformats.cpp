@@ -14,10 +14,14 @@ namespace {
 
 constexpr int csvColumns = 8;
 
-PatternDecodeResult refusal(QString reason)
+PatternDecodeResult refusal(PatternDecodeProblem problem, QString reason, int line = 0,
+                            int column = 0)
 {
     PatternDecodeResult result;
+    result.problem = problem;
     result.reason = std::move(reason);
+    result.line = line;
+    result.column = column;
     return result;
 }
 
@@ -52,7 +56,8 @@ QByteArray csvText(const PatternBytes& pattern)
 PatternDecodeResult decodeBin(const QByteArray& bytes)
 {
     if (bytes.size() != patternByteCount) {
-        return refusal(QStringLiteral("the file holds %1 bytes; a .bin pattern is exactly %2 bytes")
+        return refusal(PatternDecodeProblem::BinSize,
+                       QStringLiteral("the file holds %1 bytes; a .bin pattern is exactly %2 bytes")
                            .arg(bytes.size())
                            .arg(patternByteCount));
     }
@@ -80,20 +85,25 @@ PatternDecodeResult decodeEep(const QByteArray& bytes)
         break;
     case EepLoadOutcome::StoppedAtBadLine:
         return refusal(
-            QStringLiteral("a line does not begin with \":\"; it is no Intel-HEX record"));
+            PatternDecodeProblem::EepNotARecord,
+            QStringLiteral("a line does not begin with \":\"; it is no Intel-HEX record"),
+            loaded.lineNumber);
     case EepLoadOutcome::Failed:
-        return refusal(QStringLiteral("a record names slots beyond the end of the table (0000 to "
+        return refusal(PatternDecodeProblem::EepPastTable,
+                       QStringLiteral("a record names slots beyond the end of the table (0000 to "
                                       "%1)")
                            .arg(QStringLiteral("%1")
                                     .arg(eepSlotLimit - 1, 4, 16, QLatin1Char('0'))
                                     .toUpper()));
     case EepLoadOutcome::Refused:
         // Only a file name is ever refused, never bytes already in memory.
-        return refusal(QStringLiteral("the .eep text could not be read"));
+        return refusal(PatternDecodeProblem::EepUnreadable,
+                       QStringLiteral("the .eep text could not be read"));
     }
     if (loaded.badDigit) {
-        return refusal(QStringLiteral(
-            "a record holds a character that is no upper-case hex digit (0-9, A-F)"));
+        return refusal(PatternDecodeProblem::EepBadDigit,
+                       QStringLiteral("a record holds a character that is no upper-case hex digit "
+                                      "(0-9, A-F)"));
     }
     // A file that names none of the pattern's slots (an empty one, or the end record alone)
     // would pass for the cleared pattern; read onto a table of other values, it leaves all of
@@ -105,7 +115,8 @@ PatternDecodeResult decodeEep(const QByteArray& bytes)
         named = other[std::size_t(i)] == pattern[std::size_t(i)];
     }
     if (!named) {
-        return refusal(QStringLiteral("no data record for the pattern's slots (0000 to 00FF)"));
+        return refusal(PatternDecodeProblem::EepNoPatternSlots,
+                       QStringLiteral("no data record for the pattern's slots (0000 to 00FF)"));
     }
     PatternDecodeResult result;
     result.ok = true;
@@ -196,7 +207,8 @@ public:
     PatternDecodeResult read()
     {
         if (m_lines.isEmpty()) {
-            return failAt(1, 1, QStringLiteral("the file is empty; the header line is missing"));
+            return failAt(PatternDecodeProblem::CsvEmpty, 1, 1,
+                          QStringLiteral("the file is empty; the header line is missing"));
         }
         if (auto failure = checkHeader()) {
             return *failure;
@@ -205,32 +217,35 @@ public:
         for (int step = 0; step < patternStepCount; ++step) {
             const int lineNumber = step + 2;
             if (lineNumber > m_lines.size()) {
-                return failAt(lineNumber, 1,
+                return failAt(PatternDecodeProblem::CsvTooShort, lineNumber, 1,
                               QStringLiteral("the file ends after step %1; a pattern has %2 steps")
                                   .arg(step)
                                   .arg(patternStepCount));
             }
             const QList<QByteArrayView> fields = fieldsOf(lineNumber);
             if (fields.size() > csvColumns) {
-                return failAt(lineNumber, csvColumns + 1,
+                return failAt(PatternDecodeProblem::CsvTooManyNumbers, lineNumber, csvColumns + 1,
                               QStringLiteral("more than %1 numbers on the line").arg(csvColumns));
             }
             int mode = 0;
             for (int column = 1; column <= csvColumns; ++column) {
                 if (column > fields.size()) {
                     return failInColumn(
-                        lineNumber, column,
+                        PatternDecodeProblem::CsvNumberMissing, lineNumber, column,
                         QStringLiteral("missing; a step line has %1 numbers").arg(csvColumns));
                 }
                 const bool isMode = column % 2 == 1;
                 QString problem;
+                PatternDecodeProblem kind = PatternDecodeProblem::None;
                 const std::optional<int> value =
                     number(fields[column - 1], isMode ? 0 : 1, isMode ? 7 : 32,
                            isMode ? QStringLiteral("a mode is 0 to 7")
                                   : QStringLiteral("a time is 1 to 32"),
-                           problem);
+                           isMode ? PatternDecodeProblem::CsvModeOutOfRange
+                                  : PatternDecodeProblem::CsvTimeOutOfRange,
+                           problem, kind);
                 if (!value) {
-                    return failInColumn(lineNumber, column, problem);
+                    return failInColumn(kind, lineNumber, column, problem);
                 }
                 if (isMode) {
                     mode = *value;
@@ -241,7 +256,7 @@ public:
             }
         }
         if (m_lines.size() > patternStepCount + 1) {
-            return failAt(patternStepCount + 2, 1,
+            return failAt(PatternDecodeProblem::CsvTooManyLines, patternStepCount + 2, 1,
                           QStringLiteral("more lines than the header and %1 steps").arg(patternStepCount));
         }
         result.ok = true;
@@ -267,7 +282,8 @@ private:
                         ? QStringLiteral("expected the header \"%1\"")
                               .arg(QString::fromLatin1(csvHeader))
                         : QStringLiteral("the header has %1 fields").arg(csvColumns);
-                return failAt(1, column, QStringLiteral("%1, %2").arg(expected, found));
+                return failAt(PatternDecodeProblem::CsvHeader, 1, column,
+                              QStringLiteral("%1, %2").arg(expected, found));
             }
         }
         return std::nullopt;
@@ -280,16 +296,19 @@ private:
 
     // The field's number from `lowest` to `highest`; otherwise why not, in `problem`.
     static std::optional<int> number(QByteArrayView field, int lowest, int highest,
-                                     const QString& range, QString& problem)
+                                     const QString& range, PatternDecodeProblem outOfRange,
+                                     QString& problem, PatternDecodeProblem& kind)
     {
         if (field.isEmpty()) {
             problem = QStringLiteral("empty; a number is expected");
+            kind = PatternDecodeProblem::CsvNumberMissing;
             return std::nullopt;
         }
         int value = 0;
         for (const char c : field) {
             if (c < '0' || c > '9') {
                 problem = QStringLiteral("%1 is not a whole number").arg(quotedField(field));
+                kind = PatternDecodeProblem::CsvNotANumber;
                 return std::nullopt;
             }
             // Capped, so that any run of digits stays out of range instead of overflowing.
@@ -297,22 +316,29 @@ private:
         }
         if (value < lowest || value > highest) {
             problem = QStringLiteral("%1 is out of range; %2").arg(quotedField(field), range);
+            kind = outOfRange;
             return std::nullopt;
         }
         return value;
     }
 
-    static PatternDecodeResult failAt(int line, int column, const QString& what)
+    static PatternDecodeResult failAt(PatternDecodeProblem problem, int line, int column,
+                                      const QString& what)
     {
-        return refusal(QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(what));
+        return refusal(problem,
+                       QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(what),
+                       line, column);
     }
 
-    static PatternDecodeResult failInColumn(int line, int column, const QString& what)
+    static PatternDecodeResult failInColumn(PatternDecodeProblem problem, int line, int column,
+                                            const QString& what)
     {
-        return refusal(QStringLiteral("line %1, column %2 (%3): %4")
+        return refusal(problem,
+                       QStringLiteral("line %1, column %2 (%3): %4")
                            .arg(line)
                            .arg(column)
-                           .arg(csvColumnName(column), what));
+                           .arg(csvColumnName(column), what),
+                       line, column);
     }
 
     QList<QByteArrayView> m_lines;
@@ -333,6 +359,35 @@ std::optional<PatternFormat> patternFormatForName(const QString& fileName)
         return PatternFormat::Csv;
     }
     return std::nullopt;
+}
+
+PatternFormat editorFormatForName(const QString& fileName)
+{
+    return patternFormatForName(fileName).value_or(PatternFormat::Eep);
+}
+
+QString patternFormatSuffix(PatternFormat format)
+{
+    switch (format) {
+    case PatternFormat::Eep:
+        return QStringLiteral("eep");
+    case PatternFormat::Bin:
+        return QStringLiteral("bin");
+    case PatternFormat::Csv:
+        break;
+    }
+    return QStringLiteral("csv");
+}
+
+SaveTarget saveTargetFor(const QString& typedName, PatternFormat chosen)
+{
+    if (const std::optional<PatternFormat> named = patternFormatForName(typedName)) {
+        return {typedName, *named};
+    }
+    if (chosen == PatternFormat::Eep) {
+        return {typedName, chosen};
+    }
+    return {typedName + u'.' + patternFormatSuffix(chosen), chosen};
 }
 
 QByteArray encodePattern(const PatternBytes& pattern, PatternFormat format)
@@ -390,6 +445,7 @@ PatternFileRead readPatternFileAs(const QString& name, std::optional<PatternForm
         read.pattern = decoded.pattern;
     } else {
         read.contentError = decoded.reason;
+        read.content = decoded;
     }
     return read;
 }

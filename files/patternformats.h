@@ -32,11 +32,53 @@ std::optional<PatternFormat> patternFormatForName(const QString& fileName);
 // one: a ".bin" pattern may begin with that byte too.
 PatternFormat patternFormatForContent(const QByteArray& bytes);
 
+// The format the editor reads and writes a file in: by its extension, and ".eep" for any other
+// name (its own files may have none, since a name is saved as it was typed).
+PatternFormat editorFormatForName(const QString& fileName);
+// "eep", "bin" or "csv".
+QString patternFormatSuffix(PatternFormat format);
+
+// What Save As writes for a name typed with a file type chosen: a name whose extension names a
+// format is saved in that format as it was typed; any other is saved in the chosen format, as
+// typed for ".eep" (the editor's own files need no extension), with ".bin" or ".csv" added for
+// those, so that the file opens again as what it holds.
+struct SaveTarget
+{
+    QString fileName;
+    PatternFormat format = PatternFormat::Eep;
+};
+SaveTarget saveTargetFor(const QString& typedName, PatternFormat chosen);
+
 // The first line of a ".csv" pattern.
 inline constexpr char csvHeader[] =
     "LED1 mode,LED1 time,LED2 mode,LED2 time,LED3 mode,LED3 time,LED4 mode,LED4 time";
 
 QByteArray encodePattern(const PatternBytes& pattern, PatternFormat format);
+
+// Why bytes are no pattern of their format, as a kind, for the editor to put in its words.
+enum class PatternDecodeProblem
+{
+    None,
+    // ".bin": not exactly 256 bytes.
+    BinSize,
+    // ".eep" read strictly: a line that is no record, a record past the table, a character that
+    // is no upper-case hex digit, no record for the pattern's slots, unreadable text.
+    EepNotARecord,
+    EepPastTable,
+    EepBadDigit,
+    EepNoPatternSlots,
+    EepUnreadable,
+    // ".csv": at `line` and `column`.
+    CsvEmpty,
+    CsvHeader,
+    CsvTooShort,
+    CsvTooManyNumbers,
+    CsvNumberMissing,
+    CsvNotANumber,
+    CsvModeOutOfRange,
+    CsvTimeOutOfRange,
+    CsvTooManyLines,
+};
 
 struct PatternDecodeResult
 {
@@ -45,6 +87,10 @@ struct PatternDecodeResult
     // Why the bytes are no pattern of that format, in plain English; for ".csv" it names the
     // line and column.
     QString reason;
+    // The same as a kind, with the line and column (from 1) where one is known.
+    PatternDecodeProblem problem = PatternDecodeProblem::None;
+    int line = 0;
+    int column = 0;
 };
 
 // ".bin" and ".csv" are read strictly: anything but exactly what the format allows is refused.
@@ -63,8 +109,10 @@ struct PatternFileRead
     PatternFormat format = PatternFormat::Eep;
     // The file could not be read: why.
     FileReadResult file;
-    // The file was read but holds no pattern of its format: why, as decodePattern says.
+    // The file was read but holds no pattern of its format: why, as decodePattern says, in
+    // words and (in `content`) as a kind.
     QString contentError;
+    PatternDecodeResult content;
 
     bool ok() const { return file.ok() && contentError.isEmpty(); }
 };

@@ -505,6 +505,26 @@ What could be read is shown.</translation>
         <translation>The file &quot;%1&quot; could not be read as a pattern.
 Line %2: %3</translation>
     </message>
+    <message>
+        <source>bin File (*.bin)</source>
+        <translation>bin File (*.bin)</translation>
+    </message>
+    <message>
+        <source>csv File (*.csv)</source>
+        <translation>csv File (*.csv)</translation>
+    </message>
+    <message>
+        <source>%1  ファイルの読込みエラー</source>
+        <translation>%1 file read error</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」はパターンとして読み込めませんでした。
+%2
+ファイルからは何も読み込んでいません。</source>
+        <translation>The file "%1" could not be read as a pattern.
+%2
+Nothing was read from the file.</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::FileMessages</name>
@@ -625,6 +645,50 @@ Line %2: %3</translation>
 元のファイルは変更されていません。</source>
         <translation>
 The old file has not changed.</translation>
+    </message>
+    <message>
+        <source>大きさが %1 バイトです。.bin のパターンはちょうど %2 バイトです。</source>
+        <translation>It holds %1 bytes; a .bin pattern is exactly %2 bytes.</translation>
+    </message>
+    <message>
+        <source>ファイルが空で、1 行目の見出しがありません。</source>
+        <translation>The file is empty: the header on line 1 is missing.</translation>
+    </message>
+    <message>
+        <source>%1 行目が見出しの行「%2」ではありません。</source>
+        <translation>Line %1 is not the header line "%2".</translation>
+    </message>
+    <message>
+        <source>%1 行目でファイルが終わっています。パターンは %2 ステップです。</source>
+        <translation>The file ends after line %1; a pattern has %2 steps.</translation>
+    </message>
+    <message>
+        <source>%1 行目に数値が %2 個より多くあります。</source>
+        <translation>Line %1 has more than %2 numbers.</translation>
+    </message>
+    <message>
+        <source>%1 行目の %2 列目に数値がありません。</source>
+        <translation>Line %1, column %2 holds no number.</translation>
+    </message>
+    <message>
+        <source>%1 行目の %2 列目が整数ではありません。</source>
+        <translation>Line %1, column %2 is not a whole number.</translation>
+    </message>
+    <message>
+        <source>%1 行目の %2 列目のモードが 0～7 の範囲にありません。</source>
+        <translation>The mode on line %1, column %2 is not within 0 to 7.</translation>
+    </message>
+    <message>
+        <source>%1 行目の %2 列目の時間が 1～32 の範囲にありません。</source>
+        <translation>The time on line %1, column %2 is not within 1 to 32.</translation>
+    </message>
+    <message>
+        <source>見出しと %1 ステップの後にも行があります（%2 行目）。</source>
+        <translation>There are more lines after the header and the %1 steps (line %2).</translation>
+    </message>
+    <message>
+        <source>パターンのファイルではありません。</source>
+        <translation>It is not a pattern file.</translation>
     </message>
 </context>
 <context>
@@ -1135,6 +1199,14 @@ The help file %3 must be in the same folder as the program. Installing the progr
         <source>やり直し(&amp;R)</source>
         <translation>Redo(&amp;R)</translation>
     </message>
+    <message>
+        <source>最近使ったファイル(&amp;R)</source>
+        <translation>Recent Files(&amp;R)</translation>
+    </message>
+    <message>
+        <source>一覧を消去(&amp;C)</source>
+        <translation>Clear List(&amp;C)</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::Messages</name>
@@ -1394,6 +1466,16 @@ In this mode alone the time cannot be changed while it runs.</translation>
         <source>ﾃﾝﾎﾟﾗﾘﾌｫﾙﾀﾞｰの作成に失敗しました。<byte value="xd"/>%1&#x3000;を、<byte value="xd"/>予め作成し再度ソフトウエアを起動してください。</source>
         <translation>Could not create the temporary folder.<byte value="xd"/>Please create<byte value="xd"/>%1<byte value="xd"/>and start the program again.</translation>
     </message>
+    <message>
+        <source>ﾌｧｲﾙ読込み失敗</source>
+        <translation>File Read Failed</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」を、起動している MIRELO に渡せませんでした。
+（%2）</source>
+        <translation>The file "%1" could not be handed to the MIRELO that is running.
+(%2)</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::StatusBar</name>
@@ -1458,6 +1540,61 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>LED%1、ステップ %2、モード %3、時間 %4、%5 秒</source>
         <translation>LED%1, step %2, mode %3, time %4, %5 s</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::UnsavedWork</name>
+    <message>
+        <source>復元用ファイルを保存できません（%1）</source>
+        <translation>Cannot save the recovery file (%1)</translation>
+    </message>
+    <message>
+        <source>復元用ファイル %1 を読めませんでした。</source>
+        <translation>Could not read the recovery file %1.</translation>
+    </message>
+    <message>
+        <source>復元用ファイルが壊れていたため、%1 に移しました。</source>
+        <translation>The recovery file was damaged and has been moved to %1.</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ復元</source>
+        <translation>Recover Data</translation>
+    </message>
+    <message>
+        <source>前回終了時に保存されていなかったパターンがあります。<byte value="xd"/>復元しますか？</source>
+        <translation>There is a pattern that was not saved when the program last ended.<byte value="xd"/>Do you want to restore it?</translation>
+    </message>
+    <message>
+        <source>復元(&amp;R)</source>
+        <translation>Restore(&amp;R)</translation>
+    </message>
+    <message>
+        <source>破棄(&amp;D)</source>
+        <translation>Discard(&amp;D)</translation>
+    </message>
+    <message>
+        <source>前回のパターンを復元しました。</source>
+        <translation>The last pattern was restored.</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ未保存</source>
+        <translation>Unsaved Data</translation>
+    </message>
+    <message>
+        <source>パターンの変更が、ファイルにもマイコンにも保存されていません。<byte value="xd"/>保存してから終了しますか？</source>
+        <translation>The changes to the pattern are saved neither in a file nor in the microcontroller.<byte value="xd"/>Do you want to save them before quitting?</translation>
+    </message>
+    <message>
+        <source>保存(&amp;S)</source>
+        <translation>Save(&amp;S)</translation>
+    </message>
+    <message>
+        <source>保存しない(&amp;N)</source>
+        <translation>Don&apos;t Save(&amp;N)</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

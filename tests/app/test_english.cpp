@@ -81,7 +81,7 @@ bool isJapanese(const QString& text)
 // View menu.
 bool alwaysTheSame(const QString& text)
 {
-    return text == QStringLiteral("MIRELO (ゆらき) Version 1.1.1") ||
+    return text == QStringLiteral("MIRELO (ゆらき) Version 1.1.1[*]") ||
            text == QStringLiteral("日本語");
 }
 
@@ -466,7 +466,8 @@ void TestEnglish::theSettingOverridesTheLocaleAtStartUp()
     QCOMPARE(parts(*program.mainWindow()).cutAction->text(), QStringLiteral("Cut(&T)"));
     QVERIFY(parts(*program.mainWindow()).englishAction->isChecked());
     // The caption and the port dialog's title are the same in every language.
-    QCOMPARE(program.mainWindow()->windowTitle(), QStringLiteral("MIRELO (ゆらき) Version 1.1.1"));
+    QCOMPARE(program.mainWindow()->windowTitle(),
+             QStringLiteral("MIRELO (ゆらき) Version 1.1.1[*]"));
     QCOMPARE(portDialogTitle, QStringLiteral("COM Port Select"));
     // The whole window as start-up leaves it, its mode lists, legend, grid and panels included.
     const QStringList left = japaneseLeft(program.mainWindow());

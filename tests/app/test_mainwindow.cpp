@@ -496,7 +496,8 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QCOMPARE(bar[3]->text(), QStringLiteral("ツール(&T)"));
     QCOMPARE(bar[4]->text(), QStringLiteral("ヘルプ(&H)"));
     QCOMPARE(texts(parts(*m_main).fileMenu),
-             (QStringList{"開く(&O)...", "サンプルを開く(&E)", "-", "上書き保存(&S)",
+             (QStringList{"開く(&O)...", "サンプルを開く(&E)", "最近使ったファイル(&R)", "-",
+                          "上書き保存(&S)",
                           "名前を付けて保存(&A)...", "-", "終了(&X)"}));
     QCOMPARE(texts(parts(*m_main).editMenu),
              (QStringList{"元に戻す(&U)", "やり直し(&R)", "-", "切り取り(&T)", "コピー(&C)",

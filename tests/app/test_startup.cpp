@@ -112,7 +112,9 @@ void TestStartUp::createsAMissingTempFolderAndComesUp()
     QCOMPARE(program.tempFolder(), QDir::toNativeSeparators(windows + QStringLiteral("/temp/")));
     MainWindow* main = program.mainWindow();
     QVERIFY(main && main->isVisible());
-    QCOMPARE(main->windowTitle(), QStringLiteral("MIRELO (ゆらき) Version 1.1.1"));
+    // Qt's place for the unsaved-work mark, which the caption shows only while there is some.
+    QCOMPARE(main->windowTitle(), QStringLiteral("MIRELO (ゆらき) Version 1.1.1[*]"));
+    QVERIFY(!main->isWindowModified());
     QCOMPARE(main->statusText(StatusPanel::Message), QStringLiteral("バッファーをクリアしました。"));
     QCOMPARE(main->statusText(StatusPanel::File), QString());
     // The help file is looked for in the program's folder.

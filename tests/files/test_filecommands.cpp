@@ -7,6 +7,7 @@
 #include "editor/patterntable.h"
 #include "files/eepcodec.h"
 #include "files/fileaccess.h"
+#include "files/patternformats.h"
 #include "files/rememberedfiles.h"
 #include "modalwatcher.h"
 #include "pipeguard.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -44,6 +46,8 @@
 using mirelo::PatternBytes;
 using mirelo::test::ModalWatcher;
 using mirelo::test::parts;
+
+Q_DECLARE_METATYPE(mirelo::PatternFormat)
 
 namespace {
 
@@ -109,9 +113,9 @@ enum class DialogEnd
 // Answers the next file dialog: types `name` into its name field (as a user would, a whole path
 // or a bare name) and accepts, or cancels when `name` is empty.
 void answerFileDialog(ModalWatcher& watcher, const QString& name, SeenDialog* seen = nullptr,
-                      DialogEnd end = DialogEnd::Accept)
+                      DialogEnd end = DialogEnd::Accept, const QString& filter = QString())
 {
-    watcher.onNext([name, seen, end](QWidget* widget) {
+    watcher.onNext([name, seen, end, filter](QWidget* widget) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
         if (!dialog) {
             QFAIL(qPrintable(QStringLiteral("expected a file dialog, got %1")
@@ -137,6 +141,15 @@ void answerFileDialog(ModalWatcher& watcher, const QString& name, SeenDialog* se
         if (name.isEmpty() || !nameEdit) {
             dialog->reject();
             return;
+        }
+        if (!filter.isEmpty()) {
+            // As the user picks a file type from the list.
+            const int index = filterList ? filterList->findText(filter) : -1;
+            if (index < 0) {
+                QFAIL(qPrintable(QStringLiteral("no file type %1").arg(filter)));
+            }
+            filterList->setCurrentIndex(index);
+            filterList->activated(index);
         }
         nameEdit->setText(name);
         if (end == DialogEnd::HandOver) {
@@ -478,6 +491,16 @@ private slots:
     void savesReplaceRegularFilesOnly_data();
     void savesReplaceRegularFilesOnly();
 
+    void openReadsEachFormat_data();
+    void openReadsEachFormat();
+    void openRefusesABinOrCsvThatIsNoPattern_data();
+    void openRefusesABinOrCsvThatIsNoPattern();
+    void saveAsWritesTheChosenType_data();
+    void saveAsWritesTheChosenType();
+    void saveKeepsTheFormatOfItsFile();
+    void onlyWhatIsSafeInAFileIsReported();
+    void recentFiles();
+
     void pictureButtonsRunTheirMenuCommands();
     void commandsWaitForTheGate();
 
@@ -520,8 +543,9 @@ void TestFileCommands::dialogsAreSetUpAlike()
     QCOMPARE(seen.acceptMode, open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     // Any name may be typed: Open answers an absent one itself.
     QCOMPARE(seen.fileMode, QFileDialog::AnyFile);
-    QCOMPARE(seen.filters, (QStringList{"eep File (*.eep)", "All Files (*)"}));
-    QCOMPARE(seen.shownFilters, (QStringList{"eep File", "All Files"}));
+    QCOMPARE(seen.filters, (QStringList{"eep File (*.eep)", "bin File (*.bin)", "csv File (*.csv)",
+                                        "All Files (*)"}));
+    QCOMPARE(seen.shownFilters, (QStringList{"eep File", "bin File", "csv File", "All Files"}));
     QCOMPARE(seen.selectedFilter, QStringLiteral("eep File"));
     QCOMPARE(seen.defaultSuffix, QString());
     QCOMPARE(seen.nameField, QString());
@@ -534,13 +558,19 @@ void TestFileCommands::dialogsAreSetUpAlike()
 
 void TestFileCommands::filtersListWhatTheySay()
 {
-    for (const char* name : {"a.eep", "b.txt", "no-extension"}) {
+    for (const char* name : {"a.eep", "b.txt", "no-extension", "c.bin", "d.csv"}) {
         QVERIFY(writeBytes(m_dir.filePath(name), "x"));
     }
     settings().setValue("Settings/OPEN_DIR", m_dir.filePath("a.eep"));
     Fixture f;
     QMap<QString, QStringList> listed;
-    f.watcher.onNext([&listed](QWidget* widget) {
+    // What each type is to list, in the list's order; "*.*" would leave out the name without a
+    // dot.
+    const QList<QStringList> expected = {{"a.eep"},
+                                         {"c.bin"},
+                                         {"d.csv"},
+                                         {"a.eep", "b.txt", "c.bin", "d.csv", "no-extension"}};
+    f.watcher.onNext([&listed, &expected](QWidget* widget) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
         auto* filterList = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
@@ -557,16 +587,18 @@ void TestFileCommands::filtersListWhatTheySay()
                     names << view->model()->index(row, 0, root).data().toString();
                 }
                 names.sort();
-                return names.size() == (i == 0 ? 1 : 3);
+                return names == expected.value(i);
             });
             listed[filterList->itemText(i)] = names;
         }
         dialog->reject();
     });
     QVERIFY(f.run(&mirelo::FileCommands::openFile));
-    QCOMPARE(listed.value("eep File"), QStringList{"a.eep"});
-    // Qt's "*.*" would leave out the name without a dot.
-    QCOMPARE(listed.value("All Files"), (QStringList{"a.eep", "b.txt", "no-extension"}));
+    QCOMPARE(listed.keys().size(), 4);
+    QCOMPARE(listed.value("eep File"), expected[0]);
+    QCOMPARE(listed.value("bin File"), expected[1]);
+    QCOMPARE(listed.value("csv File"), expected[2]);
+    QCOMPARE(listed.value("All Files"), expected[3]);
 }
 
 void TestFileCommands::dialogOpensInTheRememberedFolder_data()
@@ -1312,6 +1344,254 @@ void TestFileCommands::savesReplaceRegularFilesOnly()
     QCOMPARE(f.panel(1), notSavedText);
     QCOMPARE(f.panel(2), QStringLiteral("earlier panel"));
     QCOMPARE(setting(mirelo::saveDirKey), QString());
+}
+
+// Every mode and every time the grid keeps (1 to 31), so that it saves back byte for byte.
+PatternBytes countingTable()
+{
+    PatternBytes counting{};
+    for (int i = 0; i < 256; ++i) {
+        counting[std::size_t(i)] = mirelo::patternByte(i % 8, 1 + i % 31);
+    }
+    return counting;
+}
+
+void TestFileCommands::openReadsEachFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<mirelo::PatternFormat>("format");
+    QTest::newRow(".eep") << "p.eep" << mirelo::PatternFormat::Eep;
+    QTest::newRow(".bin") << "p.bin" << mirelo::PatternFormat::Bin;
+    QTest::newRow(".csv") << "p.csv" << mirelo::PatternFormat::Csv;
+    QTest::newRow(".BIN, in capitals") << "P.BIN" << mirelo::PatternFormat::Bin;
+    QTest::newRow("no extension: .eep, as the editor saves it") << "p" << mirelo::PatternFormat::Eep;
+}
+
+void TestFileCommands::openReadsEachFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(mirelo::PatternFormat, format);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(writeBytes(path, mirelo::encodePattern(countingTable(), format)));
+    Fixture f;
+    f.showTable(filledTable(0xA5));
+    answerFileDialog(f.watcher, path);
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    QVERIFY(f.table == countingTable());
+    QVERIFY(f.gridShows(countingTable()));
+    QCOMPARE(f.panel(1), clearedText);
+    QCOMPARE(f.panel(2), QDir::toNativeSeparators(path));
+    QCOMPARE(setting(mirelo::openDirKey), QDir::toNativeSeparators(path));
+    QVERIFY(!f.files.openFileDidNotRead());
+    QVERIFY(f.watcher.seen.isEmpty());
+}
+
+void TestFileCommands::openRefusesABinOrCsvThatIsNoPattern_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow(".bin, 255 bytes") << "p.bin" << QByteArray(255, '\x1f')
+                                     << "大きさが 255 バイトです。.bin のパターンはちょうど 256 バイトです。"
+                                     << "BIN  ファイルの読込みエラー";
+    const QByteArray csv = mirelo::encodePattern(countingTable(), mirelo::PatternFormat::Csv);
+    QList<QByteArray> lines = csv.split('\n');
+    lines[1] = "9,1,0,1,0,1,0,1";
+    QTest::newRow(".csv, a mode of 9")
+        << "p.csv" << lines.join('\n')
+        << "2 行目の 1 列目のモードが 0～7 の範囲にありません。" << "CSV  ファイルの読込みエラー";
+    QTest::newRow(".csv, a step short")
+        << "p.csv" << csv.left(csv.lastIndexOf('\n', csv.size() - 2) + 1)
+        << "64 行目でファイルが終わっています。パターンは 64 ステップです。"
+        << "CSV  ファイルの読込みエラー";
+    QTest::newRow(".csv, an .eep's text")
+        << "p.csv" << mirelo::eepFileText(countingTable())
+        << "1 行目が見出しの行「LED1 mode,LED1 time,LED2 mode,LED2 time,LED3 mode,LED3 time,LED4 "
+           "mode,LED4 time」ではありません。"
+        << "CSV  ファイルの読込みエラー";
+}
+
+// Read strictly: nothing of the file reaches the grid, the box says why, and Save asks before it
+// writes over the file.
+void TestFileCommands::openRefusesABinOrCsvThatIsNoPattern()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(QString, panel);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(writeBytes(path, content));
+    Fixture f;
+    f.showTable(filledTable(0xA5));
+    answerFileDialog(f.watcher, path);
+    f.watcher.answerMessageBox();
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    QCOMPARE(f.watcher.seen.size(), 1);
+    const mirelo::test::SeenMessageBox box = f.watcher.seen.first();
+    QCOMPARE(box.title, QStringLiteral("ﾌｧｲﾙ読込み失敗"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, QStringLiteral("ファイル「%1」はパターンとして読み込めませんでした。\n%2\n"
+                                      "ファイルからは何も読み込んでいません。")
+                           .arg(QDir::toNativeSeparators(path), reason));
+    QCOMPARE(f.panel(1), panel);
+    QVERIFY(f.gridShows(filledTable(0x1F)));
+    QVERIFY(f.files.openFileDidNotRead());
+    QCOMPARE(setting(mirelo::openDirKey), QString());
+
+    f.watcher.answerMessageBox(QMessageBox::Cancel);
+    QVERIFY(f.run(&mirelo::FileCommands::saveFile));
+    QCOMPARE(f.watcher.seen.size(), 2);
+    QCOMPARE(fileBytes(path), content);
+}
+
+void TestFileCommands::saveAsWritesTheChosenType_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<mirelo::PatternFormat>("format");
+    QTest::newRow("eep File, no extension: as typed")
+        << "kit" << "eep File" << "kit" << mirelo::PatternFormat::Eep;
+    QTest::newRow("bin File: .bin added") << "kit" << "bin File" << "kit.bin"
+                                          << mirelo::PatternFormat::Bin;
+    QTest::newRow("csv File: .csv added") << "kit" << "csv File" << "kit.csv"
+                                          << mirelo::PatternFormat::Csv;
+    QTest::newRow("csv File, named .csv") << "kit.csv" << "csv File" << "kit.csv"
+                                          << mirelo::PatternFormat::Csv;
+    QTest::newRow("All Files, named .bin: the name decides")
+        << "kit.bin" << "All Files" << "kit.bin" << mirelo::PatternFormat::Bin;
+    QTest::newRow("bin File, named .eep: the name decides")
+        << "kit.eep" << "bin File" << "kit.eep" << mirelo::PatternFormat::Eep;
+}
+
+void TestFileCommands::saveAsWritesTheChosenType()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, type);
+    QFETCH(QString, saved);
+    QFETCH(mirelo::PatternFormat, format);
+    Fixture f;
+    f.showTable(countingTable());
+    answerFileDialog(f.watcher, m_dir.filePath(typed), nullptr, DialogEnd::Accept, type);
+    QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
+    const QString path = m_dir.filePath(saved);
+    QCOMPARE(fileBytes(path), mirelo::encodePattern(countingTable(), format));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{saved});
+    QCOMPARE(f.files.saveFileName(), QDir::toNativeSeparators(path));
+    QCOMPARE(f.panel(2), QDir::toNativeSeparators(path));
+    QCOMPARE(setting(mirelo::saveDirKey), QDir::toNativeSeparators(path));
+    QVERIFY(f.watcher.seen.isEmpty());
+}
+
+void TestFileCommands::saveKeepsTheFormatOfItsFile()
+{
+    for (const char* name : {"p.csv", "p.bin"}) {
+        const QString path = m_dir.filePath(name);
+        const mirelo::PatternFormat format = mirelo::editorFormatForName(path);
+        QVERIFY(writeBytes(path, mirelo::encodePattern(filledTable(0x1F), format)));
+        Fixture f;
+        answerFileDialog(f.watcher, path);
+        QVERIFY(f.run(&mirelo::FileCommands::openFile));
+        f.typeMode(1, 1, '4');
+        QVERIFY(f.run(&mirelo::FileCommands::saveFile));
+        PatternBytes expected = filledTable(0x1F);
+        expected[0] = mirelo::patternByte(4, 1);
+        QCOMPARE(fileBytes(path), mirelo::encodePattern(expected, format));
+        QCOMPARE(f.panel(1), savedText);
+    }
+}
+
+void TestFileCommands::onlyWhatIsSafeInAFileIsReported()
+{
+    const QString good = m_dir.filePath("good.eep");
+    const QString partial = m_dir.filePath("partial.eep");
+    QVERIFY(writeBytes(good, mirelo::eepFileText(countingTable())));
+    QVERIFY(writeBytes(partial, ":02000000ABCD86\r\nXYZ\r\n"));
+    Fixture f;
+    QSignalSpy safe(&f.files, &mirelo::FileCommands::patternMadeSafe);
+    const auto lastSafe = [&safe] { return safe.last().at(0).value<PatternBytes>(); };
+
+    answerFileDialog(f.watcher, good);
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    QCOMPARE(safe.count(), 1);
+    QVERIFY(lastSafe() == countingTable());
+
+    // What a file only partly gave, or no file at all, is safe nowhere.
+    answerFileDialog(f.watcher, partial);
+    f.watcher.answerMessageBox();
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    answerFileDialog(f.watcher, m_dir.filePath("missing.eep"));
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    QCOMPARE(safe.count(), 1);
+
+    // Saved: what was written.
+    f.typeMode(2, 1, '5');
+    QVERIFY(f.run(&mirelo::FileCommands::saveFile));
+    QCOMPARE(safe.count(), 2);
+    QVERIFY(lastSafe() == f.table);
+    QCOMPARE(fileBytes(m_dir.filePath("missing.eep")), mirelo::eepFileText(lastSafe()));
+
+    // A save that failed is not.
+    answerFileDialog(f.watcher, m_dir.filePath("no-such-folder/x.eep"));
+    f.watcher.answerMessageBox();
+    QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
+    QCOMPARE(safe.count(), 2);
+}
+
+void TestFileCommands::recentFiles()
+{
+    const QString a = QDir::toNativeSeparators(m_dir.filePath("a & b.eep"));
+    const QString b = QDir::toNativeSeparators(m_dir.filePath("b.csv"));
+    QVERIFY(writeBytes(a, mirelo::eepFileText(countingTable())));
+    Fixture f;
+    const mirelo::test::MainWindowParts p = parts(f.main);
+    QVERIFY(p.recentMenu && p.clearRecentAction);
+    QVERIFY(!p.recentMenu->menuAction()->isEnabled());
+    const auto items = [&p] {
+        QStringList texts;
+        for (QAction* item : p.recentMenu->actions()) {
+            texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        }
+        return texts;
+    };
+
+    // Opened, then saved as: newest first, the whole name as status tip.
+    answerFileDialog(f.watcher, a);
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    answerFileDialog(f.watcher, b);
+    QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
+    QCOMPARE(items(), (QStringList{"&1 b.csv", "&2 a && b.eep", "-", "一覧を消去(&C)"}));
+    QCOMPARE(p.recentMenu->actions().at(0)->statusTip(), b);
+    QCOMPARE(p.recentMenu->actions().at(1)->statusTip(), a);
+    QVERIFY(p.recentMenu->menuAction()->isEnabled());
+
+    // Chosen: Open on it, which puts it first.
+    f.typeMode(1, 1, '4');
+    p.recentMenu->actions().at(1)->trigger();
+    QVERIFY(f.watcher.waitUntilDone());
+    QVERIFY(f.gridShows(countingTable()));
+    QCOMPARE(f.files.openFileName(), a);
+    QCOMPARE(items().mid(0, 2), (QStringList{"&1 a && b.eep", "&2 b.csv"}));
+
+    // One that is gone: Open's not-found handling, then off the list.
+    QVERIFY(QFile::remove(b));
+    p.recentMenu->actions().at(1)->trigger();
+    QVERIFY(f.watcher.waitUntilDone());
+    QCOMPARE(f.panel(2), QStringLiteral("EEP file Not found"));
+    QCOMPARE(f.files.openFileName(), b);
+    QCOMPARE(items(), (QStringList{"&1 a && b.eep", "-", "一覧を消去(&C)"}));
+
+    // Remembered for the next run.
+    {
+        Fixture next;
+        QCOMPARE(parts(next.main).recentMenu->actions().at(0)->statusTip(), a);
+    }
+
+    p.clearRecentAction->trigger();
+    QCOMPARE(items(), (QStringList{"-", "一覧を消去(&C)"}));
+    QVERIFY(!p.recentMenu->menuAction()->isEnabled());
+    QVERIFY(f.watcher.seen.isEmpty());
 }
 
 void TestFileCommands::pictureButtonsRunTheirMenuCommands()

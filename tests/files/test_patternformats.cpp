@@ -10,6 +10,7 @@
 using namespace mirelo;
 
 Q_DECLARE_METATYPE(mirelo::PatternFormat)
+Q_DECLARE_METATYPE(mirelo::PatternDecodeProblem)
 
 namespace {
 
@@ -53,6 +54,8 @@ private slots:
     void csvAccepts();
     void refusals_data();
     void refusals();
+    void whatSaveAsWrites_data();
+    void whatSaveAsWrites();
     void firstDifference();
 };
 
@@ -166,46 +169,70 @@ void TestPatternFormats::refusals_data()
     QTest::addColumn<PatternFormat>("format");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("reason");
+    // The same as a kind, for the editor's words, with the line and column where one is known.
+    QTest::addColumn<PatternDecodeProblem>("problem");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
     const auto csv = PatternFormat::Csv;
-    QTest::newRow(".csv, empty") << csv << QByteArray() << "line 1, column 1: the file is empty";
+    QTest::newRow(".csv, empty") << csv << QByteArray() << "line 1, column 1: the file is empty"
+        << PatternDecodeProblem::CsvEmpty << 1 << 1;
     QTest::newRow(".csv, no header")
-        << csv << csvWith().mid(header.size() + 1) << "line 1, column 1: expected the header";
+        << csv << csvWith().mid(header.size() + 1) << "line 1, column 1: expected the header"
+        << PatternDecodeProblem::CsvHeader << 1 << 1;
     QTest::newRow(".csv, 63 steps") << csv << csvWith().left(csvWith().size() - 16)
-                                    << "line 65, column 1: the file ends after step 63";
+                                    << "line 65, column 1: the file ends after step 63"
+        << PatternDecodeProblem::CsvTooShort << 65 << 1;
     QTest::newRow(".csv, a 66th line") << csv << csvWith() + "0,1,0,1,0,1,0,1\n"
-                                       << "line 66, column 1: more lines";
+                                       << "line 66, column 1: more lines"
+        << PatternDecodeProblem::CsvTooManyLines << 66 << 1;
     QTest::newRow(".csv, mode 8") << csv << csvWith(2, "0,1,8,1,0,1,0,1")
-                                  << "line 2, column 3 (LED2 mode): \"8\" is out of range";
+                                  << "line 2, column 3 (LED2 mode): \"8\" is out of range"
+        << PatternDecodeProblem::CsvModeOutOfRange << 2 << 3;
     QTest::newRow(".csv, time 0") << csv << csvWith(3, "0,1,0,1,0,0,0,1")
-                                  << "line 3, column 6 (LED3 time): \"0\" is out of range";
+                                  << "line 3, column 6 (LED3 time): \"0\" is out of range"
+        << PatternDecodeProblem::CsvTimeOutOfRange << 3 << 6;
     QTest::newRow(".csv, time 33")
-        << csv << csvWith(65, "0,1,0,1,0,1,0,33") << "line 65, column 8 (LED4 time)";
+        << csv << csvWith(65, "0,1,0,1,0,1,0,33") << "line 65, column 8 (LED4 time)"
+        << PatternDecodeProblem::CsvTimeOutOfRange << 65 << 8;
     QTest::newRow(".csv, a huge number")
         << csv << csvWith(2, "0,9999999999999999999999999,0,1,0,1,0,1")
-        << "column 2 (LED1 time): \"99999999999999999999...\" is out of range";
+        << "column 2 (LED1 time): \"99999999999999999999...\" is out of range"
+        << PatternDecodeProblem::CsvTimeOutOfRange << 2 << 2;
     QTest::newRow(".csv, a negative number")
-        << csv << csvWith(2, "-1,1,0,1,0,1,0,1") << "\"-1\" is not a whole number";
+        << csv << csvWith(2, "-1,1,0,1,0,1,0,1") << "\"-1\" is not a whole number"
+        << PatternDecodeProblem::CsvNotANumber << 2 << 1;
     QTest::newRow(".csv, a control character is not echoed")
-        << csv << csvWith(2, "\x1b[31m,1,0,1,0,1,0,1") << "\"?[31m\" is not a whole number";
+        << csv << csvWith(2, "\x1b[31m,1,0,1,0,1,0,1") << "\"?[31m\" is not a whole number"
+        << PatternDecodeProblem::CsvNotANumber << 2 << 1;
     QTest::newRow(".csv, seven numbers")
-        << csv << csvWith(2, "0,1,0,1,0,1,0") << "column 8 (LED4 time): missing";
+        << csv << csvWith(2, "0,1,0,1,0,1,0") << "column 8 (LED4 time): missing"
+        << PatternDecodeProblem::CsvNumberMissing << 2 << 8;
     QTest::newRow(".csv, nine numbers")
-        << csv << csvWith(2, "0,1,0,1,0,1,0,1,0") << "column 9: more than 8 numbers";
+        << csv << csvWith(2, "0,1,0,1,0,1,0,1,0") << "column 9: more than 8 numbers"
+        << PatternDecodeProblem::CsvTooManyNumbers << 2 << 9;
     QTest::newRow(".csv, an empty field")
-        << csv << csvWith(2, "0,,0,1,0,1,0,1") << "column 2 (LED1 time): empty";
+        << csv << csvWith(2, "0,,0,1,0,1,0,1") << "column 2 (LED1 time): empty"
+        << PatternDecodeProblem::CsvNumberMissing << 2 << 2;
     const auto bin = PatternFormat::Bin;
-    QTest::newRow(".bin, empty") << bin << QByteArray() << "the file holds 0 bytes";
-    QTest::newRow(".bin, 257 bytes") << bin << QByteArray(257, '\0') << "the file holds 257 bytes";
+    QTest::newRow(".bin, empty") << bin << QByteArray() << "the file holds 0 bytes"
+        << PatternDecodeProblem::BinSize << 0 << 0;
+    QTest::newRow(".bin, 257 bytes") << bin << QByteArray(257, '\0') << "the file holds 257 bytes"
+        << PatternDecodeProblem::BinSize << 0 << 0;
     const auto eep = PatternFormat::Eep;
-    QTest::newRow(".eep, empty") << eep << QByteArray() << "no data record";
+    QTest::newRow(".eep, empty") << eep << QByteArray() << "no data record"
+        << PatternDecodeProblem::EepNoPatternSlots << 0 << 0;
     QTest::newRow(".eep, the end record alone")
-        << eep << QByteArray(":00000001FF\r\n") << "no data record";
+        << eep << QByteArray(":00000001FF\r\n") << "no data record"
+        << PatternDecodeProblem::EepNoPatternSlots << 0 << 0;
     QTest::newRow(".eep, a line that is no record")
-        << eep << QByteArray(":0200000001020B\r\nhello\r\n") << "no Intel-HEX record";
+        << eep << QByteArray(":0200000001020B\r\nhello\r\n") << "no Intel-HEX record"
+        << PatternDecodeProblem::EepNotARecord << 2 << 0;
     QTest::newRow(".eep, lower-case digits")
-        << eep << QByteArray(":02000000ff02FD\r\n") << "no upper-case hex digit";
+        << eep << QByteArray(":02000000ff02FD\r\n") << "no upper-case hex digit"
+        << PatternDecodeProblem::EepBadDigit << 0 << 0;
     QTest::newRow(".eep, past the table") << eep << QByteArray(":040200000102030400\r\n")
-                                          << "beyond the end of the table (0000 to 0200)";
+                                          << "beyond the end of the table (0000 to 0200)"
+        << PatternDecodeProblem::EepPastTable << 0 << 0;
 }
 
 void TestPatternFormats::refusals()
@@ -213,9 +240,47 @@ void TestPatternFormats::refusals()
     QFETCH(PatternFormat, format);
     QFETCH(QByteArray, text);
     QFETCH(QString, reason);
+    QFETCH(PatternDecodeProblem, problem);
+    QFETCH(int, line);
+    QFETCH(int, column);
     const PatternDecodeResult decoded = decodePattern(text, format);
     QVERIFY(!decoded.ok);
     QVERIFY2(decoded.reason.contains(reason), qPrintable(decoded.reason));
+    QCOMPARE(decoded.problem, problem);
+    QCOMPARE(decoded.line, line);
+    QCOMPARE(decoded.column, column);
+}
+
+void TestPatternFormats::whatSaveAsWrites_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<PatternFormat>("chosen");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<PatternFormat>("format");
+    const auto eep = PatternFormat::Eep;
+    const auto bin = PatternFormat::Bin;
+    const auto csv = PatternFormat::Csv;
+    QTest::newRow(".eep chosen, no extension: as typed") << "/p/kit" << eep << "/p/kit" << eep;
+    QTest::newRow(".bin chosen, no extension: .bin added") << "/p/kit" << bin << "/p/kit.bin"
+                                                           << bin;
+    QTest::newRow(".csv chosen, another extension: .csv added")
+        << "/p/kit.txt" << csv << "/p/kit.txt.csv" << csv;
+    QTest::newRow("the name's extension decides") << "/p/kit.CSV" << eep << "/p/kit.CSV" << csv;
+    QTest::newRow(".eep named, .bin chosen") << "/p/kit.eep" << bin << "/p/kit.eep" << eep;
+    QTest::newRow("a dot in the folder only") << "/p.d/kit" << bin << "/p.d/kit.bin" << bin;
+}
+
+void TestPatternFormats::whatSaveAsWrites()
+{
+    QFETCH(QString, typed);
+    QFETCH(PatternFormat, chosen);
+    QFETCH(QString, saved);
+    QFETCH(PatternFormat, format);
+    const mirelo::SaveTarget target = mirelo::saveTargetFor(typed, chosen);
+    QCOMPARE(target.fileName, saved);
+    QCOMPARE(target.format, format);
+    // And Open reads it back in that format.
+    QCOMPARE(mirelo::editorFormatForName(target.fileName), format);
 }
 
 void TestPatternFormats::firstDifference()

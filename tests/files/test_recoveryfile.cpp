@@ -293,7 +293,7 @@ void TestRecoveryFile::removesTheFileOnceNothingIsUnsaved()
     // Saved.
     editor.type(3, 1, "2");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path()), 10000);
-    editor.saved->markGridSaved();
+    editor.saved->markGridSaved(SavedPattern::Place::File);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path()), 10000);
 
     // A clean exit removes it at once.

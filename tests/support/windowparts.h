@@ -71,6 +71,8 @@ struct MainWindowParts
                 exampleActions.push_back(a);
             }
         }
+        recentMenu = menu("recentMenu");
+        clearRecentAction = action("clearRecentAction");
         saveAction = action("saveAction");
         saveAsAction = action("saveAsAction");
         exitAction = action("exitAction");
@@ -122,6 +124,8 @@ struct MainWindowParts
     QAction* openAction = nullptr;
     QMenu* examplesMenu = nullptr;
     std::vector<QAction*> exampleActions;
+    QMenu* recentMenu = nullptr;
+    QAction* clearRecentAction = nullptr;
     QAction* saveAction = nullptr;
     QAction* saveAsAction = nullptr;
     QAction* exitAction = nullptr;

@@ -1,0 +1,129 @@
+#include "app/unsavedwork.h"
+
+#include "app/devicecommands.h"
+#include "app/filecommands.h"
+#include "app/mainwindow.h"
+#include "common/messages.h"
+#include "editor/gridmodel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace mirelo {
+
+UnsavedWork::UnsavedWork(MainWindow& main, GridModel& grid, FileCommands& files,
+                         DeviceCommands& device, const QString& recoveryPath, QObject* parent)
+    : QObject(parent)
+    , m_main(main)
+    , m_grid(grid)
+    , m_files(files)
+    , m_saved(grid)
+    , m_writer(grid, m_saved, recoveryPath)
+{
+    connect(&files, &FileCommands::patternMadeSafe, this, [this](const PatternBytes& pattern) {
+        m_saved.setSavedPattern(SavedPattern::Place::File, pattern);
+    });
+    connect(&device, &DeviceCommands::patternMadeSafe, this, [this](const PatternBytes& pattern) {
+        m_saved.setSavedPattern(SavedPattern::Place::Kit, pattern);
+    });
+    // Qt's own mark: the caption's "[*]" shows as "*" while there is unsaved work.
+    connect(&m_saved, &SavedPattern::modifiedChanged, &m_main, &QWidget::setWindowModified);
+    m_main.setWindowModified(m_saved.isModified());
+    m_main.setCloseCheck([this] { return mayClose(); });
+    // A clean exit: nothing to recover at the next start.
+    connect(&m_main, &MainWindow::closing, this, [this] { m_writer.finish(m_keepRecovery); });
+    connect(&m_writer, &RecoveryWriter::writeFailed, this, [this](const FileSaveResult& result) {
+        m_main.setStatusText(
+            StatusPanel::Message,
+            tr("復元用ファイルを保存できません（%1）").arg(result.systemError.isEmpty()
+                                                         ? QDir::toNativeSeparators(m_writer.path())
+                                                         : result.systemError));
+    });
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::commitDataRequest, this, &UnsavedWork::commitData,
+                Qt::DirectConnection);
+    }
+}
+
+void UnsavedWork::offerRecoveryAndStart()
+{
+    const RecoveryFileRead read = readRecoveryFile(m_writer.path());
+    switch (read.outcome) {
+    case RecoveryFileRead::Outcome::None:
+        break;
+    case RecoveryFileRead::Outcome::Damaged:
+        // Never trusted, never asked about: one line says where it went.
+        m_main.setStatusText(
+            StatusPanel::Message,
+            read.setAsideName.isEmpty()
+                ? tr("復元用ファイル %1 を読めませんでした。")
+                      .arg(QDir::toNativeSeparators(m_writer.path()))
+                : tr("復元用ファイルが壊れていたため、%1 に移しました。")
+                      .arg(QDir::toNativeSeparators(read.setAsideName)));
+        break;
+    case RecoveryFileRead::Outcome::Found: {
+        // Closing the box keeps the work: it can still be undone, a discarded file cannot.
+        const QMessageBox::StandardButton answer = askQuestion(
+            &m_main, QMessageBox::Question, tr("ﾃﾞｰﾀ復元"),
+            tr("前回終了時に保存されていなかったパターンがあります。\r復元しますか？"),
+            {{QMessageBox::Yes, tr("復元(&R)")}, {QMessageBox::Discard, tr("破棄(&D)")}},
+            QMessageBox::Yes, QMessageBox::Yes);
+        if (answer == QMessageBox::Discard) {
+            QFile::remove(m_writer.path());
+            break;
+        }
+        std::vector<GridCellText> cells;
+        cells.reserve(read.texts.size());
+        for (std::size_t i = 0; i < read.texts.size(); ++i) {
+            const int step = static_cast<int>(i) / 8;
+            const int column = static_cast<int>(i) % 8 + 1;
+            cells.push_back({GridModel::firstStepRow + step, column, read.texts[i]});
+        }
+        // One step to undo; the pattern stays unsaved, and the file stays until it is saved.
+        m_grid.setCellTexts(cells);
+        m_main.setStatusText(StatusPanel::Message, tr("前回のパターンを復元しました。"));
+        break;
+    }
+    }
+    m_writer.start();
+}
+
+bool UnsavedWork::mayClose()
+{
+    // Whatever a session's end kept, the user decides now.
+    m_keepRecovery = false;
+    if (!m_saved.isModified()) {
+        return true;
+    }
+    const QMessageBox::StandardButton answer = askQuestion(
+        &m_main, QMessageBox::Warning, tr("ﾃﾞｰﾀ未保存"),
+        tr("パターンの変更が、ファイルにもマイコンにも保存されていません。\r"
+           "保存してから終了しますか？"),
+        {{QMessageBox::Save, tr("保存(&S)")},
+         {QMessageBox::Discard, tr("保存しない(&N)")},
+         {QMessageBox::Cancel, tr("キャンセル")}},
+        QMessageBox::Save, QMessageBox::Cancel);
+    switch (answer) {
+    case QMessageBox::Save:
+        // Ends only when it saved: a cancelled dialog or a failed save keeps the window.
+        return m_files.saveForClosing() && !m_saved.isModified();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void UnsavedWork::commitData(QSessionManager& manager)
+{
+    // With room for a question, the session closes the window, which asks. Without it, the
+    // work goes into the recovery file, and the next start offers it back.
+    if (m_saved.isModified() && !manager.allowsInteraction()) {
+        m_writer.writeNow();
+        m_keepRecovery = true;
+    }
+}
+
+} // namespace mirelo

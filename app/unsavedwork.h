@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/pattern.h"
+#include "editor/savedpattern.h"
+#include "files/recoveryfile.h"
+
+#include <QObject>
+#include <QString>
+
+class QSessionManager;
+
+namespace mirelo {
+
+class DeviceCommands;
+class FileCommands;
+class GridModel;
+class MainWindow;
+
+// Keeps the user's work from being lost: whether the grid holds unsaved work (the pattern it
+// would give against the last one made safe in a file or in the kit), shown by the window's
+// modified mark; the question before a close would lose it ("ﾃﾞｰﾀ未保存"); and the recovery
+// file, written about a second after a change and offered back at the next start after a crash
+// ("ﾃﾞｰﾀ復元"). Constructed once start-up has put the cleared pattern in the grid, which counts
+// as saved; everything passed in must outlive it.
+class UnsavedWork : public QObject
+{
+    Q_OBJECT
+public:
+    UnsavedWork(MainWindow& main, GridModel& grid, FileCommands& files, DeviceCommands& device,
+                const QString& recoveryPath = defaultRecoveryFilePath(),
+                QObject* parent = nullptr);
+
+    // After the port dialog at start-up: a recovery file left by a run that did not end
+    // cleanly is offered back (or, when damaged, set aside with a line on the message panel);
+    // from then on the grid's unsaved work is written to it.
+    void offerRecoveryAndStart();
+
+    bool isModified() const { return m_saved.isModified(); }
+    const SavedPattern& savedPattern() const { return m_saved; }
+    RecoveryWriter& recoveryWriter() { return m_writer; }
+
+    // The close question's answer: true when the window may close (nothing unsaved, saved, or
+    // "保存しない"), false to keep it (cancelled, or a save that did not happen).
+    bool mayClose();
+
+private:
+    void commitData(QSessionManager& manager);
+
+    MainWindow& m_main;
+    GridModel& m_grid;
+    FileCommands& m_files;
+    SavedPattern m_saved;
+    RecoveryWriter m_writer;
+    // The desktop's session ended without room for a question: the recovery file holds the work
+    // for the next start, and the exit that follows keeps it.
+    bool m_keepRecovery = false;
+};
+
+} // namespace mirelo
