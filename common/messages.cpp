@@ -40,15 +40,28 @@ QMessageBox::StandardButton askQuestion(QWidget* owner, QMessageBox::Icon icon,
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(icon, title, shown, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
+    // One role for all, so that the buttons stand in the order the question gives them rather
+    // than in the platform's order of roles.
+    QList<QPair<QPushButton*, QMessageBox::StandardButton>> made;
     for (const auto& [button, buttonText] : buttons) {
-        box.addButton(button)->setText(buttonText);
+        auto* pushButton = box.addButton(buttonText, QMessageBox::ActionRole);
+        pushButton->setObjectName(QStringLiteral("questionButton%1").arg(int(button)));
+        made.append({pushButton, button});
+        if (button == defaultButton) {
+            box.setDefaultButton(pushButton);
+        }
+        if (button == escapeButton) {
+            box.setEscapeButton(pushButton);
+        }
     }
-    box.setDefaultButton(defaultButton);
-    box.setEscapeButton(escapeButton);
     box.setProperty(messageTextProperty, text);
     box.exec();
-    QAbstractButton* pressed = box.clickedButton();
-    return pressed ? box.standardButton(pressed) : escapeButton;
+    for (const auto& [pushButton, button] : made) {
+        if (box.clickedButton() == pushButton) {
+            return button;
+        }
+    }
+    return escapeButton;
 }
 
 QString informationTitle()

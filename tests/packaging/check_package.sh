@@ -61,6 +61,30 @@ for file in "${desktop[@]}"; do
     fi
 done
 
+# The pattern file type: the database the system's trigger builds from it maps *.eep to it, the
+# desktop entry opens it with the file's name, and the metadata says so.
+mime=$root/usr/share/mime/packages/org.mirelo.mirelo.xml
+if [ ! -f "$mime" ]; then
+    fail "no shared-mime-info entry in the package"
+elif command -v update-mime-database >/dev/null 2>&1; then
+    mkdir -p "$tmp/mime/packages"
+    cp "$mime" "$tmp/mime/packages/"
+    # A data folder for the run, or the tool remarks that it searches no such folder.
+    if ! out=$(XDG_DATA_HOME=$tmp XDG_DATA_DIRS=$tmp update-mime-database "$tmp/mime" 2>&1) ||
+        [ -n "$out" ]; then
+        echo "$out"
+        fail "update-mime-database has remarks on the pattern file type"
+    fi
+    grep -qx '50:application/x-mirelo-pattern:\*.eep' "$tmp/mime/globs2" ||
+        fail "the MIME database does not map *.eep to application/x-mirelo-pattern"
+fi
+for file in "${desktop[@]}"; do
+    [ -f "$file" ] || continue
+    grep -qx 'Exec=mirelo %f' "$file" || fail "the desktop entry does not pass the file (%f)"
+    grep -qx 'MimeType=application/x-mirelo-pattern;' "$file" ||
+        fail "the desktop entry does not name the pattern file type"
+done
+
 metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
 [ -f "${metainfo[0]}" ] || fail "no AppStream metadata in the package"
 # The network is not the test's: the screenshots' addresses are checked for form only.

@@ -1,0 +1,192 @@
+"""Nothing lost, files from anywhere, with the real executable: a file named on the command line,
+a second start handing its file to the running program, the close question with unsaved work, a
+killed program's work coming back at the next start, and the recent files."""
+import os
+import signal
+import subprocess
+
+from drive import Program, check, expect_equal, run, wait_for, text_of
+from eep import eep_from_table
+
+CAPTION = "MIRELO (ゆらき) Version 1.1.1"
+WORK = os.environ.get("E2E_WORK", "")
+RECOVERY = os.path.join(WORK, "data", "Mirelo", "Mirelo", "recovery.txt")
+
+
+def pattern(seed):
+    """Every byte a mode 0 to 7 and a time 1 to 31, different for every seed."""
+    return bytes(((i + seed) % 8) * 32 + 32 - (1 + (i * 7 + seed) % 31) for i in range(256))
+
+
+def pattern_file(name, seed):
+    path = os.path.join(WORK, name)
+    with open(path, "wb") as f:
+        f.write(eep_from_table(pattern(seed)))
+    return path
+
+
+def step_one_led_one(seed):
+    """The mode and time step 1 of LED1 shows for pattern(seed)."""
+    b = pattern(seed)[0]
+    return [str(b >> 5), str(32 - (b & 0x1F))]
+
+
+def start(args=None):
+    program = Program(args=args)
+    main = program.window(CAPTION)
+    return program, main
+
+
+def leave_the_port_dialog(program):
+    dialog = program.window("COM Port Select")
+    program.press(dialog, "CANCEL")
+    wait_for("the port dialog to close", lambda: dialog not in program.windows())
+
+
+def cells(program, main):
+    return program.find(main, "table").queryTable().getAccessibleAt
+
+
+def type_into(program, main, row, col, keys):
+    """A real click on the cell and real keys."""
+    cell = cells(program, main)(row, col)
+    program.click(cell)
+    program.type_keys(keys)
+
+
+def a_file_on_the_command_line_opens_after_start_up():
+    path = pattern_file("command line.eep", 1)
+    program, main = start([path])
+    try:
+        # Nothing before the port dialog has closed.
+        program.window("COM Port Select")
+        expect_equal(program.status_panel(main, "ファイル"), "", "the file panel under the dialog")
+        leave_the_port_dialog(program)
+        program.wait_status(main, "ファイル", path)
+        cell = cells(program, main)
+        wait_for("the file in the grid",
+                 lambda: [text_of(cell(0, 0)), text_of(cell(0, 1))] == step_one_led_one(1))
+        # As it was opened: nothing unsaved, so the close ends at once.
+        program.menu(main, "ファイル(F)", "終了(X)")
+        expect_equal(program.wait_exit(), 0, "exit status")
+    finally:
+        program.kill()
+
+
+def a_second_start_hands_its_file_over():
+    first, main = start()
+    try:
+        first.window("COM Port Select")
+        # Handed over while the port dialog is up: taken once it has closed. A relative name is
+        # the second start's own folder's.
+        pattern_file("second.eep", 2)
+        second = subprocess.run([os.environ["MIRELO"], "second.eep"], cwd=WORK, timeout=30)
+        expect_equal(second.returncode, 0, "the second start's exit status")
+        expect_equal(first.status_panel(main, "ファイル"), "", "the file panel under the dialog")
+        leave_the_port_dialog(first)
+        first.wait_status(main, "ファイル", os.path.join(WORK, "second.eep"))
+
+        # And while the program is free, at once; one without a file only brings it forward.
+        third_file = pattern_file("third.eep", 3)
+        expect_equal(subprocess.run([os.environ["MIRELO"], third_file], timeout=30).returncode, 0,
+                     "the third start's exit status")
+        first.wait_status(main, "ファイル", third_file)
+        cell = cells(first, main)
+        wait_for("the third file in the grid",
+                 lambda: [text_of(cell(0, 0)), text_of(cell(0, 1))] == step_one_led_one(3))
+        expect_equal(subprocess.run([os.environ["MIRELO"]], timeout=30).returncode, 0,
+                     "a start without a file")
+        check(first.process.poll() is None, "the first instance ended")
+        expect_equal(first.status_panel(main, "ファイル"), third_file, "the file panel")
+    finally:
+        first.kill()
+
+
+def the_close_asks_only_while_work_is_unsaved():
+    program, main = start()
+    try:
+        leave_the_port_dialog(program)
+        type_into(program, main, 4, 0, "3")
+        cell = cells(program, main)
+        wait_for("the typed mode", lambda: text_of(cell(4, 0)) == "3")
+        program.menu(main, "ファイル(F)", "終了(X)")
+        box, text = program.message_box("ﾃﾞｰﾀ未保存")
+        expect_equal(text, "パターンの変更が、ファイルにもマイコンにも保存されていません。\n"
+                           "保存してから終了しますか？", "the question")
+        program.press(box, "キャンセル")
+        wait_for("the question to close", lambda: box not in program.windows())
+        check(program.process.poll() is None, "the program ended after キャンセル")
+
+        # Undone back to the saved pattern: the close ends at once.
+        program.click(cell(10, 2))
+        program.chord(["Control_L"], "z")
+        wait_for("the undone mode", lambda: text_of(cell(4, 0)) == "0")
+        program.menu(main, "ファイル(F)", "終了(X)")
+        expect_equal(program.wait_exit(), 0, "exit status")
+        check(not os.path.exists(RECOVERY), "a clean exit left the recovery file")
+    finally:
+        program.kill()
+
+
+def a_killed_programs_work_comes_back():
+    program, main = start()
+    try:
+        leave_the_port_dialog(program)
+        type_into(program, main, 6, 2, "5")
+        cell = cells(program, main)
+        wait_for("the typed mode", lambda: text_of(cell(6, 2)) == "5")
+        # About a second later the recovery file holds it; then the program is killed.
+        wait_for("the recovery file", lambda: os.path.exists(RECOVERY))
+        program.process.send_signal(signal.SIGKILL)
+        program.process.wait()
+    finally:
+        program.kill()
+
+    program, main = start()
+    try:
+        leave_the_port_dialog(program)
+        box, text = program.message_box("ﾃﾞｰﾀ復元")
+        expect_equal(text, "前回終了時に保存されていなかったパターンがあります。\n復元しますか？",
+                     "the recovery question")
+        program.press(box, "復元(R)")
+        wait_for("the question to close", lambda: box not in program.windows())
+        cell = cells(program, main)
+        wait_for("the restored mode", lambda: text_of(cell(6, 2)) == "5")
+        program.wait_status(main, "メッセージ", "前回のパターンを復元しました。")
+        # Restored, not saved: the close asks, and "保存しない" ends and removes the file.
+        program.menu(main, "ファイル(F)", "終了(X)")
+        box, _ = program.message_box("ﾃﾞｰﾀ未保存")
+        program.press(box, "保存しない(N)")
+        expect_equal(program.wait_exit(), 0, "exit status")
+        check(not os.path.exists(RECOVERY), "the recovery file stayed after 保存しない")
+    finally:
+        program.kill()
+
+
+def the_recent_files_reopen_a_file():
+    first = pattern_file("recent one.eep", 4)
+    second = pattern_file("recent two.eep", 5)
+    program, main = start([first])
+    try:
+        leave_the_port_dialog(program)
+        program.wait_status(main, "ファイル", first)
+        subprocess.run([os.environ["MIRELO"], second], timeout=30, check=True)
+        program.wait_status(main, "ファイル", second)
+        # Newest first: the first file is second in the list now.
+        program.menu(main, "ファイル(F)", "最近使ったファイル(R)", "2 recent one.eep")
+        program.wait_status(main, "ファイル", first)
+        cell = cells(program, main)
+        wait_for("the first file in the grid",
+                 lambda: [text_of(cell(0, 0)), text_of(cell(0, 1))] == step_one_led_one(4))
+        program.menu(main, "ファイル(F)", "終了(X)")
+        expect_equal(program.wait_exit(), 0, "exit status")
+    finally:
+        program.kill()
+
+
+if __name__ == "__main__":
+    run(a_file_on_the_command_line_opens_after_start_up,
+        a_second_start_hands_its_file_over,
+        the_close_asks_only_while_work_is_unsaved,
+        a_killed_programs_work_comes_back,
+        the_recent_files_reopen_a_file)
