@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a built tree, into a folder of its own, and checks it as a
 # distribution would: lintian without an error or a warning, the desktop entry and the
-# AppStream metadata without a remark, one version throughout, and the shell completion where
-# bash-completion finds it.
+# AppStream metadata without a remark, the pattern file type known to the MIME database, one
+# version throughout, and the shell completion where bash-completion finds it.
 #   check_package.sh BUILD_DIR
 set -u
 build=$(realpath "$1")
