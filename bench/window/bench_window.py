@@ -594,6 +594,16 @@ def trace_pauses(session, kit, kit_name):
         TRACES.append("    %.2f ms before pattern byte %d: %d X requests, %d calls of the paint "
                       "threads; the main thread waited in poll() %.2f ms of it" % (
                           g * 1e3, k + 1, x, pool, waited * 1e3))
+    # The busy look is to be on the X server before the command byte: nothing of it between
+    # "W" and the second pattern byte, the first that waits for the kit.
+    before = sum(1 for t in x_requests if sent[0] - 0.1 < t < sent[0])
+    opening = sum(1 for t in x_requests + pool_wakes if sent[0] < t < sent[2])
+    during = sum(1 for t in x_requests if sent[0] < t < sent[256])
+    pool = sum(1 for t in pool_wakes if sent[0] < t < sent[256])
+    TRACES.append("    the opening: %d X requests in the 100 ms before \"W\", %d X requests or "
+                  "paint-thread calls from \"W\" to pattern byte 2 (%.2f ms); during the whole "
+                  "write %d X requests, %d paint-thread calls" % (
+                      before, opening, (sent[2] - sent[0]) * 1e3, during, pool))
 
 
 def profile_write(session, title=""):
