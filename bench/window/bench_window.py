@@ -20,8 +20,8 @@ sets MIRELO, KITSIM and E2E_WORK; BENCH_PLAIN_CLIENT names the client. Also:
   BENCH_SYSCALLS=1  one more Write to each kit under strace (not timed): the program's system
                     calls per pattern byte, thread by thread, and its longest pauses
 Where perf is installed, one more Write to each kit (not timed) is recorded through its
-tracepoints, to show where the write pauses between two bytes and whether the window painted
-meanwhile.
+tracepoints, to show where the write pauses between two bytes, whether the window painted
+meanwhile, and the exchange's own wake-ups and CPU from its command byte to its last byte.
   BENCH_DEBUG=1     the turns and the windows seen; the program's threads (gdb) when a command
                     does not end
 """
