@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace mirelo {
@@ -8,7 +9,7 @@ namespace mirelo {
 // menu's "バッファクリア(&C)" and Open all say it.
 inline QString tableClearedText()
 {
-    return QStringLiteral("バッファーをクリアしました。");
+    return QCoreApplication::translate("mirelo::CommandTexts", "バッファーをクリアしました。");
 }
 
 } // namespace mirelo

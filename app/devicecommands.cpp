@@ -8,10 +8,8 @@
 #include "editor/patterntable.h"
 #include "files/patterncompare.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QSettings>
-#include <QToolButton>
 
 namespace mirelo {
 
@@ -21,7 +19,7 @@ const QString verifySettingKey = QStringLiteral("Settings/VERIFY_AFTER_WRITE");
 
 QString modeAndTime(quint8 b)
 {
-    return QStringLiteral("モード %1、時間 %2").arg(patternMode(b)).arg(patternTime(b));
+    return DeviceCommands::tr("モード %1、時間 %2").arg(patternMode(b)).arg(patternTime(b));
 }
 
 } // namespace
@@ -37,21 +35,21 @@ DeviceCommands::DeviceCommands(MainWindow& main, PatternBytes& table, GridModel&
     , m_com(com)
     , m_protocol(protocol)
 {
-    connect(m_main.readButton, &QToolButton::clicked, this, &DeviceCommands::readFromKit);
-    connect(m_main.writeButton, &QToolButton::clicked, this, &DeviceCommands::writeToKit);
-    connect(m_main.restoreDefaultAction, &QAction::triggered, this,
+    connect(&m_main, &MainWindow::readRequested, this, &DeviceCommands::readFromKit);
+    connect(&m_main, &MainWindow::writeRequested, this, &DeviceCommands::writeToKit);
+    connect(&m_main, &MainWindow::restoreDefaultRequested, this,
             &DeviceCommands::restoreKitDefault);
-    connect(m_main.portCheckAction, &QAction::triggered, this, &DeviceCommands::checkConnection);
+    connect(&m_main, &MainWindow::portCheckRequested, this, &DeviceCommands::checkConnection);
     // Anything but a stored "true" (nothing, or a value edited by hand) leaves it off.
-    m_main.verifyAfterWriteAction->setChecked(
-        QSettings().value(verifySettingKey).toString() == QLatin1String("true"));
-    connect(m_main.verifyAfterWriteAction, &QAction::toggled, this,
+    m_main.setVerifiesAfterWrite(QSettings().value(verifySettingKey).toString() ==
+                                 QLatin1String("true"));
+    connect(&m_main, &MainWindow::verifyAfterWriteChanged, this,
             [](bool checked) { QSettings().setValue(verifySettingKey, checked); });
 
     // Every exchange shows its progress, the port dialog's firmware query included.
     connect(&m_protocol, &KitProtocol::exchangeStarted, this, &DeviceCommands::exchangeStarted);
     connect(&m_protocol, &KitProtocol::progress, this,
-            [this](int done, int total) { m_main.statusPanels->showProgress(done, total); });
+            [this](int done, int total) { m_main.showProgress(done, total); });
     connect(&m_protocol, &KitProtocol::exchangeFinished, this, &DeviceCommands::exchangeFinished);
 }
 
@@ -68,7 +66,7 @@ DeviceCommands::~DeviceCommands()
 void DeviceCommands::exchangeStarted(KitExchange exchange, int total)
 {
     Q_UNUSED(exchange);
-    m_main.statusPanels->showProgress(0, total);
+    m_main.showProgress(0, total);
     if (!m_busyCursor) {
         // The window stays live while the kit answers, but nothing can be started meanwhile.
         // The busy look lasts exactly as long as the line is busy: the result box that follows
@@ -81,7 +79,7 @@ void DeviceCommands::exchangeStarted(KitExchange exchange, int total)
 
 void DeviceCommands::exchangeFinished(const ExchangeOutcome& outcome)
 {
-    m_main.statusPanels->hideProgress();
+    m_main.hideProgress();
     if (m_busyCursor) {
         QApplication::restoreOverrideCursor();
         m_busyCursor = false;
@@ -109,8 +107,8 @@ void DeviceCommands::startCommand(Command command)
         return;
     }
     if (!m_com.isOpen()) {
-        m_main.setStatusText(StatusPanel::Message, QStringLiteral("通信ポートが未設定"));
-        showInfoMessage(&m_main, 0, QStringLiteral("通信ポートを設定して下さい。"));
+        m_main.setStatusText(StatusPanel::Message, tr("通信ポートが未設定"));
+        showInfoMessage(&m_main, 0, tr("通信ポートを設定して下さい。"));
         // The command is not run afterwards, whatever the dialog did: the user starts it again.
         showPortDialog();
         emit commandFinished();
@@ -169,7 +167,7 @@ void DeviceCommands::carryOn(const ExchangeOutcome& outcome)
 void DeviceCommands::finishVerification(const ExchangeOutcome& readBack)
 {
     if (!readBack.succeeded()) {
-        endCommand(false, QStringLiteral("照合のための読出しに失敗しました。"));
+        endCommand(false, tr("照合のための読出しに失敗しました。"));
         return;
     }
     const std::optional<PatternDifference> difference = firstDifference(m_written, readBack.pattern);
@@ -177,28 +175,26 @@ void DeviceCommands::finishVerification(const ExchangeOutcome& readBack)
         endCommand(true);
         return;
     }
-    endCommand(false,
-               QStringLiteral("照合: ステップ %1 の LED%2 が書き込んだ内容と違います。\n"
-                              "書き込んだ値: %3\nキットの値: %4\n違うバイトは全部で %5 個です。")
-                   .arg(difference->step)
-                   .arg(difference->led)
-                   .arg(modeAndTime(difference->expected), modeAndTime(difference->actual))
-                   .arg(difference->differingBytes));
+    endCommand(false, tr("照合: ステップ %1 の LED%2 が書き込んだ内容と違います。\n"
+                         "書き込んだ値: %3\nキットの値: %4\n違うバイトは全部で %5 個です。")
+                          .arg(difference->step)
+                          .arg(difference->led)
+                          .arg(modeAndTime(difference->expected), modeAndTime(difference->actual))
+                          .arg(difference->differingBytes));
 }
 
 void DeviceCommands::endCommand(bool ok, const QString& details)
 {
     const bool reading = m_command == Command::Read;
-    const QString status = reading ? (ok ? QStringLiteral("読出し完了") : QStringLiteral("読出し失敗"))
-                                   : (ok ? QStringLiteral("書込み完了") : QStringLiteral("書込み失敗"));
+    const QString status = reading ? (ok ? tr("読出し完了") : tr("読出し失敗"))
+                                   : (ok ? tr("書込み完了") : tr("書込み失敗"));
     const QString message =
-        reading ? (ok ? QStringLiteral("データの読出が完了しました。")
-                      : QStringLiteral("データの読出しに失敗しました。"))
-                : (ok ? QStringLiteral("データの書き込みが完了しました。")
-                      : QStringLiteral("データの書込みに失敗しました。"));
+        reading
+            ? (ok ? tr("データの読出が完了しました。") : tr("データの読出しに失敗しました。"))
+            : (ok ? tr("データの書き込みが完了しました。") : tr("データの書込みに失敗しました。"));
     m_main.setStatusText(StatusPanel::Message, status);
     if (!ok && !details.isEmpty()) {
-        showMessageBox(&m_main, QMessageBox::Information, QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"), message,
+        showMessageBox(&m_main, QMessageBox::Information, informationTitle(), message,
                        QMessageBox::Ok, QMessageBox::NoButton, details);
     } else {
         showInfoMessage(&m_main, 0, message);
@@ -213,12 +209,13 @@ void DeviceCommands::endCommand(bool ok, const QString& details)
 
 bool DeviceCommands::verifiesAfterWrite() const
 {
-    return m_main.verifyAfterWriteAction->isChecked();
+    return m_main.verifiesAfterWrite();
 }
 
 void DeviceCommands::setVerifiesAfterWrite(bool verify)
 {
-    m_main.verifyAfterWriteAction->setChecked(verify);
+    m_main.setVerifiesAfterWrite(verify);
+    QSettings().setValue(verifySettingKey, verify);
 }
 
 void DeviceCommands::readFromKit()

@@ -12,13 +12,9 @@
 #include "editor/patterntable.h"
 #include "editor/rangeedits.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QMimeData>
-#include <QPushButton>
 
 namespace mirelo {
 
@@ -26,7 +22,7 @@ namespace {
 
 QString timeRangeText()
 {
-    return QStringLiteral("設定範囲は、1≦n≦31です。");
+    return EditorCommands::tr("設定範囲は、1≦n≦31です。");
 }
 
 // Beside the text of a one-cell copy: which kind of cell it came from, so that pasting it onto
@@ -55,44 +51,45 @@ EditorCommands::EditorCommands(MainWindow& main, PatternBytes& table, GridModel&
 {
     // The grid part of the main window's load: headings first, then the view sized from them.
     layOutGrid(m_grid);
-    m_main.patternGrid->setGridModel(&m_grid);
+    m_main.showGrid(&m_grid);
 
-    connect(m_main.clearBufferAction, &QAction::triggered, this, &EditorCommands::clearBuffer);
-
-    for (int led = 1; led <= 4; ++led) {
-        const auto i = static_cast<std::size_t>(led - 1);
-        // `activated` is the user's choice only; the lists' own index changes are not.
-        connect(m_main.modeLists[i], &QComboBox::activated, this,
-                [this, led](int entry) { modeChosen(led, entry); });
-        // Also fires when the program empties the box after a fill.
-        connect(m_main.timeBoxes[i], &QLineEdit::textChanged, this,
-                &EditorCommands::timeBoxChanged);
-        connect(m_main.timeBoxes[i], &QLineEdit::returnPressed, this,
-                [this, led] { fillTimeFromBox(led); });
-        connect(m_main.timeFillButtons[i], &QPushButton::clicked, this,
-                [this, led] { fillTimeFromBox(led); });
-    }
-    connect(m_main.copyLed1To2Button, &QPushButton::clicked, this, [this] { copyLed(1, 2); });
-    connect(m_main.copyLed2To1Button, &QPushButton::clicked, this, [this] { copyLed(2, 1); });
-
-    connect(m_main.generateAction, &QAction::triggered, this, &EditorCommands::generatePattern);
-    // The actions follow the history by themselves; connected after them, the gate has the last
-    // word on whether they are enabled.
+    connect(&m_main, &MainWindow::clearBufferRequested, this, &EditorCommands::clearBuffer);
+    connect(&m_main, &MainWindow::modeChosen, this, &EditorCommands::modeChosen);
+    // Also when the window empties the box after a fill.
+    connect(&m_main, &MainWindow::timeTextChanged, this, &EditorCommands::timeBoxChanged);
+    connect(&m_main, &MainWindow::timeFillRequested, this, &EditorCommands::fillTime);
+    connect(&m_main, &MainWindow::ledCopyRequested, this, &EditorCommands::copyLed);
+    connect(&m_main, &MainWindow::editRequested, this, [this](MainWindow::EditCommand command) {
+        switch (command) {
+        case MainWindow::EditCommand::Cut:
+            cut();
+            break;
+        case MainWindow::EditCommand::Copy:
+            copy();
+            break;
+        case MainWindow::EditCommand::Paste:
+            paste();
+            break;
+        case MainWindow::EditCommand::Delete:
+            deleteCells();
+            break;
+        case MainWindow::EditCommand::SelectAll:
+            selectAll();
+            break;
+        case MainWindow::EditCommand::InsertSteps:
+            insertSteps();
+            break;
+        case MainWindow::EditCommand::RemoveSteps:
+            removeSteps();
+            break;
+        case MainWindow::EditCommand::Generate:
+            generatePattern();
+            break;
+        }
+    });
+    // The window's undo and redo take their steps from this history.
     m_main.useHistory(m_history.stack());
-    connect(&m_history.stack(), &QUndoStack::canUndoChanged, this,
-            &EditorCommands::updateHistoryActions);
-    connect(&m_history.stack(), &QUndoStack::canRedoChanged, this,
-            &EditorCommands::updateHistoryActions);
-    connect(&m_gate, &BusyGate::busyChanged, this, &EditorCommands::updateHistoryActions);
-    updateHistoryActions();
 
-    connect(m_main.cutAction, &QAction::triggered, this, &EditorCommands::cut);
-    connect(m_main.copyAction, &QAction::triggered, this, &EditorCommands::copy);
-    connect(m_main.pasteAction, &QAction::triggered, this, &EditorCommands::paste);
-    connect(m_main.deleteAction, &QAction::triggered, this, &EditorCommands::deleteCells);
-    connect(m_main.selectAllAction, &QAction::triggered, this, &EditorCommands::selectAll);
-    connect(m_main.insertStepsAction, &QAction::triggered, this, &EditorCommands::insertSteps);
-    connect(m_main.removeStepsAction, &QAction::triggered, this, &EditorCommands::removeSteps);
     connect(&m_gate, &BusyGate::busyChanged, this, &EditorCommands::updateEditActions);
     connect(&m_grid, &GridModel::selectionChanged, this, &EditorCommands::updateEditActions);
     // What the clipboard holds is looked at when it changes only: for another program's
@@ -123,13 +120,12 @@ void EditorCommands::clearBuffer()
 
 void EditorCommands::initModeLists()
 {
+    QStringList entries;
+    for (int mode = 0; mode < namedModeCount; ++mode) {
+        entries << ledModeListText(mode);
+    }
+    m_main.setModeEntries(entries);
     for (int led = 1; led <= 4; ++led) {
-        QComboBox* list = m_main.modeLists[static_cast<std::size_t>(led - 1)];
-        list->clear();
-        for (int mode = 0; mode < namedModeCount; ++mode) {
-            list->addItem(ledModeListText(mode));
-        }
-        list->setCurrentIndex(0);
         modeChosen(led, 0);
     }
     // The grid as start-up leaves it is where the user's history begins.
@@ -152,18 +148,17 @@ void EditorCommands::timeBoxChanged()
     m_main.setStatusText(StatusPanel::Message, timeRangeText());
 }
 
-void EditorCommands::fillTimeFromBox(int led)
+void EditorCommands::fillTime(int led, const QString& text)
 {
     if (busy()) {
         return;
     }
-    QLineEdit* box = m_main.timeBoxes[static_cast<std::size_t>(led - 1)];
-    fillTimeColumn(m_grid, 2 * led, box->text());
-    if (box->text().isEmpty()) {
+    fillTimeColumn(m_grid, 2 * led, text);
+    if (text.isEmpty()) {
         // Emptying an empty box is still a change of its text for the message panel.
         timeBoxChanged();
     } else {
-        box->clear();
+        m_main.clearTimeBox(led);
     }
 }
 
@@ -218,12 +213,6 @@ void EditorCommands::redo()
         return;
     }
     m_history.redo();
-}
-
-void EditorCommands::updateHistoryActions()
-{
-    m_main.undoAction->setEnabled(!busy() && m_history.canUndo());
-    m_main.redoAction->setEnabled(!busy() && m_history.canRedo());
 }
 
 void EditorCommands::cut()
@@ -357,14 +346,15 @@ void EditorCommands::removeSteps()
 
 void EditorCommands::updateEditActions()
 {
+    using Command = MainWindow::EditCommand;
     const bool cells = !busy() && !m_grid.selection().isEmpty();
-    for (QAction* a : {m_main.cutAction, m_main.copyAction, m_main.deleteAction,
-                       m_main.insertStepsAction, m_main.removeStepsAction}) {
-        a->setEnabled(cells);
+    for (const Command command : {Command::Cut, Command::Copy, Command::Delete,
+                                  Command::InsertSteps, Command::RemoveSteps}) {
+        m_main.setEditCommandEnabled(command, cells);
     }
-    m_main.pasteAction->setEnabled(cells && m_clipboardHasText);
-    m_main.selectAllAction->setEnabled(!busy() && !m_grid.isAllSelected());
-    m_main.generateAction->setEnabled(!busy());
+    m_main.setEditCommandEnabled(Command::Paste, cells && m_clipboardHasText);
+    m_main.setEditCommandEnabled(Command::SelectAll, !busy() && !m_grid.isAllSelected());
+    m_main.setEditCommandEnabled(Command::Generate, !busy());
 }
 
 } // namespace mirelo

@@ -36,20 +36,20 @@ public:
     void initModeLists();
 
     // The handlers of LED n (1 to 4).
-    void modeChosen(int led, int entry);  // modeLists: the user chose an entry
-    void timeBoxChanged();                // timeBoxes: its text changed, by anyone
-    void fillTimeFromBox(int led);        // Enter in timeBoxes, or timeFillButtons
-    void copyLed(int fromLed, int toLed); // copyLed1To2Button, copyLed2To1Button
+    void modeChosen(int led, int entry);         // modeLists: the user chose an entry
+    void timeBoxChanged();                       // a time box's text changed, by anyone
+    void fillTime(int led, const QString& text); // Enter in a time box, or its "実行"
+    void copyLed(int fromLed, int toLed);        // the two copy buttons
 
-    // generateAction: the generator dialog for the selected steps (every step when one cell is
-    // selected), and on "OK" its cells written into the grid as one step. The dialog keeps the
+    // "パターン生成(&G)...": the generator dialog for the selected steps (every step when one cell
+    // is selected), and on "OK" its cells written into the grid as one step. The dialog keeps the
     // user's last choices for the next time.
     void generatePattern();
     // The dialog while it is open (for tests), else null.
     GeneratorDialog* generatorDialog() const { return m_generatorDialog; }
 
-    // A step back or forward, as undoAction and redoAction (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z)
-    // take it; nothing while the gate is held.
+    // A step back or forward, as the Edit menu's undo and redo (Ctrl+Z; Ctrl+Y and
+    // Ctrl+Shift+Z) take it; nothing while the gate is held.
     void undo();
     void redo();
     GridHistory& history() { return m_history; }
@@ -69,7 +69,6 @@ private:
     // While a kit exchange holds the gate the table is being sent or filled: the editor's
     // commands leave it alone (the main window disables them then; this covers a late event).
     bool busy() const;
-    void updateHistoryActions();
 
     MainWindow& m_main;
     PatternBytes& m_table;

@@ -13,12 +13,11 @@
 #include "files/patternformats.h"
 #include "files/rememberedfiles.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QToolButton>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -28,7 +27,18 @@ namespace {
 
 QString savedText()
 {
-    return QStringLiteral("ファイルを保存しました．");
+    return FileCommands::tr("ファイルを保存しました．");
+}
+
+// Two names for one file: the same text, or the same file on the disk (through a link, or
+// written another way).
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a == b) {
+        return true;
+    }
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace
@@ -42,15 +52,11 @@ FileCommands::FileCommands(MainWindow& main, PatternBytes& table, GridModel& gri
     , m_gate(gate)
     , m_appFolder(appFolder)
 {
-    connect(m_main.openAction, &QAction::triggered, this, &FileCommands::openFile);
-    connect(m_main.saveAsAction, &QAction::triggered, this, &FileCommands::saveFileAs);
-    connect(m_main.saveAction, &QAction::triggered, this, &FileCommands::saveFile);
-    // The picture buttons are only another way to the menu items.
-    connect(m_main.openButton, &QToolButton::clicked, m_main.openAction, &QAction::trigger);
-    connect(m_main.saveButton, &QToolButton::clicked, m_main.saveAsAction, &QAction::trigger);
-    for (std::size_t i = 0; i < m_main.exampleActions.size(); ++i) {
-        connect(m_main.exampleActions[i], &QAction::triggered, this, [this, i] { openExample(i); });
-    }
+    connect(&m_main, &MainWindow::openRequested, this, &FileCommands::openFile);
+    connect(&m_main, &MainWindow::saveAsRequested, this, &FileCommands::saveFileAs);
+    connect(&m_main, &MainWindow::saveRequested, this, &FileCommands::saveFile);
+    connect(&m_main, &MainWindow::exampleRequested, this,
+            [this](int index) { openExample(static_cast<std::size_t>(index)); });
 }
 
 std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString& title,
@@ -68,8 +74,7 @@ std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString&
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(kind == DialogKind::Open ? QFileDialog::AcceptOpen
                                                   : QFileDialog::AcceptSave);
-    const QStringList filters = {QStringLiteral("eep File (*.eep)"),
-                                 QStringLiteral("All Files (*)")};
+    const QStringList filters = {tr("eep File (*.eep)"), tr("All Files (*)")};
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     // A name typed without an extension is used as typed.
@@ -90,7 +95,7 @@ void FileCommands::openFile()
         return;
     }
     const std::optional<QString> chosen =
-        askFileName(DialogKind::Open, QStringLiteral("開く"), rememberedFileName(openDirKey));
+        askFileName(DialogKind::Open, tr("開く"), rememberedFileName(openDirKey));
     if (!chosen) {
         return;
     }
@@ -102,9 +107,10 @@ void FileCommands::openFile()
         QFile probe;
         return openForReading(m_openFileName, probe);
     }();
+    m_openFileUnread = false;
     if (opening.outcome == ReadOpening::Outcome::NotOpened) {
         // The name stays: a later Save creates that file.
-        m_main.setStatusText(StatusPanel::File, QStringLiteral("EEP file Not found"));
+        m_main.setStatusText(StatusPanel::File, tr("EEP file Not found"));
         clearTable();
         tableToGrid(m_table, m_grid);
         return;
@@ -115,16 +121,39 @@ void FileCommands::openFile()
                                      ? refusedLoad(opening)
                                      : loadEepFile(m_openFileName, m_table);
     if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
-        m_main.setStatusText(StatusPanel::Message, QStringLiteral("EEP  ファイルのオープンエラー"));
+        m_main.setStatusText(StatusPanel::Message, tr("EEP  ファイルのオープンエラー"));
     }
     // Whatever the reader managed, the grid shows the table as it now is: a grid still showing
     // the previous pattern under this file's name would be saved over this file by Save.
     tableToGrid(m_table, m_grid);
+    // The grid is not what the file holds: Save is not to replace the file unasked.
+    m_openFileUnread = loaded.outcome != EepLoadOutcome::Loaded;
     if (loaded.outcome == EepLoadOutcome::Failed || loaded.outcome == EepLoadOutcome::Refused) {
         reportLoadFailure(loaded);
         return;
     }
     rememberFileName(openDirKey, m_openFileName);
+    if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
+        // The panel's short text alone would let the user take a part for the whole.
+        showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
+                       tr("ファイル「%1」はパターンとして読み込めませんでした。\n"
+                          "%2 行目が「:」で始まるレコードの行ではありません。\n"
+                          "読み込めた所までを表示しています。")
+                           .arg(m_openFileName)
+                           .arg(loaded.lineNumber));
+    }
+}
+
+bool FileCommands::mayReplaceOpenFile()
+{
+    if (!m_openFileUnread) {
+        return true;
+    }
+    return showMessageBox(&m_main, QMessageBox::Warning, QString(),
+                          tr("「%1」はパターンとして読み込めなかったファイルです。置き換えますか？")
+                              .arg(m_openFileName),
+                          QMessageBox::Ok | QMessageBox::Cancel,
+                          QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 void FileCommands::clearTable()
@@ -138,8 +167,8 @@ void FileCommands::saveFileAs()
     if (m_gate.isBusy()) {
         return;
     }
-    const std::optional<QString> chosen = askFileName(
-        DialogKind::Save, QStringLiteral("名前を付けて保存"), rememberedFileName(saveDirKey));
+    const std::optional<QString> chosen =
+        askFileName(DialogKind::Save, tr("名前を付けて保存"), rememberedFileName(saveDirKey));
     if (!chosen) {
         return;
     }
@@ -155,7 +184,7 @@ void FileCommands::saveFileAs()
     // Any file there is asked about, one this user may write but not read included.
     if (look.exists &&
         showMessageBox(&m_main, QMessageBox::Warning, QString(),
-                       QStringLiteral("ファイルが存在します。上書きしますか？"),
+                       tr("ファイルが存在します。上書きしますか？"),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok) {
         return;
     }
@@ -172,6 +201,10 @@ void FileCommands::saveFileAs()
         return;
     }
     rememberFileName(saveDirKey, m_saveFileName);
+    // Written over the file that did not read, after the question: it holds a pattern now.
+    if (m_openFileUnread && sameFile(m_saveFileName, m_openFileName)) {
+        m_openFileUnread = false;
+    }
 }
 
 void FileCommands::saveFile()
@@ -180,9 +213,11 @@ void FileCommands::saveFile()
         return;
     }
     if (m_openFileName.isEmpty()) {
-        showInfoMessage(&m_main, 1, QStringLiteral("ファイルがオープンされていません．"));
-        m_main.setStatusText(StatusPanel::Message,
-                             QStringLiteral("ファイルがオープンされていません"));
+        showInfoMessage(&m_main, 1, tr("ファイルがオープンされていません．"));
+        m_main.setStatusText(StatusPanel::Message, tr("ファイルがオープンされていません"));
+        return;
+    }
+    if (!mayReplaceOpenFile()) {
         return;
     }
     m_saveFileName = m_openFileName;
@@ -192,6 +227,7 @@ void FileCommands::saveFile()
         reportSaveFailure(saved);
         return;
     }
+    m_openFileUnread = false;
     m_main.setStatusText(StatusPanel::Message, savedText());
 }
 
@@ -205,7 +241,7 @@ void FileCommands::openExample(std::size_t index)
     auto fail = [&](const QString& reason) {
         // Nothing has changed yet: the grid keeps the user's pattern.
         m_main.setStatusText(StatusPanel::Message, tr("サンプルを開けませんでした"));
-        showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"),
+        showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
                        tr("サンプル「%1」を開けませんでした。\n%2\nパターンは変わっていません。")
                            .arg(name, reason));
     };
@@ -214,7 +250,7 @@ void FileCommands::openExample(std::size_t index)
     if (folder.isEmpty()) {
         fail(tr("サンプルのフォルダーが見つかりません（%1）。")
                  .arg(QDir::toNativeSeparators(
-                     exampleFolderCandidates(m_appFolder).join(QStringLiteral("、")))));
+                     exampleFolderCandidates(m_appFolder).join(tr("、")))));
         return;
     }
     const QString fileName =
@@ -229,7 +265,7 @@ void FileCommands::openExample(std::size_t index)
                              ? tr("ファイル %1 はサンプルのパターンではありません。").arg(fileName)
                              : tr("ファイル %1 を読み込めません。").arg(fileName);
         if (!read.file.systemError.isEmpty()) {
-            reason += QStringLiteral("\n（%1）").arg(read.file.systemError);
+            reason += tr("\n（%1）").arg(read.file.systemError);
         }
         fail(reason);
         return;
@@ -237,6 +273,7 @@ void FileCommands::openExample(std::size_t index)
 
     // As Open fills them, so it is one step to undo; but the example is no file of the user's.
     m_openFileName.clear();
+    m_openFileUnread = false;
     m_main.setStatusText(StatusPanel::File, tr("サンプル「%1」").arg(name));
     clearTable();
     m_table = read.pattern;
@@ -246,24 +283,29 @@ void FileCommands::openExample(std::size_t index)
 void FileCommands::reportLoadFailure(const EepLoadResult& result)
 {
     // The panel has room for a short text only, like the reader's own one; the box says why.
-    m_main.setStatusText(StatusPanel::Message, QStringLiteral("EEP  ファイルの読込みエラー"));
+    m_main.setStatusText(StatusPanel::Message, tr("EEP  ファイルの読込みエラー"));
     const bool refused = result.outcome == EepLoadOutcome::Refused;
-    QString text = (refused ? QStringLiteral("ファイル「%1」は読み込みませんでした。\n%2")
-                            : QStringLiteral("ファイル「%1」を最後まで読み込めませんでした。\n%2"))
-                       .arg(m_openFileName, loadProblemText(result));
+    QString text = refused ? tr("ファイル「%1」は読み込みませんでした。\n%2")
+                                 .arg(m_openFileName, loadProblemText(result))
+                   : result.lineNumber > 0
+                       ? tr("ファイル「%1」はパターンとして読み込めませんでした。\n%2 行目: %3")
+                             .arg(m_openFileName)
+                             .arg(result.lineNumber)
+                             .arg(loadProblemText(result))
+                       : tr("ファイル「%1」を最後まで読み込めませんでした。\n%2")
+                             .arg(m_openFileName, loadProblemText(result));
     if (!result.systemError.isEmpty()) {
-        text += QStringLiteral("\n（%1）").arg(result.systemError);
+        text += tr("\n（%1）").arg(result.systemError);
     }
-    text += refused ? QStringLiteral("\nファイルからは何も読み込んでいません。")
-                    : QStringLiteral("\n読み込めた所までを表示しています。");
-    showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ読込み失敗"), text);
+    text += refused ? tr("\nファイルからは何も読み込んでいません。")
+                    : tr("\n読み込めた所までを表示しています。");
+    showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"), text);
 }
 
 void FileCommands::reportSaveFailure(const EepSaveResult& result)
 {
     m_main.setStatusText(StatusPanel::Message, saveStatusText(result));
-    showMessageBox(&m_main, QMessageBox::Critical, QStringLiteral("ﾌｧｲﾙ保存失敗"),
-                   saveFailureText(result));
+    showMessageBox(&m_main, QMessageBox::Critical, tr("ﾌｧｲﾙ保存失敗"), saveFailureText(result));
 }
 
 } // namespace mirelo

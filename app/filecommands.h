@@ -35,7 +35,8 @@ public:
     // saveAsAction: the grid into a file chosen in the save dialog, after asking before an
     // existing file is replaced.
     void saveFileAs();
-    // saveAction: the grid into the file last chosen in Open, without any question.
+    // saveAction: the grid into the file last chosen in Open, without any question, unless
+    // Open could not read that file as a pattern: then only after the user said to replace it.
     void saveFile();
     // exampleActions[index]: an example pattern into the table and the grid, as Open fills
     // them. It is not the user's file: it does not become the open file, so Save then asks for
@@ -46,6 +47,9 @@ public:
     // both empty at first.
     QString openFileName() const { return m_openFileName; }
     QString saveFileName() const { return m_saveFileName; }
+    // The open file did not read as a pattern (a line that is no record, a record past the
+    // table, a file that could not be read or was refused): Save asks before replacing it.
+    bool openFileDidNotRead() const { return m_openFileUnread; }
 
 private:
     enum class DialogKind
@@ -59,6 +63,8 @@ private:
     // The table cleared, as Open does before it reads, and the message panel says so.
     void clearTable();
     void reportLoadFailure(const EepLoadResult& result);
+    // True when the user wants the file that did not read replaced (or it read well).
+    bool mayReplaceOpenFile();
     void reportSaveFailure(const EepSaveResult& result);
 
     MainWindow& m_main;
@@ -68,6 +74,7 @@ private:
     QString m_appFolder;
     QString m_openFileName;
     QString m_saveFileName;
+    bool m_openFileUnread = false;
 };
 
 } // namespace mirelo

@@ -1,5 +1,6 @@
 #include "app/filemessages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 
@@ -11,29 +12,32 @@ QString kindText(FileKind kind)
 {
     switch (kind) {
     case FileKind::Folder:
-        return QStringLiteral("フォルダー");
+        return QCoreApplication::translate("mirelo::FileMessages", "フォルダー");
     case FileKind::Pipe:
-        return QStringLiteral("名前付きパイプ");
+        return QCoreApplication::translate("mirelo::FileMessages", "名前付きパイプ");
     case FileKind::Socket:
-        return QStringLiteral("ソケット");
+        return QCoreApplication::translate("mirelo::FileMessages", "ソケット");
     case FileKind::Device:
-        return QStringLiteral("デバイス");
+        return QCoreApplication::translate("mirelo::FileMessages", "デバイス");
     case FileKind::Regular:
     case FileKind::Special:
         break;
     }
-    return QStringLiteral("特別なファイル");
+    return QCoreApplication::translate("mirelo::FileMessages", "特別なファイル");
 }
 
 // The bound, and for a known size (not below 0) that size.
 QString sizeRefusalText(qint64 size)
 {
     const QLocale numbers(QLocale::Japanese);
-    const QString bound = QStringLiteral("読み込める大きさ（%1 バイトまで）を超えています。")
-                              .arg(numbers.toString(largestReadableFileSize));
+    const QString bound =
+        QCoreApplication::translate("mirelo::FileMessages",
+                                    "読み込める大きさ（%1 バイトまで）を超えています。")
+            .arg(numbers.toString(largestReadableFileSize));
     return size < 0
                ? bound
-               : QStringLiteral("大きさが %1 バイトあり、%2").arg(numbers.toString(size), bound);
+               : QCoreApplication::translate("mirelo::FileMessages", "大きさが %1 バイトあり、%2")
+                     .arg(numbers.toString(size), bound);
 }
 
 QString hexAddress(int value)
@@ -47,27 +51,35 @@ QString saveProblemText(SaveProblem problem)
     case SaveProblem::None:
         break;
     case SaveProblem::NoName:
-        return QStringLiteral("保存するファイルの名前がありません。");
+        return QCoreApplication::translate("mirelo::FileMessages",
+                                           "保存するファイルの名前がありません。");
     case SaveProblem::IsFolder:
-        return QStringLiteral("同じ名前のフォルダーがあります。");
+        return QCoreApplication::translate("mirelo::FileMessages",
+                                           "同じ名前のフォルダーがあります。");
     case SaveProblem::NotRegular:
-        return QStringLiteral("同じ名前の、ファイルではないもの（デバイスなど）があります。");
+        return QCoreApplication::translate(
+            "mirelo::FileMessages", "同じ名前の、ファイルではないもの（デバイスなど）があります。");
     case SaveProblem::FolderMissing:
-        return QStringLiteral("保存先のフォルダーが見つかりません。");
+        return QCoreApplication::translate("mirelo::FileMessages",
+                                           "保存先のフォルダーが見つかりません。");
     case SaveProblem::FileReadOnly:
-        return QStringLiteral("ファイルが書き込み禁止になっています。");
+        return QCoreApplication::translate("mirelo::FileMessages",
+                                           "ファイルが書き込み禁止になっています。");
     case SaveProblem::FolderReadOnly:
-        return QStringLiteral("保存先のフォルダーに書き込めません。");
+        return QCoreApplication::translate("mirelo::FileMessages",
+                                           "保存先のフォルダーに書き込めません。");
     case SaveProblem::CannotCreate:
         break;
     case SaveProblem::DiskFull:
-        return QStringLiteral("ディスクの空き容量が足りません。");
+        return QCoreApplication::translate("mirelo::FileMessages",
+                                           "ディスクの空き容量が足りません。");
     case SaveProblem::WriteFailed:
-        return QStringLiteral("ファイルに書き込めません。");
+        return QCoreApplication::translate("mirelo::FileMessages", "ファイルに書き込めません。");
     case SaveProblem::ReplaceFailed:
-        return QStringLiteral("書き込んだ内容で元のファイルを置き換えられません。");
+        return QCoreApplication::translate("mirelo::FileMessages",
+                                           "書き込んだ内容で元のファイルを置き換えられません。");
     }
-    return QStringLiteral("ファイルを作成できません。");
+    return QCoreApplication::translate("mirelo::FileMessages", "ファイルを作成できません。");
 }
 
 } // namespace
@@ -79,8 +91,11 @@ QString readRefusalText(ReadRefusal refusal, const FileLook& look)
         break;
     case ReadRefusal::NotAFile:
         return look.kind == FileKind::Folder
-                   ? QStringLiteral("フォルダーで、ファイルではありません。")
-                   : QStringLiteral("%1で、普通のファイルではありません。").arg(kindText(look.kind));
+                   ? QCoreApplication::translate("mirelo::FileMessages",
+                                                 "フォルダーで、ファイルではありません。")
+                   : QCoreApplication::translate("mirelo::FileMessages",
+                                                 "%1で、普通のファイルではありません。")
+                         .arg(kindText(look.kind));
     case ReadRefusal::TooLarge:
         return sizeRefusalText(look.size);
     }
@@ -90,9 +105,12 @@ QString readRefusalText(ReadRefusal refusal, const FileLook& look)
 QString replaceRefusalText(const FileLook& look)
 {
     if (look.kind == FileKind::Folder) {
-        return QStringLiteral("同じ名前のフォルダーがあります。");
+        return QCoreApplication::translate("mirelo::FileMessages",
+                                           "同じ名前のフォルダーがあります。");
     }
-    return QStringLiteral("同じ名前の%1があります。ファイルではないので置き換えません。")
+    return QCoreApplication::translate(
+               "mirelo::FileMessages",
+               "同じ名前の%1があります。ファイルではないので置き換えません。")
         .arg(kindText(look.kind));
 }
 
@@ -102,11 +120,13 @@ QString loadProblemText(const EepLoadResult& result)
     case EepLoadProblem::None:
         break;
     case EepLoadProblem::CannotOpen:
-        return QStringLiteral("ファイルを開けません。");
+        return QCoreApplication::translate("mirelo::FileMessages", "ファイルを開けません。");
     case EepLoadProblem::ReadFailed:
-        return QStringLiteral("ファイルを読み込めません。");
+        return QCoreApplication::translate("mirelo::FileMessages", "ファイルを読み込めません。");
     case EepLoadProblem::PastTable:
-        return QStringLiteral("番地 %1 のレコードがバッファーの範囲（0000～%2）を超えています。")
+        return QCoreApplication::translate(
+                   "mirelo::FileMessages",
+                   "番地 %1 のレコードがバッファーの範囲（0000～%2）を超えています。")
             .arg(hexAddress(result.failedAddress), hexAddress(eepSlotLimit - 1));
     case EepLoadProblem::NotAFile:
         return readRefusalText(ReadRefusal::NotAFile, result.look);
@@ -118,21 +138,25 @@ QString loadProblemText(const EepLoadResult& result)
 
 QString saveStatusText(const EepSaveResult& result)
 {
-    return result.saved ? QStringLiteral("ファイルを保存しました．")
-                        : QStringLiteral("保存できませんでした．");
+    return result.saved
+               ? QCoreApplication::translate("mirelo::FileMessages", "ファイルを保存しました．")
+               : QCoreApplication::translate("mirelo::FileMessages", "保存できませんでした．");
 }
 
 QString saveFailureText(const EepSaveResult& result)
 {
     const QString reason =
         result.refused ? replaceRefusalText(result.look) : saveProblemText(result.problem);
-    QString text = QStringLiteral("ファイル「%1」を保存できませんでした。\n%2")
+    QString text = QCoreApplication::translate("mirelo::FileMessages",
+                                               "ファイル「%1」を保存できませんでした。\n%2")
                        .arg(QDir::toNativeSeparators(result.fileName), reason);
     if (!result.systemError.isEmpty()) {
-        text += QStringLiteral("\n（%1）").arg(result.systemError);
+        text +=
+            QCoreApplication::translate("mirelo::FileMessages", "\n（%1）").arg(result.systemError);
     }
     if (result.oldFileKept) {
-        text += QStringLiteral("\n元のファイルは変更されていません。");
+        text += QCoreApplication::translate("mirelo::FileMessages",
+                                            "\n元のファイルは変更されていません。");
     }
     return text;
 }

@@ -6,7 +6,6 @@
 #include "info/helpviewer.h"
 #include "info/modewindow.h"
 
-#include <QAction>
 #include <QFileInfo>
 
 namespace mirelo {
@@ -19,9 +18,9 @@ InfoCommands::InfoCommands(MainWindow& main, const QString& appFolder, QPointer<
     , m_language(language)
     , m_about(about)
 {
-    connect(m_main.modeWindowAction, &QAction::triggered, this, &InfoCommands::showModeWindow);
-    connect(m_main.helpAction, &QAction::triggered, this, &InfoCommands::showHelp);
-    connect(m_main.aboutAction, &QAction::triggered, this, &InfoCommands::showAboutBox);
+    connect(&m_main, &MainWindow::modeWindowRequested, this, &InfoCommands::showModeWindow);
+    connect(&m_main, &MainWindow::helpRequested, this, &InfoCommands::showHelp);
+    connect(&m_main, &MainWindow::aboutRequested, this, &InfoCommands::showAboutBox);
 }
 
 InfoCommands::~InfoCommands() = default;

@@ -12,7 +12,6 @@
 #include "files/examplepatterns.h"
 
 #include <QActionGroup>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -124,6 +123,7 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
     setCentralWidget(client);
     buildControls(client);
     buildMenus();
+    connectRequests();
     applyPalette();
 
     statusPanels = new StatusBar(this);
@@ -137,10 +137,10 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
         if (busy) {
             // Disabling the control that has the focus sends the focus elsewhere: remember
             // where it was, to give it back when the command is over.
-            QWidget* focus = QApplication::focusWidget();
-            m_focusBeforeBusy = focus && focus->window() == this ? focus : nullptr;
+            m_focusBeforeBusy = focusWidget();
         }
         setCommandsEnabled(!busy);
+        updateHistoryActions();
         if (!busy) {
             if (m_focusBeforeBusy && m_focusBeforeBusy->isEnabled() &&
                 m_focusBeforeBusy->isVisible()) {
@@ -179,17 +179,14 @@ void MainWindow::buildControls(QWidget* client)
     clientLayout->setContentsMargins(0, 0, 0, 0);
     clientLayout->addWidget(clientFrame);
 
-    openButton = pictureButton(clientFrame, "openButton", QStringLiteral("開く"),
-                               QStringLiteral("開く"), QStringLiteral(":/icons/open.png"));
-    saveButton =
-        pictureButton(clientFrame, "saveButton", QStringLiteral("保存"),
-                      QStringLiteral("名前を付けて保存"), QStringLiteral(":/icons/save.png"));
-    readButton =
-        pictureButton(clientFrame, "readButton", QStringLiteral("読出し"),
-                      QStringLiteral("データの読出し"), QStringLiteral(":/icons/read.png"));
-    writeButton =
-        pictureButton(clientFrame, "writeButton", QStringLiteral("書込み"),
-                      QStringLiteral("データの書込み"), QStringLiteral(":/icons/write.png"));
+    openButton = pictureButton(clientFrame, "openButton", tr("開く"), tr("開く"),
+                               QStringLiteral(":/icons/open.png"));
+    saveButton = pictureButton(clientFrame, "saveButton", tr("保存"), tr("名前を付けて保存"),
+                               QStringLiteral(":/icons/save.png"));
+    readButton = pictureButton(clientFrame, "readButton", tr("読出し"), tr("データの読出し"),
+                               QStringLiteral(":/icons/read.png"));
+    writeButton = pictureButton(clientFrame, "writeButton", tr("書込み"), tr("データの書込み"),
+                                QStringLiteral(":/icons/write.png"));
     // Keys of their own, clear of every standard one (Ctrl+R is Refresh or Replace on some
     // desktops, Ctrl+W closes).
     readButton->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
@@ -197,20 +194,20 @@ void MainWindow::buildControls(QWidget* client)
 
     instructionsLabel = new QLabel(clientFrame);
     instructionsLabel->setObjectName(QStringLiteral("instructionsLabel"));
-    instructionsLabel->setText(QStringLiteral(
-        "下表のデータを変更し、マイコンに書きこむと、各LEDの点滅タイミングや点滅方法を変更する"
-        "ことができます。変更は、セルを選択して数値を入力してください。"));
+    instructionsLabel->setText(
+        tr("下表のデータを変更し、マイコンに書きこむと、各LEDの点滅タイミングや点滅方法を変更する"
+           "ことができます。変更は、セルを選択して数値を入力してください。"));
     instructionsLabel->setWordWrap(true);
     instructionsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    copyLed1To2Button = new QPushButton(QStringLiteral("コピー　：　LED1 -≫ LED2"), clientFrame);
+    copyLed1To2Button = new QPushButton(tr("コピー　：　LED1 -≫ LED2"), clientFrame);
     copyLed1To2Button->setObjectName(QStringLiteral("copyLed1To2Button"));
-    copyLed2To1Button = new QPushButton(QStringLiteral("コピー　：　LED1 ≪- LED2"), clientFrame);
+    copyLed2To1Button = new QPushButton(tr("コピー　：　LED1 ≪- LED2"), clientFrame);
     copyLed2To1Button->setObjectName(QStringLiteral("copyLed2To1Button"));
 
     const QFont bold = proportionalFont(9, true);
-    rowCaptions[0] = new QLabel(QStringLiteral("Mode"), clientFrame);
-    rowCaptions[1] = new QLabel(QStringLiteral("Time"), clientFrame);
+    rowCaptions[0] = new QLabel(tr("Mode"), clientFrame);
+    rowCaptions[1] = new QLabel(tr("Time"), clientFrame);
     for (int i = 0; i < 2; ++i) {
         rowCaptions[i]->setObjectName(QStringLiteral("rowCaption%1").arg(i));
         rowCaptions[i]->setFont(bold);
@@ -225,15 +222,15 @@ void MainWindow::buildControls(QWidget* client)
         combo->setEditable(false);
         // Wide enough for every entry, whichever is chosen.
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        combo->setToolTip(QStringLiteral("LED%1のモードを設定値で全て埋めます。").arg(led));
-        combo->setAccessibleName(QStringLiteral("LED%1 モード").arg(led));
+        combo->setToolTip(tr("LED%1のモードを設定値で全て埋めます。").arg(led));
+        combo->setAccessibleName(tr("LED%1 モード").arg(led));
         // The entries come later, from the editor's commands: the list widens for them then.
         connect(combo->model(), &QAbstractItemModel::rowsInserted, this, &MainWindow::applySizes);
         modeLists[i] = combo;
 
-        auto* run = new QPushButton(QStringLiteral("実行"), clientFrame);
+        auto* run = new QPushButton(tr("実行"), clientFrame);
         run->setObjectName(QStringLiteral("timeFillButton%1").arg(led));
-        run->setAccessibleName(QStringLiteral("LED%1 時間 実行").arg(led));
+        run->setAccessibleName(tr("LED%1 時間 実行").arg(led));
         timeFillButtons[i] = run;
 
         auto* time = new QLineEdit(clientFrame);
@@ -241,9 +238,8 @@ void MainWindow::buildControls(QWidget* client)
         time->setMaxLength(3);
         time->setAlignment(Qt::AlignCenter);
         time->setToolTip(
-            QStringLiteral("LED%1の時間データを設定値で全て埋めます。+/-記号が使用できます。")
-                .arg(led));
-        time->setAccessibleName(QStringLiteral("LED%1 時間").arg(led));
+            tr("LED%1の時間データを設定値で全て埋めます。+/-記号が使用できます。").arg(led));
+        time->setAccessibleName(tr("LED%1 時間").arg(led));
         timeBoxes[i] = time;
     }
 
@@ -418,8 +414,8 @@ void MainWindow::buildMenus()
         return m;
     };
 
-    fileMenu = menu("fileMenu", QStringLiteral("ファイル(&F)"));
-    openAction = action(fileMenu, "openAction", QStringLiteral("開く(&O)..."));
+    fileMenu = menu("fileMenu", tr("ファイル(&F)"));
+    openAction = action(fileMenu, "openAction", tr("開く(&O)..."));
     openAction->setShortcuts(standardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
     examplesMenu = fileMenu->addMenu(tr("サンプルを開く(&E)"));
     examplesMenu->setObjectName(QStringLiteral("examplesMenu"));
@@ -433,26 +429,26 @@ void MainWindow::buildMenus()
         exampleActions.push_back(a);
     }
     fileMenu->addSeparator();
-    saveAction = action(fileMenu, "saveAction", QStringLiteral("上書き保存(&S)"));
+    saveAction = action(fileMenu, "saveAction", tr("上書き保存(&S)"));
     saveAction->setShortcuts(standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
-    saveAsAction = action(fileMenu, "saveAsAction", QStringLiteral("名前を付けて保存(&A)..."));
+    saveAsAction = action(fileMenu, "saveAsAction", tr("名前を付けて保存(&A)..."));
     saveAsAction->setShortcuts(
         standardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     fileMenu->addSeparator();
-    exitAction = action(fileMenu, "exitAction", QStringLiteral("終了(&X)"));
+    exitAction = action(fileMenu, "exitAction", tr("終了(&X)"));
 
     // Undo and redo come first, once there is a history (useHistory()).
-    editMenu = menu("editMenu", QStringLiteral("編集(&E)"));
+    editMenu = menu("editMenu", tr("編集(&E)"));
     buildGridCommands();
     editMenu->addSeparator();
     generateAction = action(editMenu, "generateAction", tr("パターン生成(&G)..."));
 
-    viewMenu = menu("viewMenu", QStringLiteral("表示(&V)"));
-    statusBarAction = action(viewMenu, "statusBarAction", QStringLiteral("ｽﾃｰﾀｽ ﾊﾞｰ(&B)"));
+    viewMenu = menu("viewMenu", tr("表示(&V)"));
+    statusBarAction = action(viewMenu, "statusBarAction", tr("ｽﾃｰﾀｽ ﾊﾞｰ(&B)"));
     statusBarAction->setCheckable(true);
     statusBarAction->setChecked(true);
     viewMenu->addSeparator();
-    previewAction = action(viewMenu, "previewAction", QStringLiteral("プレビュー(&P)"));
+    previewAction = action(viewMenu, "previewAction", tr("プレビュー(&P)"));
     previewAction->setShortcut(QKeySequence(Qt::Key_F5));
     viewMenu->addSeparator();
     languageMenu = viewMenu->addMenu(tr("言語(&L)"));
@@ -469,23 +465,21 @@ void MainWindow::buildMenus()
         languages->addAction(a);
     }
 
-    toolsMenu = menu("toolsMenu", QStringLiteral("ツール(&T)"));
-    clearBufferAction =
-        action(toolsMenu, "clearBufferAction", QStringLiteral("バッファクリア(&C)"));
+    toolsMenu = menu("toolsMenu", tr("ツール(&T)"));
+    clearBufferAction = action(toolsMenu, "clearBufferAction", tr("バッファクリア(&C)"));
     toolsMenu->addSeparator();
-    restoreDefaultAction = action(toolsMenu, "restoreDefaultAction",
-                                  QStringLiteral("点滅データをデフォルトに戻す(&D)"));
-    verifyAfterWriteAction =
-        action(toolsMenu, "verifyAfterWriteAction", QStringLiteral("書込み後に照合(&V)"));
+    restoreDefaultAction =
+        action(toolsMenu, "restoreDefaultAction", tr("点滅データをデフォルトに戻す(&D)"));
+    verifyAfterWriteAction = action(toolsMenu, "verifyAfterWriteAction", tr("書込み後に照合(&V)"));
     verifyAfterWriteAction->setCheckable(true);
     toolsMenu->addSeparator();
-    portCheckAction = action(toolsMenu, "portCheckAction", QStringLiteral("通信確認(&O)..."));
+    portCheckAction = action(toolsMenu, "portCheckAction", tr("通信確認(&O)..."));
 
-    helpMenu = menu("helpMenu", QStringLiteral("ヘルプ(&H)"));
-    modeWindowAction = action(helpMenu, "modeWindowAction", QStringLiteral("LEDモードについて"));
+    helpMenu = menu("helpMenu", tr("ヘルプ(&H)"));
+    modeWindowAction = action(helpMenu, "modeWindowAction", tr("LEDモードについて"));
     helpMenu->addSeparator();
-    helpAction = action(helpMenu, "helpAction", QStringLiteral("ヘルプ(&H)"));
-    aboutAction = action(helpMenu, "aboutAction", QStringLiteral("バージョン情報(&A)"));
+    helpAction = action(helpMenu, "helpAction", tr("ヘルプ(&H)"));
+    aboutAction = action(helpMenu, "aboutAction", tr("バージョン情報(&A)"));
 
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
     connect(statusBarAction, &QAction::toggled, this,
@@ -542,15 +536,178 @@ void MainWindow::useHistory(const QUndoStack& history)
         return;
     }
     // Qt's own actions for a stack: enabled while there is a step to take, and taking it.
-    undoAction = history.createUndoAction(this, QStringLiteral("元に戻す(&U)"));
+    undoAction = history.createUndoAction(this, tr("元に戻す(&U)"));
     undoAction->setObjectName(QStringLiteral("undoAction"));
     undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    redoAction = history.createRedoAction(this, QStringLiteral("やり直し(&R)"));
+    redoAction = history.createRedoAction(this, tr("やり直し(&R)"));
     redoAction->setObjectName(QStringLiteral("redoAction"));
     redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     QAction* first = editMenu->actions().value(0);
     editMenu->insertActions(first, {undoAction, redoAction});
+    m_history = &history;
+    // Connected after the actions' own connections: the gate has the last word.
+    connect(&history, &QUndoStack::canUndoChanged, this, &MainWindow::updateHistoryActions);
+    connect(&history, &QUndoStack::canRedoChanged, this, &MainWindow::updateHistoryActions);
+    updateHistoryActions();
+}
+
+void MainWindow::updateHistoryActions()
+{
+    if (!m_history) {
+        return;
+    }
+    undoAction->setEnabled(!m_gate.isBusy() && m_history->canUndo());
+    redoAction->setEnabled(!m_gate.isBusy() && m_history->canRedo());
+}
+
+QList<QAction*> MainWindow::historyActions() const
+{
+    QList<QAction*> actions;
+    for (QAction* a : {undoAction, redoAction}) {
+        if (a) {
+            actions.append(a);
+        }
+    }
+    return actions;
+}
+
+void MainWindow::connectRequests()
+{
+    connect(openButton, &QToolButton::clicked, this, &MainWindow::openRequested);
+    connect(openAction, &QAction::triggered, this, &MainWindow::openRequested);
+    connect(saveAction, &QAction::triggered, this, &MainWindow::saveRequested);
+    connect(saveButton, &QToolButton::clicked, this, &MainWindow::saveAsRequested);
+    connect(saveAsAction, &QAction::triggered, this, &MainWindow::saveAsRequested);
+    for (std::size_t i = 0; i < exampleActions.size(); ++i) {
+        connect(exampleActions[i], &QAction::triggered, this,
+                [this, i] { emit exampleRequested(static_cast<int>(i)); });
+    }
+
+    connect(readButton, &QToolButton::clicked, this, &MainWindow::readRequested);
+    connect(writeButton, &QToolButton::clicked, this, &MainWindow::writeRequested);
+    connect(restoreDefaultAction, &QAction::triggered, this, &MainWindow::restoreDefaultRequested);
+    connect(portCheckAction, &QAction::triggered, this, &MainWindow::portCheckRequested);
+    // The user's own turning of it; setVerifiesAfterWrite() is not.
+    connect(verifyAfterWriteAction, &QAction::triggered, this,
+            &MainWindow::verifyAfterWriteChanged);
+
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int led = static_cast<int>(i) + 1;
+        // `activated` is the user's choice only; the lists' own index changes are not.
+        connect(modeLists[i], &QComboBox::activated, this,
+                [this, led](int entry) { emit modeChosen(led, entry); });
+        connect(timeBoxes[i], &QLineEdit::textChanged, this,
+                [this, led] { emit timeTextChanged(led); });
+        const auto fill = [this, i, led] { emit timeFillRequested(led, timeBoxes[i]->text()); };
+        connect(timeBoxes[i], &QLineEdit::returnPressed, this, fill);
+        connect(timeFillButtons[i], &QPushButton::clicked, this, fill);
+    }
+    connect(copyLed1To2Button, &QPushButton::clicked, this,
+            [this] { emit ledCopyRequested(1, 2); });
+    connect(copyLed2To1Button, &QPushButton::clicked, this,
+            [this] { emit ledCopyRequested(2, 1); });
+    connect(clearBufferAction, &QAction::triggered, this, &MainWindow::clearBufferRequested);
+
+    for (const auto& [action, command] : editActions()) {
+        connect(action, &QAction::triggered, this,
+                [this, command = command] { emit editRequested(command); });
+    }
+
+    connect(previewAction, &QAction::triggered, this, &MainWindow::previewRequested);
+    const std::pair<QAction*, LanguageChoice> languages[] = {
+        {japaneseAction, LanguageChoice::Japanese},
+        {englishAction, LanguageChoice::English},
+        {systemLanguageAction, LanguageChoice::System},
+    };
+    for (const auto& [action, choice] : languages) {
+        connect(action, &QAction::triggered, this,
+                [this, choice = choice] { emit languageChosen(choice); });
+    }
+    connect(modeWindowAction, &QAction::triggered, this, &MainWindow::modeWindowRequested);
+    connect(helpAction, &QAction::triggered, this, &MainWindow::helpRequested);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::aboutRequested);
+}
+
+std::vector<std::pair<QAction*, MainWindow::EditCommand>> MainWindow::editActions() const
+{
+    return {{cutAction, EditCommand::Cut},
+            {copyAction, EditCommand::Copy},
+            {pasteAction, EditCommand::Paste},
+            {deleteAction, EditCommand::Delete},
+            {selectAllAction, EditCommand::SelectAll},
+            {insertStepsAction, EditCommand::InsertSteps},
+            {removeStepsAction, EditCommand::RemoveSteps},
+            {generateAction, EditCommand::Generate}};
+}
+
+void MainWindow::setEditCommandEnabled(EditCommand command, bool enabled)
+{
+    for (const auto& [action, its] : editActions()) {
+        if (its == command) {
+            action->setEnabled(enabled);
+        }
+    }
+}
+
+void MainWindow::showGrid(GridModel* grid)
+{
+    patternGrid->setGridModel(grid);
+}
+
+GridTableModel* MainWindow::gridCells() const
+{
+    return patternGrid->tableModel();
+}
+
+void MainWindow::focusGrid()
+{
+    raise();
+    activateWindow();
+    patternGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::showProgress(int done, int total)
+{
+    statusPanels->showProgress(done, total);
+}
+
+void MainWindow::hideProgress()
+{
+    statusPanels->hideProgress();
+}
+
+void MainWindow::setModeEntries(const QStringList& entries)
+{
+    for (QComboBox* list : modeLists) {
+        list->clear();
+        list->addItems(entries);
+        list->setCurrentIndex(0);
+    }
+}
+
+void MainWindow::clearTimeBox(int led)
+{
+    if (led >= 1 && led <= 4) {
+        timeBoxes[static_cast<std::size_t>(led - 1)]->clear();
+    }
+}
+
+bool MainWindow::verifiesAfterWrite() const
+{
+    return verifyAfterWriteAction->isChecked();
+}
+
+void MainWindow::setVerifiesAfterWrite(bool verify)
+{
+    verifyAfterWriteAction->setChecked(verify);
+}
+
+void MainWindow::setLanguageChoice(LanguageChoice choice)
+{
+    japaneseAction->setChecked(choice == LanguageChoice::Japanese);
+    englishAction->setChecked(choice == LanguageChoice::English);
+    systemLanguageAction->setChecked(choice == LanguageChoice::System);
 }
 
 void MainWindow::setStatusText(StatusPanel panel, const QString& text)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/statusbar.h"
+#include "common/language.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -22,35 +24,138 @@ class QUndoStack;
 namespace mirelo {
 
 class BusyGate;
+class GridModel;
+class GridTableModel;
 class PatternGridView;
 class TimeLegend;
 
-// The main window: the controls in their arrangement, the menus and the status bar. It lays
-// things out and reports what the user does; the command handlers that own each control's
-// behaviour connect to the controls and actions below.
+// The main window: the controls in their arrangement, the menus and the status bar. It owns
+// its controls: it tells what the user asked for by its signals, and shows what the command
+// handlers give it through its setters; no handler reaches a control itself.
 //
 // The arrangement is the one drawn in twips, kept by layouts: at the drawn font every control
 // has its drawn size, and where a text needs more (a larger font, a high-resolution screen, a
 // longer translation) the control grows and the others make room. The window can be resized
 // and maximised; the grid takes the room beyond what the controls need.
+//
+// While an exchange holds the busy gate, every command is disabled (Exit excepted), and a close
+// is put off until the gate is free; the focus then goes back where it was.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // The Edit menu's commands on the grid's range (also in the grid's context menu) and the
+    // generator, which the editor's commands enable and disable.
+    enum class EditCommand
+    {
+        Cut,
+        Copy,
+        Paste,
+        Delete,
+        SelectAll,
+        InsertSteps,
+        RemoveSteps,
+        Generate,
+    };
+    Q_ENUM(EditCommand)
+
     explicit MainWindow(BusyGate& gate, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Undo and redo of `history`, which must outlive the window; once.
+    // Undo and redo of `history`, which must outlive the window; once. They are enabled while
+    // the history has a step to take and no exchange holds the gate.
     void useHistory(const QUndoStack& history);
+    // Undo and redo, for another window whose keys should take them too (the preview).
+    QList<QAction*> historyActions() const;
+
+    // The grid shows `grid` (which must outlive the window), and the column tools stand above
+    // its columns.
+    void showGrid(GridModel* grid);
+    // The grid's cells as an item model, for a view of them elsewhere; none before showGrid.
+    GridTableModel* gridCells() const;
+    // The window raised and active, and the keys to the grid.
+    void focusGrid();
 
     void setStatusText(StatusPanel panel, const QString& text);
     QString statusText(StatusPanel panel) const;
+    // The progress of an exchange in the message panel's place, and the panel back.
+    void showProgress(int done, int total);
+    void hideProgress();
+
+    // The four mode lists' entries, entry 0 chosen in each.
+    void setModeEntries(const QStringList& entries);
+    // LED n's (1 to 4) time box emptied after a fill.
+    void clearTimeBox(int led);
+
+    // "書込み後に照合(&V)".
+    bool verifiesAfterWrite() const;
+    void setVerifiesAfterWrite(bool verify);
+    // "言語(&L)": which of the three is checked.
+    void setLanguageChoice(LanguageChoice choice);
+
+    void setEditCommandEnabled(EditCommand command, bool enabled);
 
     // The window's drawn place and outer size, frame included, in pixels.
     static QRect defaultOuterPlace();
     // The drawn size less the window's frame, or what the controls and the legend need when
     // that is more.
     QSize defaultSize() const;
+
+signals:
+    // The file commands: "開く(&O)..." and its picture button, "上書き保存(&S)",
+    // "名前を付けて保存(&A)..." and its picture button, and "サンプルを開く(&E)"'s example
+    // `index` (in the order of examplePatterns()).
+    void openRequested();
+    void saveRequested();
+    void saveAsRequested();
+    void exampleRequested(int index);
+    // The kit: "読出し", "書込み", "点滅データをデフォルトに戻す(&D)", "通信確認(&O)...", and the
+    // verify option turned on or off.
+    void readRequested();
+    void writeRequested();
+    void restoreDefaultRequested();
+    void portCheckRequested();
+    void verifyAfterWriteChanged(bool verify);
+    // The column tools: an entry chosen in LED n's mode list (by the user only); LED n's time
+    // box's text changed (by anyone, its emptying after a fill included); a fill asked for with
+    // Enter in the box or its "実行"; an LED copied onto another; "バッファクリア(&C)".
+    void modeChosen(int led, int entry);
+    void timeTextChanged(int led);
+    void timeFillRequested(int led, const QString& text);
+    void ledCopyRequested(int fromLed, int toLed);
+    void clearBufferRequested();
+    // The Edit menu's (and the grid's context menu's) commands.
+    void editRequested(mirelo::MainWindow::EditCommand command);
+    // "プレビュー(&P)", "言語(&L)", "LEDモードについて", "ヘルプ(&H)", "バージョン情報(&A)".
+    void previewRequested();
+    void languageChosen(mirelo::LanguageChoice choice);
+    void modeWindowRequested();
+    void helpRequested();
+    void aboutRequested();
+    // The window is closing for good: the port is to be closed and the program to end.
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildControls(QWidget* client);
+    void buildMenus();
+    void buildGridCommands();
+    // Every control its drawn size or what its text needs, and the column tools above the
+    // grid's columns; again whenever the font or the grid's headings change.
+    void applySizes();
+    // The window's grey (on a light palette) and the pictures drawn for the palette; again
+    // whenever the application's palette changes.
+    void applyPalette();
+    // The controls' and the menu items' signals to the window's own.
+    void connectRequests();
+    std::vector<std::pair<QAction*, EditCommand>> editActions() const;
+    void setCommandsEnabled(bool enabled);
+    // Undo and redo as the history and the gate allow.
+    void updateHistoryActions();
 
     // Controls, by their names in the layout.
     QLabel* clientFrame = nullptr;
@@ -113,29 +218,9 @@ public:
     QAction* helpAction = nullptr;
     QAction* aboutAction = nullptr;
 
-signals:
-    // The window is closing for good: the port is to be closed and the program to end.
-    void closing();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    void buildControls(QWidget* client);
-    void buildMenus();
-    void buildGridCommands();
-    // Every control its drawn size or what its text needs, and the column tools above the
-    // grid's columns; again whenever the font or the grid's headings change.
-    void applySizes();
-    // The window's grey (on a light palette) and the pictures drawn for the palette; again
-    // whenever the application's palette changes.
-    void applyPalette();
-    void setCommandsEnabled(bool enabled);
-
     BusyGate& m_gate;
     bool m_closeWhenIdle = false;
+    const QUndoStack* m_history = nullptr;
     QGridLayout* m_tools = nullptr;
     QScrollArea* m_legendArea = nullptr;
     // The control that had the focus when a command disabled the window.

@@ -6,7 +6,7 @@
 #include "common/busygate.h"
 #include "common/messages.h"
 #include "editor/gridmodel.h"
-#include "editor/patterngridview.h"
+#include "editor/gridtablemodel.h"
 #include "editor/previewwindow.h"
 #include "editor/timelineview.h"
 #include "files/eepcodec.h"
@@ -84,7 +84,7 @@ PreviewCommands::PreviewCommands(MainWindow& main, BusyGate& gate, const Playbac
     , m_gate(gate)
     , m_clock(clock)
 {
-    connect(m_main.previewAction, &QAction::triggered, this, &PreviewCommands::showPreview);
+    connect(&m_main, &MainWindow::previewRequested, this, &PreviewCommands::showPreview);
     connect(&m_gate, &BusyGate::busyChanged, this, [this](bool busy) {
         if (m_preview) {
             m_preview->setEditingEnabled(!busy);
@@ -100,7 +100,7 @@ PreviewWindow* PreviewCommands::previewWindow() const
 void PreviewCommands::showPreview()
 {
     if (!m_preview) {
-        GridTableModel* cells = m_main.patternGrid->tableModel();
+        GridTableModel* cells = m_main.gridCells();
         if (!cells) {
             return; // the grid has no model yet: nothing to play
         }
@@ -109,10 +109,8 @@ void PreviewCommands::showPreview()
         m_preview->setEditingEnabled(!m_gate.isBusy());
         // The Edit menu's undo and redo keys work while the preview has the focus: the timeline
         // edits the grid, so its edits are undone where they were made.
-        m_preview->addAction(m_main.undoAction);
-        m_preview->addAction(m_main.redoAction);
-        connect(m_preview, &PreviewWindow::gridCellRequested, this,
-                &PreviewCommands::showGridCell);
+        m_preview->addActions(m_main.historyActions());
+        connect(m_preview, &PreviewWindow::gridCellRequested, this, &PreviewCommands::showGridCell);
         connect(m_preview, &PreviewWindow::saveImageRequested, this,
                 &PreviewCommands::saveTimelineImage);
         placeBeside(*m_preview, m_main);
@@ -122,14 +120,12 @@ void PreviewCommands::showPreview()
 
 void PreviewCommands::showGridCell(int row, int col)
 {
-    GridModel* grid = m_main.patternGrid->gridModel();
-    if (!grid || m_gate.isBusy()) {
+    GridTableModel* cells = m_main.gridCells();
+    if (!cells || m_gate.isBusy()) {
         return;
     }
-    grid->setCurrentCell(row, col);
-    m_main.raise();
-    m_main.activateWindow();
-    m_main.patternGrid->setFocus(Qt::OtherFocusReason);
+    cells->grid().setCurrentCell(row, col);
+    m_main.focusGrid();
 }
 
 void PreviewCommands::saveTimelineImage()
@@ -137,9 +133,8 @@ void PreviewCommands::saveTimelineImage()
     if (!m_preview || m_gate.isBusy()) {
         return;
     }
-    const QString folder = m_imageName.isEmpty()
-                               ? dialogFolderFor(rememberedFileName(saveDirKey))
-                               : QFileInfo(m_imageName).absolutePath();
+    const QString folder = m_imageName.isEmpty() ? dialogFolderFor(rememberedFileName(saveDirKey))
+                                                 : QFileInfo(m_imageName).absolutePath();
     // Qt's own dialog, as for the patterns: the same on every system and readable through the
     // accessibility tree; the overwrite question is ours.
     QFileDialog dialog(m_preview, tr("画像として保存"), folder);

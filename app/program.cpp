@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QLocale>
 
 namespace mirelo {
@@ -62,10 +61,10 @@ std::optional<int> Program::startUp()
     // The temp folder in the Windows folder must exist.
     m_tempFolder = windowsFolderPath() + QDir::separator() + QStringLiteral("temp");
     if (!ensureFolder(m_tempFolder)) {
-        showMessageBox(nullptr, QMessageBox::Critical, QStringLiteral("ﾃﾝﾌﾟﾌｫﾙﾀﾞ作成失敗"),
-                       QStringLiteral("ﾃﾝﾎﾟﾗﾘﾌｫﾙﾀﾞｰの作成に失敗しました。") + QLatin1Char('\r') +
-                           m_tempFolder + QStringLiteral("　を、") + QLatin1Char('\r') +
-                           QStringLiteral("予め作成し再度ソフトウエアを起動してください。"));
+        showMessageBox(nullptr, QMessageBox::Critical, tr("ﾃﾝﾌﾟﾌｫﾙﾀﾞ作成失敗"),
+                       tr("ﾃﾝﾎﾟﾗﾘﾌｫﾙﾀﾞｰの作成に失敗しました。\r%1　を、\r"
+                          "予め作成し再度ソフトウエアを起動してください。")
+                           .arg(m_tempFolder));
         return 1;
     }
 
@@ -73,11 +72,12 @@ std::optional<int> Program::startUp()
     const QString appFolder = prepareAppFolder();
 
     // The About box names the support page.
-    m_about->disclaimerLabel->setText(supportPageText());
+    m_about->setComments(supportPageText());
 
     // The main window loads with its caption.
     m_main = std::make_unique<MainWindow>(m_gate);
-    m_main->setWindowTitle(QStringLiteral("MIRELO (ゆらき) ") + m_about->versionLabel->text());
+    // The caption is the same in every language.
+    m_main->setWindowTitle(QStringLiteral("MIRELO (ゆらき) ") + m_about->versionText());
     m_about->setParent(m_main.get(), m_about->windowFlags());
     connect(m_main.get(), &MainWindow::closing, this, &Program::endProgram);
     m_editor = std::make_unique<EditorCommands>(*m_main, m_patternTable, m_grid, m_gate);

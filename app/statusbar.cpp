@@ -32,17 +32,18 @@ StatusBar::StatusBar(QWidget* parent)
     setObjectName(QStringLiteral("statusPanels"));
     setSizeGripEnabled(false);
 
-    static const char* const names[] = {"メッセージ", "ファイル", "日付", "時刻"};
+    static const char* const names[] = {QT_TR_NOOP("メッセージ"), QT_TR_NOOP("ファイル"),
+                                        QT_TR_NOOP("日付"), QT_TR_NOOP("時刻")};
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         auto* label = new QLabel(this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
-        label->setAccessibleDescription(QString::fromUtf8(names[i]));
+        label->setAccessibleDescription(tr(names[i]));
         label->setObjectName(QStringLiteral("statusPanel%1").arg(i + 1));
         m_panels[i] = label;
     }
     label(StatusPanel::Message)->setMinimumWidth(twips(1440));
-    setPanelText(StatusPanel::Message, QStringLiteral("ｽﾃｰﾀｽ"));
+    setPanelText(StatusPanel::Message, tr("ｽﾃｰﾀｽ"));
     setPanelText(StatusPanel::File, QString());
     label(StatusPanel::File)->setFixedWidth(twips(5000));
     label(StatusPanel::Date)->setMinimumWidth(twips(1000));
@@ -66,7 +67,7 @@ StatusBar::StatusBar(QWidget* parent)
 
     m_progress = new StatusProgressBar(this);
     m_progress->setObjectName(QStringLiteral("statusProgress"));
-    m_progress->setAccessibleName(QStringLiteral("進み具合"));
+    m_progress->setAccessibleName(tr("進み具合"));
     m_progress->setMinimumWidth(twips(1440));
     m_progress->setTextVisible(true);
     // It stands in the message panel's place while it shows: the bar has no room for a fifth
@@ -91,7 +92,7 @@ void StatusBar::setPanelText(StatusPanel panel, const QString& text)
     // The message panel is narrow for some texts: the whole text is in its tool tip.
     shown->setToolTip(text);
     // A screen reader announces the panel by what it is and what it says.
-    shown->setAccessibleName(shown->accessibleDescription() + QStringLiteral("：") + text);
+    shown->setAccessibleName(tr("%1：%2").arg(shown->accessibleDescription(), text));
 }
 
 QString StatusBar::panelText(StatusPanel panel) const

@@ -11,7 +11,8 @@ Translations::Translations(Language language)
 {
     const auto install = [this](const QString& name, const QString& folder) {
         auto translator = std::make_unique<QTranslator>();
-        if (translator->load(name, folder) && QCoreApplication::installTranslator(translator.get())) {
+        if (translator->load(name, folder) &&
+            QCoreApplication::installTranslator(translator.get())) {
             m_installed.push_back(std::move(translator));
         }
     };

@@ -17,12 +17,6 @@ namespace {
 const QString placeKey = QStringLiteral("Settings/MAIN_WINDOW_PLACE");
 const QString maximisedKey = QStringLiteral("Settings/MAIN_WINDOW_MAXIMIZED");
 
-QSettings programSettings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mirelo"),
-                     QStringLiteral("Mirelo"));
-}
-
 // The window's frame as the window manager draws it; none is known before the first showing.
 QMargins frameOf(const QWidget& window)
 {
@@ -107,7 +101,7 @@ QRect fitInside(QRect outer, QSize least, const QRect& area)
 
 void placeMainWindow(MainWindow& window)
 {
-    QSettings settings = programSettings();
+    QSettings settings;
     const QVariant remembered = settings.value(placeKey);
     const QMargins frame = frameOf(window);
     if (remembered.typeId() == QMetaType::QRect) {
@@ -133,13 +127,15 @@ void placeMainWindow(MainWindow& window)
         outer =
             fitInside(outer, window.minimumSizeHint().grownBy(frame), screen->availableGeometry());
     }
-    window.setGeometry(outer - frame);
+    // move() places the frame's corner, wherever the frame turns out to be.
+    window.resize(outer.size().shrunkBy(frame));
+    window.move(outer.topLeft());
     new PlaceKeeper(window);
 }
 
 void rememberMainWindowPlace(const MainWindow& window)
 {
-    QSettings settings = programSettings();
+    QSettings settings;
     settings.setValue(placeKey, window.normalGeometry());
     settings.setValue(maximisedKey, window.isMaximized());
 }

@@ -6,6 +6,7 @@
 #include "editor/gridmodel.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
+#include "benchsupport.h"
 #include "paintcounter.h"
 
 #include <QApplication>
@@ -24,30 +25,8 @@ namespace {
 
 using mirelo::test::PaintCounter;
 
-struct Figures
-{
-    double medianUs = 0;
-    double worstUs = 0;
-};
-
-// `settle` runs after each timed round, outside the time.
-Figures measure(int rounds, const std::function<void(int)>& run,
-                const std::function<void()>& settle = {})
-{
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(rounds));
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run(i);
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
-        if (settle) {
-            settle();
-        }
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
-}
+using mirelo::bench::Figures;
+using mirelo::bench::measure;
 
 // Bytes the program holds on the heap, where the C library tells.
 long long heapInUse()

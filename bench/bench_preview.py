@@ -70,14 +70,7 @@ def main():
 
         # The timeline zoomed in (Ctrl and the wheel over it): its playheads move every frame.
         timeline = program.find(preview, None, "タイムライン")
-        x, y, w, h = timeline.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, "abs")
-        pyatspi.Registry.generateKeyboardEvent(Program.KEY_CODES["Control_L"], None,
-                                               pyatspi.KEY_PRESS)
-        for _ in range(8):
-            pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, "b4c")
-        pyatspi.Registry.generateKeyboardEvent(Program.KEY_CODES["Control_L"], None,
-                                               pyatspi.KEY_RELEASE)
+        program.wheel(timeline, 8, ["Control_L"])
         bar = program.find(timeline, "scroll bar")
         wait_for("the timeline zoomed in", lambda: bar.queryValue().maximumValue > 0)
         rows.append(("the same, timeline zoomed in 6 times (playheads move every frame)",

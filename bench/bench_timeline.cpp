@@ -2,6 +2,7 @@
 // drawn anew (after an edit, a zoom or a scroll) and from the picture it keeps (an exposure);
 // a playhead's move; the saved pictures. The real widget in the real preview window, painted
 // synchronously with repaint(), so that each figure is the paint and nothing else.
+#include "benchsupport.h"
 #include "common/pattern.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
@@ -20,25 +21,8 @@
 
 namespace {
 
-struct Figures
-{
-    double medianUs = 0;
-    double worstUs = 0;
-};
-
-Figures measure(int rounds, const std::function<void(int)>& run)
-{
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(rounds));
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run(i);
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
-}
+using mirelo::bench::Figures;
+using mirelo::bench::measure;
 
 mirelo::PatternBytes pattern(int kind, int variant)
 {

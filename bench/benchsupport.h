@@ -1,12 +1,17 @@
 #pragma once
 
-// Small pieces the benchmarks share: the plain client's line and the memory figures from /proc.
+// Small pieces the benchmarks share: the plain client's line, the memory figures from /proc and
+// the timing of rounds.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,6 +50,32 @@ inline double procStatusMiB(const QString& statusPath, const QByteArray& key)
         }
     }
     return -1;
+}
+
+// The median and the worst of some rounds, in microseconds.
+struct Figures
+{
+    double medianUs = 0;
+    double worstUs = 0;
+};
+
+// Times `run` round after round; `settle` runs after each round, outside the time.
+inline Figures measure(int rounds, const std::function<void(int)>& run,
+                       const std::function<void()>& settle = {})
+{
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(rounds));
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run(i);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
+        if (settle) {
+            settle();
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
 }
 
 } // namespace mirelo::bench

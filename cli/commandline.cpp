@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -30,10 +31,16 @@ struct CommandInfo
 };
 
 constexpr std::array<CommandInfo, 8> commands{{
-    {Command::Ports, "ports", "ports",
+    {Command::Ports, "ports", "ports [--probe]",
      "the devices behind COM1 to COM4, and the serial devices the system lists",
      "List COM1 to COM4 with the device behind each and whether it is present, then the\n"
-     "serial devices the system lists.",
+     "serial devices the system lists.\n\n"
+     "With --probe, ask every device that may be a kit (those behind COM1 to COM4 and the\n"
+     "USB serial adapters the system lists; MIRELO_PROBE_DEVICES=DEV,DEV... names others in\n"
+     "their place) for its firmware text, all at once, and print for each its COM number,\n"
+     "device and description, and its firmware text or why it is not a kit: not present,\n"
+     "busy (another program holds it; it is not asked), cannot open, no answer. Exit status\n"
+     "0 when a kit was found, 1 when none was.",
      0, false, false, false},
     {Command::Info, "info", "info --port PORT...", "the kit's firmware text",
      "Print the firmware text of the kit.", 0, true, false, false},
@@ -95,6 +102,8 @@ const char* const formatsText =
 const char* const optionsText =
     "  -p, --port PORT    COM1 to COM4 (the editor's mapping; see 'ports'), or a device such\n"
     "                     as /dev/ttyACM0. Repeat it to work on several kits at once.\n"
+    "                     'all': every kit found (as 'ports --probe' finds them), all at once.\n"
+    "      --probe        ports: ask each device whether it is a kit\n"
     "  -o, --output FILE  read: the file to write\n"
     "      --no-verify    write: leave out the read-back\n"
     "  -q, --quiet        no progress bar and no messages on success\n"
@@ -206,7 +215,8 @@ QString deviceIdentity(const QString& device)
     return canonical.isEmpty() ? device : canonical;
 }
 
-// "kit.eep" for the port COM2 becomes "kit-COM2.eep"; a device path gives its last part.
+} // namespace
+
 QString outputNameForPort(const QString& name, const KitPort& port)
 {
     const QString suffix = QFileInfo(name).suffix();
@@ -215,8 +225,6 @@ QString outputNameForPort(const QString& name, const KitPort& port)
     tag.replace(unsafe, QStringLiteral("_"));
     return name.left(name.size() - suffix.size() - 1) + u'-' + tag + u'.' + suffix;
 }
-
-} // namespace
 
 QString commandName(Command command)
 {
@@ -263,7 +271,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption noVerify(QStringLiteral("no-verify"), {});
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")}, {});
     const QCommandLineOption json(QStringLiteral("json"), {});
-    parser.addOptions({help, port, output, noVerify, quiet, json});
+    const QCommandLineOption probe(QStringLiteral("probe"), {});
+    parser.addOptions({help, port, output, noVerify, quiet, json, probe});
     QStringList rest = arguments.mid(2);
     rest.prepend(arguments.first());
     if (!parser.parse(rest)) {
@@ -284,6 +293,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     if (parser.isSet(noVerify) && !info->takesNoVerify) {
         return refuse(QStringLiteral("%1 takes no --no-verify").arg(first));
     }
+    if (parser.isSet(probe) && info->command != Command::Ports) {
+        return refuse(QStringLiteral("%1 takes no --probe").arg(first));
+    }
     if (parser.values(output).size() > 1) {
         return refuse(QStringLiteral("%1: --output given more than once").arg(first));
     }
@@ -301,6 +313,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     request.verify = !parser.isSet(noVerify);
     request.quiet = parser.isSet(quiet);
     request.json = parser.isSet(json);
+    request.probe = parser.isSet(probe);
     QString error;
     for (const QString& name : positional) {
         // convert's second file is the one it writes.
@@ -317,8 +330,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         if (names.isEmpty()) {
             return refuse(QStringLiteral("%1 needs --port").arg(first));
         }
+        const bool all = std::any_of(names.cbegin(), names.cend(), [](const QString& name) {
+            return name.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+        });
+        if (all && names.size() > 1) {
+            return refuse(QStringLiteral("--port all stands for every kit found; name no other "
+                                         "port with it"));
+        }
+        request.allKits = all;
         QSet<QString> devices;
-        for (const QString& name : names) {
+        for (const QString& name : all ? QStringList() : names) {
             const std::optional<KitPort> kit = kitPort(name, error);
             if (!kit) {
                 return refuse(error);
@@ -339,7 +360,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         if (!file) {
             return refuse(error);
         }
-        if (request.ports.size() == 1) {
+        if (request.ports.size() == 1 || request.allKits) {
             request.outputs.append(*file);
         } else {
             QSet<QString> names;
@@ -352,6 +373,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                 request.outputs.append({name, file->format});
             }
         }
+    } else if (info->takesOutput && request.allKits) {
+        return refuse(QStringLiteral("%1 --port all needs --output FILE: each kit is read into a "
+                                     "file of its own")
+                          .arg(first));
     } else if (info->takesOutput && request.ports.size() > 1) {
         return refuse(QStringLiteral("%1 from several ports needs --output FILE").arg(first));
     }

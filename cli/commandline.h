@@ -37,10 +37,15 @@ struct Request
     Command command = Command::Ports;
     // show, write, verify: the file; convert: the input and then the output.
     QList<PatternFileName> files;
-    // The kit commands: the ports in the order given, each device once.
+    // The kit commands: the ports in the order given, each device once. Empty with `allKits`.
     QList<KitPort> ports;
-    // read: one output file per port, in the order of `ports`; empty for standard output.
+    // --port all: every candidate that answers as a kit, found before the command runs.
+    bool allKits = false;
+    // read: one output file per port, in the order of `ports`; empty for standard output. With
+    // `allKits`, the one file named, each kit's name made from it once the kits are known.
     QList<PatternFileName> outputs;
+    // ports --probe: every candidate asked whether it is a kit.
+    bool probe = false;
     bool verify = true;
     bool quiet = false;
     bool json = false;
@@ -66,5 +71,9 @@ struct ParsedCommandLine
 ParsedCommandLine parseCommandLine(const QStringList& arguments);
 
 QString commandName(Command command);
+
+// The file one port of several is read into: "kit.eep" for the port COM2 becomes
+// "kit-COM2.eep"; a port named by its device gives the device's last part.
+QString outputNameForPort(const QString& name, const KitPort& port);
 
 } // namespace mirelo::cli

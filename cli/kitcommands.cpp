@@ -2,13 +2,16 @@
 
 #include "cli/exitstatus.h"
 #include "cli/filetexts.h"
+#include "cli/kitfinder.h"
 #include "cli/output.h"
 #include "cli/patterncommands.h"
 #include "common/pattern.h"
 #include "device/kitprotocol.h"
 #include "files/patterncompare.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -92,8 +95,69 @@ void KitCommands::start()
     default:
         break;
     }
+    m_stages = stages;
+    if (m_request.allKits) {
+        m_finder = std::make_unique<KitFinder>(m_out);
+        connect(m_finder.get(), &KitFinder::finished, this, &KitCommands::kitsFound);
+        m_finder->start();
+        return;
+    }
+    startPorts();
+}
+
+// --port all: the kits found are the ports, each under its COM number where one stands for it;
+// a read names each one's file after it, as with several ports.
+void KitCommands::kitsFound(const QList<ProbeFinding>& findings)
+{
+    QList<PatternFileName> outputs;
+    QSet<QString> names;
+    for (const ProbeFinding& finding : findings) {
+        if (!finding.isKit()) {
+            continue;
+        }
+        const ProbeCandidate& c = finding.candidate;
+        const KitPort port = c.portNumber > 0 ? KitPort{QStringLiteral("COM%1").arg(c.portNumber),
+                                                        c.device, c.portNumber}
+                                              : KitPort{c.device, c.device, 0};
+        m_request.ports.append(port);
+        if (!m_request.outputs.isEmpty()) {
+            const PatternFileName& file = m_request.outputs.first();
+            QString name = outputNameForPort(file.name, port);
+            // Two devices of one name in different folders.
+            for (int n = 2; names.contains(name); ++n) {
+                name = outputNameForPort(
+                    file.name, KitPort{QStringLiteral("%1-%2").arg(port.name).arg(n), c.device, 0});
+            }
+            names.insert(name);
+            outputs.append({name, file.format, file.formatByContent});
+        }
+    }
+    if (m_request.ports.isEmpty()) {
+        QStringList lines{QStringLiteral("no kit found")};
+        QJsonArray asked;
+        for (const ProbeFinding& finding : findings) {
+            lines << QStringLiteral("  %1: %2")
+                         .arg(candidateLabel(finding.candidate), findingText(finding));
+            asked.append(findingObject(finding));
+        }
+        m_out.failure(lines.join(u'\n'),
+                      {{QStringLiteral("command"), commandName(m_request.command)},
+                       {QStringLiteral("ok"), false},
+                       {QStringLiteral("error"), QStringLiteral("no kit found")},
+                       {QStringLiteral("asked"), asked}});
+        QTimer::singleShot(0, this, [this] { emit finished(exitKitFailed); });
+        return;
+    }
+    if (!m_request.outputs.isEmpty()) {
+        m_request.outputs = outputs;
+    }
+    startPorts();
+}
+
+void KitCommands::startPorts()
+{
     int totalUnits = 0;
-    for (const Stage stage : stages) {
+    for (const Stage stage : m_stages) {
         totalUnits += stage == Stage::Firmware ? firmwareUnits
                       : stage == Stage::Read   ? readUnits
                                                : writeUnits;
@@ -103,7 +167,7 @@ void KitCommands::start()
         auto job = std::make_unique<Job>();
         job->port = m_request.ports.at(i);
         job->session = m_factory(job->port);
-        job->stages = stages;
+        job->stages = m_stages;
         job->totalUnits = totalUnits;
         job->entry = i;
         job->result = {{QStringLiteral("port"), job->port.name},

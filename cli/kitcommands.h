@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/commandline.h"
+#include "cli/kitfinder.h"
 #include "cli/kitsession.h"
 
 #include <QObject>
@@ -14,7 +15,8 @@ class Output;
 
 // `info`, `read`, `write`, `verify` and `restore` on every port of the request at once: each
 // port has its own session and walks through its exchanges by itself, so the whole takes about
-// as long as the slowest kit. Each port ends with one result (or failure) line.
+// as long as the slowest kit. Each port ends with one result (or failure) line. With --port all
+// the kits are found first (KitFinder), and then worked on the same way.
 class KitCommands : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,8 @@ public:
     ~KitCommands() override;
 
     // Reads the request's file (a failure ends the run with the file status at once, before any
-    // kit is touched), then starts every port. finished() follows from the event loop.
+    // kit is touched), then starts every port, or with --port all looks for the kits first (none
+    // found ends the run with the kit status). finished() follows from the event loop.
     void start();
 
 signals:
@@ -39,6 +42,8 @@ private:
         Read,
         Write,
     };
+    void kitsFound(const QList<ProbeFinding>& findings);
+    void startPorts();
     void startStage(Job& job);
     void stageFinished(Job& job, bool ok, const QString& failText);
     void portSucceeded(Job& job);
@@ -50,6 +55,8 @@ private:
     Output& m_out;
     KitSessionFactory m_factory;
     PatternBytes m_expected{};
+    std::vector<Stage> m_stages;
+    std::unique_ptr<KitFinder> m_finder;
     std::vector<std::unique_ptr<Job>> m_jobs;
     int m_running = 0;
     int m_status = 0;

@@ -94,15 +94,7 @@ private:
         if (openKitLine(m_line).isEmpty()) {
             return true;
         }
-        failure =
-            QStringLiteral("cannot open: %1").arg(withoutDevice(m_line.lastError(), m_port.device));
-        const PortAccess access = portAccess(m_port.device);
-        if (access.denied) {
-            failure += access.groupMayReadWrite && !access.group.isEmpty()
-                           ? QStringLiteral("; join the group \"%1\" to use it (then log in again)")
-                                 .arg(access.group)
-                           : QStringLiteral("; this user may not read and write the device");
-        }
+        failure = cannotOpenText(m_port.device, m_line.lastError());
         return false;
     }
 
@@ -170,6 +162,19 @@ private:
 };
 
 } // namespace
+
+QString cannotOpenText(const QString& device, const QString& lineError)
+{
+    QString text = QStringLiteral("cannot open: %1").arg(withoutDevice(lineError, device));
+    const PortAccess access = portAccess(device);
+    if (access.denied) {
+        text += access.groupMayReadWrite && !access.group.isEmpty()
+                    ? QStringLiteral("; join the group \"%1\" to use it (then log in again)")
+                          .arg(access.group)
+                    : QStringLiteral("; this user may not read and write the device");
+    }
+    return text;
+}
 
 std::unique_ptr<KitSession> createKitSession(const KitPort& port)
 {

@@ -59,6 +59,10 @@ signals:
 
 using KitSessionFactory = std::function<std::unique_ptr<KitSession>(const KitPort& port)>;
 
+// Why `device` did not open, for a shell user: the system's reason as SerialLine words it
+// (`lineError`), and what to do when the user lacks the rights to the device.
+QString cannotOpenText(const QString& device, const QString& lineError);
+
 // The session mirelo-cli uses for a port: the editor's serial line and kit protocol.
 std::unique_ptr<KitSession> createKitSession(const KitPort& port);
 

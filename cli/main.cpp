@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 #include "cli/exitstatus.h"
 #include "cli/kitcommands.h"
+#include "cli/kitfinder.h"
 #include "cli/output.h"
 #include "cli/patterncommands.h"
 #include "cli/portlisting.h"
@@ -40,7 +41,17 @@ int main(int argc, char* argv[])
     int status = exitSuccess;
     switch (request.command) {
     case Command::Ports:
-        status = listPorts(output);
+        if (!request.probe) {
+            status = listPorts(output);
+            break;
+        }
+        {
+            PortProbing probing(output);
+            QObject::connect(&probing, &PortProbing::finished, &app,
+                             [](int result) { QCoreApplication::exit(result); });
+            probing.start();
+            status = app.exec();
+        }
         break;
     case Command::Show:
         status = showPattern(request.files.at(0), output);

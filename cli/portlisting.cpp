@@ -2,9 +2,9 @@
 
 #include "cli/exitstatus.h"
 #include "cli/output.h"
+#include "device/serialadapters.h"
 #include "device/serialline.h"
 
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QSerialPortInfo>
 
@@ -12,40 +12,9 @@ namespace mirelo::cli {
 
 namespace {
 
-// The system's list never holds pseudo-terminals, so a device elsewhere is present when its file
-// is; Windows has no files for its ports.
-bool devicePresent(const QString& device, const QList<QSerialPortInfo>& listed)
-{
-#ifdef Q_OS_WIN
-    for (const QSerialPortInfo& info : listed) {
-        if (info.portName().compare(device, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
-#else
-    Q_UNUSED(listed);
-    return QFileInfo::exists(device);
-#endif
-}
-
 QJsonValue textOrNull(const QString& text)
 {
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-}
-
-// What a USB device says about itself, made safe for a terminal: no control characters, and
-// short.
-QString printable(const QString& text)
-{
-    constexpr qsizetype longest = 80;
-    QString safe = text.left(longest);
-    for (QChar& c : safe) {
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
-            c = u'?';
-        }
-    }
-    return safe;
 }
 
 QString hex4(quint16 value)
@@ -62,7 +31,7 @@ int listPorts(Output& out)
     for (int n = 1; n <= 4; ++n) {
         const QString name = QStringLiteral("COM%1").arg(n);
         const QString device = SerialLine::devicePathForPort(n);
-        const bool present = devicePresent(device, listed);
+        const bool present = devicePresent(device);
         if (out.json()) {
             out.result({}, {{QStringLiteral("port"), name},
                             {QStringLiteral("device"), device},
@@ -94,11 +63,12 @@ int listPorts(Output& out)
         QStringList details;
         for (const QString& detail : {info.description(), info.manufacturer()}) {
             if (!detail.isEmpty()) {
-                details.append(printable(detail));
+                details.append(printableDeviceText(detail));
             }
         }
         if (!info.serialNumber().isEmpty()) {
-            details.append(QStringLiteral("serial number %1").arg(printable(info.serialNumber())));
+            details.append(
+                QStringLiteral("serial number %1").arg(printableDeviceText(info.serialNumber())));
         }
         if (usb) {
             details.append(QStringLiteral("USB %1:%2")
@@ -106,7 +76,7 @@ int listPorts(Output& out)
         }
         table +=
             QStringLiteral("  %1%2\n")
-                .arg(printable(info.systemLocation()),
+                .arg(printableDeviceText(info.systemLocation()),
                      details.isEmpty() ? QString()
                                        : QStringLiteral("  ") + details.join(QStringLiteral(", ")))
                 .toUtf8();

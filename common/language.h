@@ -7,10 +7,19 @@ namespace mirelo {
 
 // The languages the program's windows speak. Japanese is the program's own (its texts are
 // written in it); English comes from the translation built into the program.
-enum class Language { Japanese, English };
+enum class Language
+{
+    Japanese,
+    English
+};
 
 // What the user chose in the View menu: a language, or whatever the desktop speaks.
-enum class LanguageChoice { System, Japanese, English };
+enum class LanguageChoice
+{
+    System,
+    Japanese,
+    English
+};
 
 // English when the first of the user's languages (QLocale::uiLanguages(): LANGUAGE, LC_ALL,
 // LC_MESSAGES, LANG) is English; Japanese for any other, the C and POSIX locales included, so

@@ -1,5 +1,7 @@
 #include "common/messages.h"
 
+#include <QCoreApplication>
+
 namespace mirelo {
 
 QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon icon,
@@ -25,10 +27,15 @@ QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon ico
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+QString informationTitle()
+{
+    return QCoreApplication::translate("mirelo::Messages", "ｲﾝﾌｫﾒｰｼｮﾝ");
+}
+
 void showInfoMessage(QWidget* owner, int kind, const QString& text)
 {
     Q_UNUSED(kind);
-    showMessageBox(owner, QMessageBox::Information, QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"), text);
+    showMessageBox(owner, QMessageBox::Information, informationTitle(), text);
 }
 
 } // namespace mirelo

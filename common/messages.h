@@ -19,6 +19,9 @@ showMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, con
                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                const QString& details = QString());
 
+// The title of the information box, "ｲﾝﾌｫﾒｰｼｮﾝ".
+QString informationTitle();
+
 // The information box "ｲﾝﾌｫﾒｰｼｮﾝ" with an OK button; kinds 0 and 1 look the same.
 void showInfoMessage(QWidget* owner, int kind, const QString& text);
 

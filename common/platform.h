@@ -24,4 +24,11 @@ QString runtimeFolder();
 // own for the same setting is kept. Nothing elsewhere.
 void prepareWindowSystem();
 
+// Where the running instance listens for a second start: a local socket that only this user
+// can reach. Elsewhere than on Windows it lies in the per-user runtime folder when only this
+// user may enter that folder (it is theirs, mode 0700), or else in a folder of the user's own
+// made for it in the temp folder, mode 0700; empty when neither can be had, and then there is
+// no hand-over. On Windows it is a named pipe's name, the pipe open to this user alone.
+QString handOverSocketName();
+
 } // namespace mirelo::platform

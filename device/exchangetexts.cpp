@@ -2,6 +2,8 @@
 
 #include "device/kitprotocol.h"
 
+#include <QCoreApplication>
+
 namespace mirelo {
 
 QString messagePanelText(const ExchangeOutcome& outcome)
@@ -10,15 +12,17 @@ QString messagePanelText(const ExchangeOutcome& outcome)
     switch (outcome.exchange) {
     case KitExchange::FirmwareQuery:
         return outcome.succeeded()
-                   ? QStringLiteral(u"ﾌｧｰﾑｳｴｱ:") + KitProtocol::firmwareText(outcome.firmware)
-                   : QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗");
+                   ? QCoreApplication::translate("mirelo::ExchangeTexts", "ﾌｧｰﾑｳｴｱ:%1")
+                         .arg(KitProtocol::firmwareText(outcome.firmware))
+                   : QCoreApplication::translate("mirelo::ExchangeTexts", "ﾊﾞｰｼﾞｮﾝ読出し失敗");
     case KitExchange::ReadPattern:
         if (outcome.succeeded()) {
             return {};
         }
         return outcome.result == Result::WrongTerminator
-                   ? QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)")
-                   : QStringLiteral(u"ﾃﾞｰﾀ読出し失敗");
+                   ? QCoreApplication::translate("mirelo::ExchangeTexts",
+                                                 "ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)")
+                   : QCoreApplication::translate("mirelo::ExchangeTexts", "ﾃﾞｰﾀ読出し失敗");
     case KitExchange::WritePattern:
     case KitExchange::RestoreDefault:
         break;
@@ -27,8 +31,9 @@ QString messagePanelText(const ExchangeOutcome& outcome)
         return {};
     }
     return outcome.result == Result::WrongAcknowledgement
-               ? QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)")
-               : QStringLiteral(u"ﾃﾞｰﾀ書込み失敗");
+               ? QCoreApplication::translate("mirelo::ExchangeTexts",
+                                             "ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)")
+               : QCoreApplication::translate("mirelo::ExchangeTexts", "ﾃﾞｰﾀ書込み失敗");
 }
 
 } // namespace mirelo

@@ -16,10 +16,13 @@ SerialPortBackend::SerialPortBackend(QObject* parent)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &LineBackend::readyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (error == QSerialPort::ResourceError && deviceStillThere()) {
+        if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) &&
+            deviceStillThere()) {
             // The system announced input that was discarded before the port came to read it;
-            // the read then finds nothing, which Qt counts as a lost device and stops reading.
-            // The device is there: read on.
+            // the read then finds nothing, which Qt counts as a lost device (a resource error,
+            // or on a terminal that returns nothing rather than "try again", a read error) and
+            // may stop reading. A device that streams meets this whenever an exchange discards
+            // its input. The device is there: read on.
             m_port.clearError();
             m_port.setReadBufferSize(inputLimit);
             return;

@@ -7,10 +7,12 @@
 #include "common/fonts.h"
 #include "common/messages.h"
 #include "common/twips.h"
+#include "device/kitdetectionpanel.h"
 #include "device/kitprotocol.h"
 #include "device/portaccess.h"
 #include "device/serialline.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -41,19 +43,20 @@ constexpr int buttonIndent = 90;
 constexpr int buttonGap = 210;
 constexpr QSize buttonSize(1005, 330);
 
-const QString failureTitle = QStringLiteral(u"ﾎﾟｰﾄｵｰﾌﾟﾝ失敗");
+QString failureTitle()
+{
+    return PortDialog::tr("ﾎﾟｰﾄｵｰﾌﾟﾝ失敗");
+}
 
 QString openFailureText(int port)
 {
-    return QStringLiteral(u"COM") + QString::number(port) +
-           QStringLiteral(u"のオープンに失敗しました。") + QLatin1Char('\r') +
-           QStringLiteral(u"再度、ポート番号を設定してください。");
+    return PortDialog::tr("COM%1のオープンに失敗しました。\r再度、ポート番号を設定してください。")
+        .arg(port);
 }
 
 QString kitMissingText()
 {
-    return QStringLiteral(u"Mirelo キットが接続されていません。") + QLatin1Char('\r') +
-           QStringLiteral(u"接続を確認してください。");
+    return PortDialog::tr("Mirelo キットが接続されていません。\r接続を確認してください。");
 }
 
 QString userName()
@@ -83,7 +86,7 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     frameLabel = new BorderLabel(this);
     frameLabel->setObjectName(QStringLiteral("frameLabel"));
 
-    portGroup = new QGroupBox(QStringLiteral("通信ポート"), frameLabel);
+    portGroup = new QGroupBox(tr("通信ポート"), frameLabel);
     portGroup->setObjectName(QStringLiteral("portGroup"));
     // The border runs through the middle of the caption, not beneath it, and the first option
     // sits just below the caption.
@@ -100,35 +103,42 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
         auto* button = new QRadioButton(QStringLiteral("COM%1").arg(port), portGroup);
         button->setObjectName(QString::fromLatin1(names[i]));
         button->setFont(optionFont);
-        // Which device stands behind the number is a setting of this machine: say it.
-        const QString device = SerialLine::devicePathForPort(port);
-        button->setToolTip(QStringLiteral("COM%1: %2").arg(port).arg(device));
-        button->setAccessibleDescription(QStringLiteral("デバイス %1").arg(device));
+        connect(button, &QRadioButton::toggled, this, [this, port](bool checked) {
+            if (checked) {
+                m_detection->setSelectedPort(port);
+            }
+        });
         connect(button, &QRadioButton::clicked, this, [this] {
             // Enter then runs the check.
             okButton->setFocus(Qt::OtherFocusReason);
         });
         m_options[i] = button;
     }
+    m_detection = new KitDetectionPanel(frameLabel);
+    connect(m_detection, &KitDetectionPanel::detectionRequested, this, &PortDialog::detectKits);
+    connect(m_detection, &KitDetectionPanel::detectionFinished, this, &PortDialog::detectionDone);
+    connect(m_detection, &KitDetectionPanel::mappingChanged, this, [this] {
+        lookAtPortDevices(true);
+        // OK then checks the kit on the number just given.
+        okButton->setFocus(Qt::OtherFocusReason);
+    });
     com1Option = m_options[0];
     com2Option = m_options[1];
     com3Option = m_options[2];
     com4Option = m_options[3];
     com1Option->setChecked(true);
 
-    okButton = new QPushButton(QStringLiteral("OK"), frameLabel);
+    okButton = new QPushButton(tr("OK"), frameLabel);
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &PortDialog::checkSelectedPort);
 
-    cancelButton = new QPushButton(QStringLiteral("CANCEL"), frameLabel);
+    cancelButton = new QPushButton(tr("CANCEL"), frameLabel);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     connect(cancelButton, &QPushButton::clicked, this, &PortDialog::cancelCheck);
 
-    // Never given a text nor shown.
-    infoLabel = new QLabel(frameLabel);
-    infoLabel->setObjectName(QStringLiteral("infoLabel"));
-    infoLabel->setGeometry(twipsRect(135, 225, 3165, 1140));
+    // Hidden until 検出 has something to tell.
+    infoLabel = m_detection->infoLabel();
 
     // The arrangement as it was drawn (in twips); a control whose text needs more grows.
     int optionHeight = twips(optionSize.height());
@@ -165,6 +175,12 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     inside->setSpacing(twips(buttonsGap));
     inside->addWidget(portGroup);
     inside->addLayout(buttons);
+    inside->addWidget(m_detection);
+    m_detection->setContentsMargins(twips(buttonIndent), 0, 0, 0);
+    // The label wraps within the width the rest of the dialog needs.
+    m_detection->setTextWidth(std::max({portGroup->minimumWidth(), portGroup->sizeHint().width(),
+                                        buttons->sizeHint().width()}) -
+                              twips(buttonIndent));
 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
@@ -178,6 +194,12 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     com1Option->setFocus(Qt::OtherFocusReason);
 
     connect(&m_protocol, &KitProtocol::exchangeFinished, this, &PortDialog::firmwareQueryFinished);
+
+    m_lookTimer = new QTimer(this);
+    m_lookTimer->setObjectName(QStringLiteral("portLookTimer"));
+    m_lookTimer->setInterval(1000);
+    connect(m_lookTimer, &QTimer::timeout, this, [this] { lookAtPortDevices(false); });
+    lookAtPortDevices(true);
 
     resetForShowing();
 }
@@ -204,6 +226,82 @@ void PortDialog::showEvent(QShowEvent* event)
     centreOnOwner(this);
     // A window manager adds its frames only once the windows are mapped.
     QTimer::singleShot(0, this, [this] { centreOnOwner(this); });
+    lookAtPortDevices(false);
+    m_lookTimer->start();
+}
+
+void PortDialog::hideEvent(QHideEvent* event)
+{
+    m_lookTimer->stop();
+    QDialog::hideEvent(event);
+}
+
+void PortDialog::setAdapterLister(SerialAdapterLister lister)
+{
+    m_detection->setAdapterLister(std::move(lister));
+    lookAtPortDevices(true);
+}
+
+// Which device stands behind a number is a setting of this machine, and whether it is there
+// changes as adapters come and go: say both, and what the system knows of the adapter. The
+// system's list takes some milliseconds to make (it walks the system's devices), so a look asks
+// for it only when something changed: a COM number's device, whether it is there, or the
+// system's folder of devices, where an adapter plugged in or pulled out adds or removes a node.
+void PortDialog::lookAtPortDevices(bool always)
+{
+    QStringList state{QFileInfo(QStringLiteral("/dev")).lastModified().toString(Qt::ISODateWithMs)};
+    for (int n = 1; n <= 4; ++n) {
+        const QString device = SerialLine::devicePathForPort(n);
+        state << device << QString::number(devicePresent(device));
+    }
+    if (!always && state == m_deviceState) {
+        return;
+    }
+    m_deviceState = state;
+    const QList<SerialAdapter> adapters = m_detection->adapterLister()();
+    m_portTexts.resize(static_cast<qsizetype>(m_options.size()));
+    for (std::size_t i = 0; i < m_options.size(); ++i) {
+        const QString text = portDeviceText(portDevice(static_cast<int>(i) + 1, adapters));
+        QString& shown = m_portTexts[static_cast<qsizetype>(i)];
+        if (text != shown) {
+            shown = text;
+            m_options[i]->setToolTip(text);
+            m_options[i]->setAccessibleDescription(text);
+        }
+    }
+}
+
+bool PortDialog::isDetecting() const
+{
+    return m_detection->isDetecting();
+}
+
+void PortDialog::detectKits()
+{
+    if (m_checking || isDetecting()) {
+        return;
+    }
+    m_hold = m_gate.tryHold();
+    if (!m_hold) {
+        return;
+    }
+    // The port the dialog may have left open (a kit-missing OK) is one of the candidates.
+    if (m_com.isOpen()) {
+        m_com.setOpen(false);
+    }
+    okButton->setEnabled(false);
+    m_detection->startDetection();
+}
+
+void PortDialog::detectionDone(int kits, int kitPort)
+{
+    m_hold.release();
+    okButton->setEnabled(true);
+    if (QRadioButton* found = option(kitPort)) {
+        found->setChecked(true);
+    }
+    okButton->setFocus(Qt::OtherFocusReason);
+    emit detectionFinished(kits);
 }
 
 void PortDialog::setChecking(bool checking)
@@ -212,6 +310,8 @@ void PortDialog::setChecking(bool checking)
     portGroup->setEnabled(!checking);
     okButton->setEnabled(!checking);
     cancelButton->setEnabled(!checking);
+    // No search for kits while the chosen port's kit is asked.
+    m_detection->setEnabled(!checking);
     if (!checking) {
         okButton->setFocus(Qt::OtherFocusReason);
     }
@@ -248,7 +348,7 @@ void PortDialog::checkSelectedPort()
     if (!errors.isEmpty()) {
         setChecking(false);
         m_hold.release();
-        showMessageBox(this, QMessageBox::Critical, failureTitle,
+        showMessageBox(this, QMessageBox::Critical, failureTitle(),
                        openFailureText(m_com.portNumber()), QMessageBox::Ok, QMessageBox::NoButton,
                        openFailureDetails(m_com.devicePath(), errors));
         emit checkFinished(false);
@@ -272,7 +372,7 @@ void PortDialog::firmwareQueryFinished(const ExchangeOutcome& outcome)
         const QString details = outcome.result == ExchangeOutcome::Result::LineError
                                     ? openFailureDetails(m_com.devicePath(), {outcome.lineError})
                                     : QString();
-        showMessageBox(this, QMessageBox::Critical, failureTitle, kitMissingText(),
+        showMessageBox(this, QMessageBox::Critical, failureTitle(), kitMissingText(),
                        QMessageBox::Ok, QMessageBox::NoButton, details);
         emit checkFinished(false);
         return;
@@ -283,10 +383,7 @@ void PortDialog::firmwareQueryFinished(const ExchangeOutcome& outcome)
 
 void PortDialog::cancelCheck()
 {
-    if (m_checking) {
-        return;
-    }
-    QDialog::reject();
+    reject();
 }
 
 void PortDialog::reject()
@@ -294,33 +391,39 @@ void PortDialog::reject()
     if (m_checking) {
         return;
     }
+    // A search is given up: the user wants the dialog gone, not the kit found.
+    if (isDetecting()) {
+        m_detection->cancelDetection();
+        m_hold.release();
+        okButton->setEnabled(true);
+    }
     QDialog::reject();
 }
 
 QString openFailureDetails(const QString& device, const QStringList& reasons)
 {
     QStringList lines;
-    lines << QStringLiteral("デバイス: %1").arg(device);
+    lines << PortDialog::tr("デバイス: %1").arg(device);
     const QString devicePrefix = device + QStringLiteral(": ");
     for (QString reason : reasons) {
         // The device is named once, above.
         if (reason.startsWith(devicePrefix)) {
             reason.remove(0, devicePrefix.size());
         }
-        lines << QStringLiteral("理由: %1").arg(reason);
+        lines << PortDialog::tr("理由: %1").arg(reason);
     }
 
     const PortAccess access = portAccess(device);
     if (access.denied) {
         lines << QString();
         if (access.groupMayReadWrite && !access.group.isEmpty()) {
-            lines << QStringLiteral("このデバイスを使うには、グループ「%1」に参加してください"
+            lines << PortDialog::tr("このデバイスを使うには、グループ「%1」に参加してください"
                                     "（例: sudo usermod -aG %1 %2）。")
                          .arg(access.group, userName());
-            lines << QStringLiteral("参加した後、一度ログアウトしてから再度ログインすると"
+            lines << PortDialog::tr("参加した後、一度ログアウトしてから再度ログインすると"
                                     "使えるようになります。");
         } else {
-            lines << QStringLiteral(
+            lines << PortDialog::tr(
                 "このユーザーには、このデバイスを読み書きする権限がありません。");
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/busygate.h"
+#include "device/serialadapters.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -11,9 +12,11 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace mirelo {
 
+class KitDetectionPanel;
 class SerialLine;
 class KitProtocol;
 struct ExchangeOutcome;
@@ -31,6 +34,42 @@ public:
     PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, BusyGate& gate);
     ~PortDialog() override;
 
+    // OK: the connection check. It opens the port and starts the firmware query, and ends with
+    // checkFinished(): the dialog closes when a kit answered; otherwise its failure box has been
+    // shown and the dialog stays for another choice.
+    void checkSelectedPort();
+    // CANCEL: the dialog closes; the port keeps its state.
+    void cancelCheck();
+
+    // True while OK's check runs (the firmware query waits for the kit).
+    bool isChecking() const { return m_checking; }
+
+    // "検出(&D)": every device that may be a kit is asked at once while the dialog stays usable
+    // (OK waits); then the info label tells what was found and the COM number of a kit found is
+    // selected. Ends with detectionFinished().
+    void detectKits();
+    bool isDetecting() const;
+
+    // Where the serial adapters come from (listSerialAdapters() unless a test gives its own),
+    // for the search and for what the options' tool tips say.
+    void setAdapterLister(SerialAdapterLister lister);
+
+signals:
+    // OK's check is over, its failure box closed if there was one.
+    void checkFinished(bool kitFound);
+    // The search of "検出(&D)" is over, with `kits` kits found.
+    void detectionFinished(int kits);
+
+public slots:
+    // The close box and Esc: the dialog closes, the port untouched. Refused while the check
+    // runs, which must finish first.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
     // Controls, by their names in the layout.
     QLabel* frameLabel = nullptr;
     QGroupBox* portGroup = nullptr;
@@ -45,30 +84,11 @@ public:
     // The option button for port n (1 to 4).
     QRadioButton* option(int port) const;
 
-    // OK: the connection check. It opens the port and starts the firmware query, and ends with
-    // checkFinished(): the dialog closes when a kit answered; otherwise its failure box has been
-    // shown and the dialog stays for another choice.
-    void checkSelectedPort();
-    // CANCEL: the dialog closes; the port keeps its state.
-    void cancelCheck();
-
-    // True while OK's check runs (the firmware query waits for the kit).
-    bool isChecking() const { return m_checking; }
-
-signals:
-    // OK's check is over, its failure box closed if there was one.
-    void checkFinished(bool kitFound);
-
-public slots:
-    // The close box and Esc: the dialog closes, the port untouched. Refused while the check
-    // runs, which must finish first.
-    void reject() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     void resetForShowing();
+    void detectionDone(int kits, int kitPort);
+    // What each option says about its device, looked at anew when anything changed (or
+    // `always`).
+    void lookAtPortDevices(bool always);
     void setChecking(bool checking);
     void firmwareQueryFinished(const ExchangeOutcome& outcome);
 
@@ -77,8 +97,15 @@ private:
     BusyGate& m_gate;
     std::array<QRadioButton*, 4> m_options{};
     bool m_checking = false;
-    // Held from OK until the check is over: nothing else may talk to the kit meanwhile.
+    // Held from OK until the check is over, or while 検出 looks for kits: nothing else may talk
+    // to the kit meanwhile.
     BusyGate::Hold m_hold;
+    KitDetectionPanel* m_detection = nullptr;
+    // While the dialog shows, the options' devices are looked at once a second, so their tool
+    // tips follow an adapter plugged in or pulled out.
+    QTimer* m_lookTimer = nullptr;
+    QStringList m_portTexts;
+    QStringList m_deviceState;
 };
 
 // The details of the dialog's failure boxes, for a user who wants to know what went wrong: the

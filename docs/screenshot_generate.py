@@ -32,7 +32,7 @@ try:
     program.press(dialog, "OK")
     wait_for("the port dialog to close", lambda: dialog not in program.windows())
     cell = program.find(main, "table").queryTable().getAccessibleAt
-    program.click(cell(62, 0))
+    program.click(cell(0, 0))  # a cell in view: the grid shows its first rows at first
     program.chord(["Control_L"], "Home")
     for _ in range(15):
         program.chord(["Shift_L"], "Down")

@@ -39,20 +39,12 @@ try:
     program.wait_status(main, "メッセージ", "読出し完了")
     program.menu(main, "表示(V)", "プレビュー(P)")
     preview = program.window("パターン プレビュー")
-    # The read leaves the grid at its last row: scroll back to the steps being played.
-    x, y, w, h = program.find(main, "table").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    for _ in range(70):
-        pyatspi.Registry.generateMouseEvent(x + w - 6, y + 6, "b1c")  # the scroll bar's arrow
+    # The read leaves the grid where it was, at the first steps, which the preview plays first.
     # The timeline a little closer, so that the blocks show their light and numbers, with a
     # block selected.
     timeline = program.find(preview, None, "タイムライン")
+    program.wheel(timeline, 3, ["Control_L"], 70)
     x, y, w, h = timeline.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    pyatspi.Registry.generateMouseEvent(x + 70, y + h // 2, "abs")
-    pyatspi.Registry.generateKeyboardEvent(Program.KEY_CODES["Control_L"], None, pyatspi.KEY_PRESS)
-    for _ in range(3):
-        pyatspi.Registry.generateMouseEvent(x + 70, y + h // 2, "b4c")
-    pyatspi.Registry.generateKeyboardEvent(Program.KEY_CODES["Control_L"], None,
-                                           pyatspi.KEY_RELEASE)
     pyatspi.Registry.generateMouseEvent(x + 150, y + h // 2 - 10, "b1c")
     wait_for("a block of LED2 selected", lambda: timeline.description.startswith("LED2、"))
     for key in (0xFF50, 0xFF53, 0xFF53, 0xFF53, 0xFF53):  # Home, then Right to step 5

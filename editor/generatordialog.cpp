@@ -2,7 +2,8 @@
 
 #include "editor/ledmode.h"
 #include "editor/patternplayer.h"
-#include "editor/patternstrip.h"
+#include "editor/previewwindow.h"
+#include "editor/timelinepicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,7 +124,7 @@ GeneratorDialog::GeneratorDialog(const PatternBytes& pattern, const GeneratorTar
     whereLayout->addWidget(m_lastStep);
     whereLayout->addStretch(1);
 
-    m_picture = new PatternStrip(this);
+    m_picture = new TimelinePicture(this);
     m_picture->setObjectName(QStringLiteral("generatorPicture"));
     m_picture->setAccessibleName(tr("生成結果"));
 
@@ -388,11 +389,18 @@ void GeneratorDialog::refresh()
     for (int led : t.chosenLeds()) {
         leds << QStringLiteral("LED%1").arg(led + 1);
     }
-    m_picture->setAccessibleDescription(anyLed ? tr("ステップ %1～%2 の %3 を書き換えます。")
-                                                     .arg(t.firstStep + 1)
-                                                     .arg(t.lastStep + 1)
-                                                     .arg(leds.join(tr("、")))
-                                               : note);
+    // What the picture shows beyond the cells: how long each LED's loop becomes.
+    QStringList loops;
+    for (int led = 0; led < TimelineLayout::laneCount; ++led) {
+        loops << tr("LED%1 %2").arg(led + 1).arg(
+            PreviewWindow::loopText(m_picture->layout().loopSeconds(led)));
+    }
+    m_picture->setAccessibleDescription(
+        anyLed ? tr("ステップ %1～%2 の %3 を書き換えます。1周の長さは %4 です。")
+                     .arg(t.firstStep + 1)
+                     .arg(t.lastStep + 1)
+                     .arg(leds.join(tr("、")), loops.join(tr("、")))
+               : note);
 }
 
 } // namespace mirelo

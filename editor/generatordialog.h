@@ -18,7 +18,7 @@ class QStackedWidget;
 
 namespace mirelo {
 
-class PatternStrip;
+class TimelinePicture;
 
 // What the dialog remembers between two openings: the generator last chosen, every generator's
 // parameter values, and the LEDs.
@@ -54,7 +54,7 @@ public:
     QSpinBox* firstStepBox() const { return m_firstStep; }
     QSpinBox* lastStepBox() const { return m_lastStep; }
     QCheckBox* ledBox(int led) const { return m_leds[static_cast<std::size_t>(led)]; }
-    PatternStrip* picture() const { return m_picture; }
+    TimelinePicture* picture() const { return m_picture; }
     QLabel* noteLabel() const { return m_note; }
     QDialogButtonBox* buttons() const { return m_buttons; }
     // The widget that edits parameter `index` of generator `generator`.
@@ -83,7 +83,7 @@ private:
     std::array<QCheckBox*, 4> m_leds{};
     QSpinBox* m_firstStep = nullptr;
     QSpinBox* m_lastStep = nullptr;
-    PatternStrip* m_picture = nullptr;
+    TimelinePicture* m_picture = nullptr;
     QLabel* m_note = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
 };

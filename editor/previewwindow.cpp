@@ -418,12 +418,9 @@ QString PreviewWindow::loopText(double seconds)
 
 QString PreviewWindow::stateText(const LedPlayState& state)
 {
-    const QString mode = state.unknownMode ? tr("%1 (不明)").arg(state.mode)
-                                           : QString::number(state.mode);
-    return tr("ステップ %1　モード %2　時間 %3")
-        .arg(state.step + 1)
-        .arg(mode)
-        .arg(state.time);
+    const QString mode =
+        state.unknownMode ? tr("%1 (不明)").arg(state.mode) : QString::number(state.mode);
+    return tr("ステップ %1　モード %2　時間 %3").arg(state.step + 1).arg(mode).arg(state.time);
 }
 
 QString PreviewWindow::description(const LedPlayState& state)

@@ -125,8 +125,8 @@ TimeLegend::TimeLegend(QWidget* parent)
                                       time > 0 ? durationRow(time) : skipRow(), fixed,
                                       Qt::AlignLeft | Qt::AlignVCenter, twips(textInset));
     }
-    halfTimeNote = legendLabel(table, QStringLiteral("halfTimeNote"), tr("左時間の1/2"),
-                               plain, Qt::AlignCenter);
+    halfTimeNote = legendLabel(table, QStringLiteral("halfTimeNote"), tr("左時間の1/2"), plain,
+                               Qt::AlignCenter);
     for (std::size_t i = 0; i < modeCaptions.size(); ++i) {
         modeCaptions[i] = legendLabel(this, QStringLiteral("Label%1").arg(12 + i),
                                       ledModeLegendText(static_cast<int>(i)), plain,

@@ -25,44 +25,9 @@ namespace mirelo {
 namespace {
 
 constexpr int defaultLaneHeight = 450; // twips
-constexpr int smallestLaneHeight = 270;
+constexpr int smallestLaneHeight = TimelinePainter::smallestLaneHeight;
 constexpr int defaultWidth = 10800;
 constexpr double zoomStep = 1.25; // a notch of the wheel
-
-QColor blend(const QColor& a, const QColor& b, double share)
-{
-    const auto mix = [share](int x, int y) {
-        return static_cast<int>(std::lround(x + (y - x) * share));
-    };
-    return {mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue())};
-}
-
-// A lane's colours. The blocks stay light whatever the palette, like the grid's headings, so
-// that the dark numbers on them read on every palette; a repeat is lighter still.
-struct LaneColours
-{
-    QColor off;   // the block where the LED is dark
-    QColor light; // where it is lit
-    QColor line;  // the brightness curve and the block's left edge
-    QColor text;
-    QColor unknown;
-
-    LaneColours(int lane, bool repeat)
-    {
-        const QColor heading = ledHeadingColour(lane);
-        const QColor white(255, 255, 255);
-        off = blend(heading, white, 0.72);
-        light = heading;
-        line = heading.darker(260);
-        text = QColor(0, 0, 0);
-        unknown = QColor(214, 214, 214);
-        if (repeat) {
-            for (QColor* c : {&off, &light, &line, &text, &unknown}) {
-                *c = blend(*c, white, 0.55);
-            }
-        }
-    }
-};
 
 bool isDigitKey(const QKeyEvent& event, int& digit)
 {
@@ -104,28 +69,9 @@ TimelineView::~TimelineView() = default;
 
 void TimelineView::measure()
 {
-    const QFontMetrics fm(font());
-    m_metrics.gutter = fm.horizontalAdvance(QStringLiteral("LED4")) + twips(240);
-    m_metrics.axis = fm.height() + twips(90);
-    m_metrics.pad = twips(90);
-    m_metrics.laneGap = twips(45);
-    m_metrics.laneHeight = laneHeightFor(viewport()->height());
-    for (int step = 0; step < TimelineLayout::stepCount; ++step) {
-        QStaticText& number = m_numbers[static_cast<std::size_t>(step)];
-        number.setText(QString::number(step + 1));
-        number.setTextFormat(Qt::PlainText);
-        number.prepare(QTransform(), font());
-    }
-    m_unknownMark.setText(QStringLiteral("?"));
-    m_unknownMark.setTextFormat(Qt::PlainText);
-    m_unknownMark.prepare(QTransform(), font());
-}
-
-int TimelineView::laneHeightFor(int areaHeight) const
-{
-    const int lanes = areaHeight - m_metrics.axis - m_metrics.pad -
-                      (TimelineLayout::laneCount - 1) * m_metrics.laneGap;
-    return std::max(twips(smallestLaneHeight) / 2, lanes / TimelineLayout::laneCount);
+    m_painter.setFont(font());
+    static_cast<TimelinePainter::Metrics&>(m_metrics) = m_painter.metrics();
+    m_metrics.laneHeight = m_painter.laneHeightFor(viewport()->height());
 }
 
 int TimelineView::contentWidth() const
@@ -401,8 +347,7 @@ void TimelineView::paintEvent(QPaintEvent*)
         }
         m_picture.setDevicePixelRatio(ratio);
         QPainter picture(&m_picture);
-        picture.setFont(font());
-        renderPicture(picture, QRect(QPoint(0, 0), size), scale());
+        m_painter.paint(picture, QRect(QPoint(0, 0), size), scale(), m_layout, palette());
         m_pictureValid = true;
     }
     // Clipped to what is asked for: a playhead's move copies a strip of a few pixels.
@@ -411,184 +356,6 @@ void TimelineView::paintEvent(QPaintEvent*)
     paintPlayheads(painter);
     if (m_drag) {
         paintDrag(painter);
-    }
-}
-
-void TimelineView::renderPicture(QPainter& painter, const QRect& area,
-                                 const TimelineScale& scale) const
-{
-    const QPalette& pal = palette();
-    painter.fillRect(area, pal.color(QPalette::Base));
-    const int lanesTop = m_metrics.axis;
-    const int laneHeight = laneHeightFor(area.height());
-    const int laneStride = laneHeight + m_metrics.laneGap;
-    const int axisEnd = scale.x(m_layout.axisSeconds());
-    for (int lane = 0; lane < TimelineLayout::laneCount; ++lane) {
-        const int top = lanesTop + lane * laneStride;
-        const int right = std::min(area.right(), axisEnd - 1);
-        const QRect laneArea(QPoint(m_metrics.gutter, top), QPoint(right, top + laneHeight - 1));
-        if (laneArea.width() > 0) {
-            renderLane(painter, lane, laneArea, scale);
-        }
-    }
-    // The end of the longest loop, across the lanes.
-    if (axisEnd >= m_metrics.gutter && axisEnd <= area.right()) {
-        painter.fillRect(QRect(axisEnd, lanesTop, 1, area.height() - lanesTop - m_metrics.pad),
-                         pal.color(QPalette::Mid));
-    }
-    renderAxis(painter, area, scale);
-
-    // The lane names, over whatever a scroll left under them.
-    const QRect gutter(area.left(), area.top(), m_metrics.gutter, area.height());
-    painter.fillRect(gutter, pal.color(QPalette::Window));
-    painter.setPen(pal.color(QPalette::WindowText));
-    const int swatch = twips(90);
-    for (int lane = 0; lane < TimelineLayout::laneCount; ++lane) {
-        const QRect row(twips(60), lanesTop + lane * laneStride, m_metrics.gutter - twips(60),
-                        laneHeight);
-        painter.fillRect(QRect(row.left(), row.top(), swatch, row.height()),
-                         ledHeadingColour(lane));
-        painter.drawText(row.adjusted(swatch + twips(45), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("LED%1").arg(lane + 1));
-    }
-    painter.drawText(QRect(0, 0, m_metrics.gutter - twips(45), m_metrics.axis),
-                     Qt::AlignRight | Qt::AlignVCenter, tr("秒"));
-}
-
-void TimelineView::renderLane(QPainter& painter, int lane, const QRect& laneArea,
-                              const TimelineScale& scale) const
-{
-    painter.save();
-    painter.setClipRect(laneArea);
-    const double visibleStart = scale.secondsAt(laneArea.left());
-    const double visibleEnd = scale.secondsAt(laneArea.right() + 1);
-    const double loop = m_layout.loopSeconds(lane);
-    const int top = laneArea.top();
-    const int bottom = laneArea.bottom();
-    const int curveTop = top + twips(60);
-    for (int round = 0; round < m_layout.roundCount(lane); ++round) {
-        const double roundStart = round * loop;
-        if (roundStart > visibleEnd) {
-            break;
-        }
-        if (roundStart + loop < visibleStart) {
-            continue;
-        }
-        const LaneColours colours(lane, round > 0);
-        for (int step = 0; step < TimelineLayout::stepCount; ++step) {
-            const TimelineBlock& block = m_layout.block(lane, step);
-            const double start = roundStart + block.start;
-            if (start > visibleEnd) {
-                break;
-            }
-            if (start + block.seconds < visibleStart) {
-                continue;
-            }
-            const int x0 = scale.x(start);
-            const int x1 = scale.x(start + block.seconds);
-            if (x1 <= x0) {
-                continue; // narrower than a pixel: its neighbours cover the column
-            }
-            const int width = x1 - x0;
-            const QRect rect(x0, top, width, bottom - top + 1);
-            const bool known = PatternPlayer::isKnownMode(block.mode);
-            if (known && width < 3) {
-                // Too narrow for a curve to show: the step's mean light instead, which also
-                // keeps a long lane of short steps cheap to draw.
-                const double mean = block.mode == 0 ? 0 : block.mode == 3 ? 1 : 0.5;
-                painter.fillRect(rect, blend(colours.off, colours.light, mean));
-                continue;
-            }
-            painter.fillRect(rect, known ? colours.off : colours.unknown);
-            if (known) {
-                // The light over the step, as the player computes it.
-                QPolygon lit;
-                switch (block.mode) {
-                case 1:
-                    lit << QPoint(x0, bottom + 1) << QPoint(x1, curveTop) << QPoint(x1, bottom + 1);
-                    break;
-                case 2:
-                    lit << QPoint(x0, curveTop) << QPoint(x1, bottom + 1) << QPoint(x0, bottom + 1);
-                    break;
-                case 3:
-                    lit << QPoint(x0, curveTop) << QPoint(x1, curveTop) << QPoint(x1, bottom + 1)
-                        << QPoint(x0, bottom + 1);
-                    break;
-                case 4:
-                case 5:
-                    lit << QPoint(x0, bottom + 1) << QPoint((x0 + x1) / 2, curveTop)
-                        << QPoint(x1, bottom + 1);
-                    break;
-                default:
-                    break;
-                }
-                if (!lit.isEmpty()) {
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(colours.light);
-                    painter.drawPolygon(lit);
-                }
-                painter.setPen(colours.line);
-                switch (block.mode) {
-                case 0:
-                    painter.drawLine(x0, bottom, x1 - 1, bottom);
-                    break;
-                case 1:
-                    painter.drawLine(x0, bottom, x1 - 1, curveTop);
-                    break;
-                case 2:
-                    painter.drawLine(x0, curveTop, x1 - 1, bottom);
-                    break;
-                case 3:
-                    painter.drawLine(x0, curveTop, x1 - 1, curveTop);
-                    break;
-                default:
-                    painter.drawLine(x0, bottom, (x0 + x1) / 2, curveTop);
-                    painter.drawLine((x0 + x1) / 2, curveTop, x1 - 1, bottom);
-                    break;
-                }
-            }
-            // A block's edge, where blocks are wide enough for edges not to hatch the lane.
-            if (width >= 6) {
-                painter.fillRect(QRect(x0, top, 1, rect.height()), colours.line);
-            }
-            const QStaticText& number = m_numbers[static_cast<std::size_t>(step)];
-            const QSizeF size = number.size();
-            painter.setPen(colours.text);
-            if (width >= size.width() + twips(90)) {
-                painter.drawStaticText(QPointF(x0 + twips(45), top + 1), number);
-            }
-            if (!known && width >= m_unknownMark.size().width() + twips(90) &&
-                rect.height() >= 2 * size.height()) {
-                painter.drawStaticText(QPointF(x0 + twips(45), bottom - size.height()),
-                                       m_unknownMark);
-            }
-        }
-    }
-    painter.restore();
-}
-
-void TimelineView::renderAxis(QPainter& painter, const QRect& area,
-                              const TimelineScale& scale) const
-{
-    const QFontMetrics fm(font());
-    const double tick = timelineTickSeconds(
-        scale.pixelsPerSecond, fm.horizontalAdvance(QStringLiteral("0000")) + twips(180));
-    const double first = std::max(0.0, scale.secondsAt(m_metrics.gutter));
-    const double last = std::min(m_layout.axisSeconds(), scale.secondsAt(area.right() + 1));
-    painter.setPen(palette().color(QPalette::WindowText));
-    const int baseline = m_metrics.axis - 1;
-    for (long k = static_cast<long>(std::ceil(first / tick - 1e-9));; ++k) {
-        const double seconds = k * tick;
-        if (seconds > last + 1e-9) {
-            break;
-        }
-        const int x = scale.x(seconds);
-        painter.drawLine(x, baseline - twips(60), x, baseline);
-        const QString label = timelineSecondsText(seconds);
-        // A mark at the very end keeps its line; its number would be cut off.
-        if (x + twips(30) + fm.horizontalAdvance(label) <= area.right()) {
-            painter.drawText(QPoint(x + twips(30), baseline - twips(45) - fm.descent()), label);
-        }
     }
 }
 
@@ -1030,11 +797,8 @@ QImage TimelineView::picture() const
     const QSize size = pictureSize();
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    painter.setFont(font());
-    TimelineScale s;
-    s.left = m_metrics.gutter + m_metrics.pad;
-    s.pixelsPerSecond = (size.width() - s.left - m_metrics.pad) / m_layout.axisSeconds();
-    renderPicture(painter, QRect(QPoint(0, 0), size), s);
+    m_painter.paint(painter, QRect(QPoint(0, 0), size), m_painter.fittedScale(m_layout, size.width()),
+                    m_layout, palette());
     return image;
 }
 
@@ -1062,11 +826,8 @@ QByteArray TimelineView::svgBytes() const
     svg.setTitle(tr("タイムライン"));
     {
         QPainter painter(&svg);
-        painter.setFont(font());
-        TimelineScale s;
-        s.left = m_metrics.gutter + m_metrics.pad;
-        s.pixelsPerSecond = (size.width() - s.left - m_metrics.pad) / m_layout.axisSeconds();
-        renderPicture(painter, QRect(QPoint(0, 0), size), s);
+        m_painter.paint(painter, QRect(QPoint(0, 0), size),
+                        m_painter.fittedScale(m_layout, size.width()), m_layout, palette());
     }
     return bytes;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "editor/timelinelayout.h"
+#include "editor/timelinepainter.h"
 
 #include <QAbstractScrollArea>
 #include <QPixmap>
-#include <QStaticText>
 
 #include <array>
 #include <optional>
@@ -102,13 +102,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Metrics
+    // The painter's measures, and the lanes' height at the view's height.
+    struct Metrics : TimelinePainter::Metrics
     {
-        int gutter = 0;     // the lane names' column
-        int axis = 0;       // the time axis' row
-        int pad = 0;        // between the gutter and the axis' 0, and after its end
-        int laneGap = 0;
-        int laneHeight = 0; // at the view's height
+        int laneHeight = 0;
     };
     struct Drag
     {
@@ -124,14 +121,9 @@ private:
     };
 
     void measure();
-    int laneHeightFor(int areaHeight) const;
     int contentWidth() const;
     void updateScrollRange();
     void invalidatePicture();
-    void renderPicture(QPainter& painter, const QRect& area, const TimelineScale& scale) const;
-    void renderLane(QPainter& painter, int lane, const QRect& laneArea,
-                    const TimelineScale& scale) const;
-    void renderAxis(QPainter& painter, const QRect& area, const TimelineScale& scale) const;
     void paintSelection(QPainter& painter) const;
     void paintPlayheads(QPainter& painter) const;
     void paintDrag(QPainter& painter) const;
@@ -168,8 +160,7 @@ private:
     Metrics m_metrics;
     double m_pixelsPerSecond = 1;
     bool m_fitted = true;
-    std::array<QStaticText, TimelineLayout::stepCount> m_numbers;
-    QStaticText m_unknownMark;
+    TimelinePainter m_painter;
 
     QPixmap m_picture;
     bool m_pictureValid = false;

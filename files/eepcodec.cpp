@@ -227,8 +227,10 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
     bool afterCr = false;
     int failedAddress = 0;
     bool badDigit = false;
+    int lineNumber = 0;
 
     auto finishLine = [&]() -> std::optional<EepLoadResult> {
+        ++lineNumber;
         const LineVerdict verdict = takeRecord(line, pattern, badDigit, failedAddress);
         line.clear();
         inLine = false;
@@ -239,6 +241,7 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
             EepLoadResult stopped;
             stopped.outcome = EepLoadOutcome::StoppedAtBadLine;
             stopped.badDigit = badDigit;
+            stopped.lineNumber = lineNumber;
             return stopped;
         }
         case LineVerdict::PastTable:
@@ -247,6 +250,7 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
         EepLoadResult failure = loadFailure(EepLoadProblem::PastTable);
         failure.failedAddress = failedAddress;
         failure.badDigit = badDigit;
+        failure.lineNumber = lineNumber;
         return failure;
     };
 

@@ -103,6 +103,9 @@ struct EepLoadResult
     QString systemError;
     // A record held a character that is no upper-case hex digit; it was read as 0.
     bool badDigit = false;
+    // For StoppedAtBadLine, and for Failed on a record past the table: the line (from 1) that
+    // ended the read.
+    int lineNumber = 0;
 };
 
 // The read refused as an opening for reading found it.

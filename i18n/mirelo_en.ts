@@ -156,6 +156,13 @@
     </message>
 </context>
 <context>
+    <name>TimelinePainter</name>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::AboutBox</name>
     <message>
         <source>プログラムのアイコン</source>
@@ -180,6 +187,74 @@
     <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::CommandTexts</name>
+    <message>
+        <source>バッファーをクリアしました。</source>
+        <translation>The buffer has been cleared.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::DeviceCommands</name>
+    <message>
+        <source>モード %1、時間 %2</source>
+        <translation>mode %1, time %2</translation>
+    </message>
+    <message>
+        <source>通信ポートが未設定</source>
+        <translation>No port set up</translation>
+    </message>
+    <message>
+        <source>通信ポートを設定して下さい。</source>
+        <translation>Please set up the communication port.</translation>
+    </message>
+    <message>
+        <source>照合のための読出しに失敗しました。</source>
+        <translation>Reading the kit back to verify the write failed.</translation>
+    </message>
+    <message>
+        <source>照合: ステップ %1 の LED%2 が書き込んだ内容と違います。
+書き込んだ値: %3
+キットの値: %4
+違うバイトは全部で %5 個です。</source>
+        <translation>Verify: LED%2 of step %1 differs from what was written.
+Written: %3
+In the kit: %4
+Bytes that differ in all: %5.</translation>
+    </message>
+    <message>
+        <source>読出し完了</source>
+        <translation>Read complete</translation>
+    </message>
+    <message>
+        <source>読出し失敗</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>書込み完了</source>
+        <translation>Write complete</translation>
+    </message>
+    <message>
+        <source>書込み失敗</source>
+        <translation>Write failed</translation>
+    </message>
+    <message>
+        <source>データの読出が完了しました。</source>
+        <translation>The data has been read.</translation>
+    </message>
+    <message>
+        <source>データの読出しに失敗しました。</source>
+        <translation>Reading the data failed.</translation>
+    </message>
+    <message>
+        <source>データの書き込みが完了しました。</source>
+        <translation>The data has been written.</translation>
+    </message>
+    <message>
+        <source>データの書込みに失敗しました。</source>
+        <translation>Writing the data failed.</translation>
     </message>
 </context>
 <context>
@@ -260,6 +335,37 @@
             <numerusform>Removed %n steps.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>設定範囲は、1≦n≦31です。</source>
+        <translation>The range is 1 ≦ n ≦ 31.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::ExchangeTexts</name>
+    <message>
+        <source>ﾌｧｰﾑｳｴｱ:%1</source>
+        <translation>Firmware: %1</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ読出し失敗</source>
+        <translation>Version read failed</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
+        <translation>Read failed (no terminator)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ読出し失敗</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
+        <translation>Write failed (no terminator)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ書込み失敗</source>
+        <translation>Write failed</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::FileCommands</name>
@@ -294,6 +400,231 @@ The pattern has not changed.</translation>
     <message>
         <source>サンプル「%1」</source>
         <translation>Example &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>ファイルを保存しました．</source>
+        <translation>File saved.</translation>
+    </message>
+    <message>
+        <source>eep File (*.eep)</source>
+        <translation>eep File (*.eep)</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>All Files (*)</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>EEP file Not found</source>
+        <translation>EEP file Not found</translation>
+    </message>
+    <message>
+        <source>EEP  ファイルのオープンエラー</source>
+        <translation>EEP file open error</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>ファイルが存在します。上書きしますか？</source>
+        <translation>The file exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>ファイルがオープンされていません．</source>
+        <translation>No file has been opened.</translation>
+    </message>
+    <message>
+        <source>ファイルがオープンされていません</source>
+        <translation>No file opened</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ読込み失敗</source>
+        <translation>File Read Failed</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>
+（%1）</source>
+        <translation>
+(%1)</translation>
+    </message>
+    <message>
+        <source>EEP  ファイルの読込みエラー</source>
+        <translation>EEP file read error</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」は読み込みませんでした。
+%2</source>
+        <translation>The file &quot;%1&quot; was not read.
+%2</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」を最後まで読み込めませんでした。
+%2</source>
+        <translation>Could not read the file &quot;%1&quot; to its end.
+%2</translation>
+    </message>
+    <message>
+        <source>
+ファイルからは何も読み込んでいません。</source>
+        <translation>
+Nothing has been read from the file.</translation>
+    </message>
+    <message>
+        <source>
+読み込めた所までを表示しています。</source>
+        <translation>
+The table shows what could be read.</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ保存失敗</source>
+        <translation>File Save Failed</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」はパターンとして読み込めませんでした。
+%2 行目が「:」で始まるレコードの行ではありません。
+読み込めた所までを表示しています。</source>
+        <translation>The file &quot;%1&quot; could not be read as a pattern.
+Line %2 is not a record (a line beginning with &quot;:&quot;).
+What could be read is shown.</translation>
+    </message>
+    <message>
+        <source>「%1」はパターンとして読み込めなかったファイルです。置き換えますか？</source>
+        <translation>&quot;%1&quot; is a file that could not be read as a pattern. Replace it?</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」はパターンとして読み込めませんでした。
+%2 行目: %3</source>
+        <translation>The file &quot;%1&quot; could not be read as a pattern.
+Line %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::FileMessages</name>
+    <message>
+        <source>フォルダー</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>名前付きパイプ</source>
+        <translation>a named pipe</translation>
+    </message>
+    <message>
+        <source>ソケット</source>
+        <translation>a socket</translation>
+    </message>
+    <message>
+        <source>デバイス</source>
+        <translation>a device</translation>
+    </message>
+    <message>
+        <source>特別なファイル</source>
+        <translation>a special file</translation>
+    </message>
+    <message>
+        <source>読み込める大きさ（%1 バイトまで）を超えています。</source>
+        <translation>It is larger than a pattern file can be (at most %1 bytes).</translation>
+    </message>
+    <message>
+        <source>大きさが %1 バイトあり、%2</source>
+        <translation>It holds %1 bytes. %2</translation>
+    </message>
+    <message>
+        <source>保存するファイルの名前がありません。</source>
+        <translation>There is no name to save the file under.</translation>
+    </message>
+    <message>
+        <source>同じ名前のフォルダーがあります。</source>
+        <translation>A folder of that name is in the way.</translation>
+    </message>
+    <message>
+        <source>同じ名前の、ファイルではないもの（デバイスなど）があります。</source>
+        <translation>Something of that name that is not a file (a device, say) is in the way.</translation>
+    </message>
+    <message>
+        <source>保存先のフォルダーが見つかりません。</source>
+        <translation>The folder to save in does not exist.</translation>
+    </message>
+    <message>
+        <source>ファイルが書き込み禁止になっています。</source>
+        <translation>The file is read-only.</translation>
+    </message>
+    <message>
+        <source>保存先のフォルダーに書き込めません。</source>
+        <translation>The folder to save in is not writable.</translation>
+    </message>
+    <message>
+        <source>ディスクの空き容量が足りません。</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>ファイルに書き込めません。</source>
+        <translation>Cannot write the file.</translation>
+    </message>
+    <message>
+        <source>書き込んだ内容で元のファイルを置き換えられません。</source>
+        <translation>Cannot put what was written in place of the old file.</translation>
+    </message>
+    <message>
+        <source>ファイルを作成できません。</source>
+        <translation>Cannot create the file.</translation>
+    </message>
+    <message>
+        <source>フォルダーで、ファイルではありません。</source>
+        <translation>It is a folder, not a file.</translation>
+    </message>
+    <message>
+        <source>%1で、普通のファイルではありません。</source>
+        <translation>It is %1, not an ordinary file.</translation>
+    </message>
+    <message>
+        <source>同じ名前の%1があります。ファイルではないので置き換えません。</source>
+        <translation>There is %1 of that name; it is not a file, so it is not replaced.</translation>
+    </message>
+    <message>
+        <source>ファイルを開けません。</source>
+        <translation>Cannot open the file.</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めません。</source>
+        <translation>Cannot read the file.</translation>
+    </message>
+    <message>
+        <source>番地 %1 のレコードがバッファーの範囲（0000～%2）を超えています。</source>
+        <translation>The record at address %1 lies beyond the buffer (0000 to %2).</translation>
+    </message>
+    <message>
+        <source>ファイルを保存しました．</source>
+        <translation>File saved.</translation>
+    </message>
+    <message>
+        <source>保存できませんでした．</source>
+        <translation>Could not save.</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」を保存できませんでした。
+%2</source>
+        <translation>Could not save the file &quot;%1&quot;.
+%2</translation>
+    </message>
+    <message>
+        <source>
+（%1）</source>
+        <translation>
+(%1)</translation>
+    </message>
+    <message>
+        <source>
+元のファイルは変更されていません。</source>
+        <translation>
+The old file has not changed.</translation>
     </message>
 </context>
 <context>
@@ -371,12 +702,16 @@ The pattern has not changed.</translation>
         <translation>Choose at least one mode.</translation>
     </message>
     <message>
-        <source>ステップ %1～%2 の %3 を書き換えます。</source>
-        <translation>Rewrites %3 in steps %1 to %2.</translation>
-    </message>
-    <message>
         <source>、</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>LED%1 %2</source>
+        <translation>LED%1 %2</translation>
+    </message>
+    <message>
+        <source>ステップ %1～%2 の %3 を書き換えます。1周の長さは %4 です。</source>
+        <translation>Rewrites %3 in steps %1 to %2. One round: %4.</translation>
     </message>
 </context>
 <context>
@@ -439,6 +774,137 @@ The pattern has not changed.</translation>
 %2
 
 The help file %3 must be in the same folder as the program. Installing the program again puts it back.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::KitDetectionPanel</name>
+    <message>
+        <source>開けません（使うには、グループ「%1」に参加してください）</source>
+        <translation>cannot be opened (join the group &quot;%1&quot; to use it)</translation>
+    </message>
+    <message>
+        <source>開けません（このユーザーには権限がありません）</source>
+        <translation>cannot be opened (this user may not use it)</translation>
+    </message>
+    <message>
+        <source>開けません（%1）</source>
+        <translation>cannot be opened (%1)</translation>
+    </message>
+    <message>
+        <source>接続されていません</source>
+        <translation>not connected</translation>
+    </message>
+    <message>
+        <source>ほかのプログラムが使用中です</source>
+        <translation>in use by another program</translation>
+    </message>
+    <message>
+        <source>応答がありません</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>応答が途中までです（%1 バイト）</source>
+        <translation>answer cut short (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>キットの応答ではありません</source>
+        <translation>not a kit&apos;s answer</translation>
+    </message>
+    <message>
+        <source>データを送り続けています（キットではありません）</source>
+        <translation>keeps sending data (not a kit)</translation>
+    </message>
+    <message>
+        <source>通信エラー（%1）</source>
+        <translation>line error (%1)</translation>
+    </message>
+    <message>
+        <source>COM%1（%2）</source>
+        <translation>COM%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1（%2、COM番号に割り当てられていません）</source>
+        <translation>%1 (%2, no COM number)</translation>
+    </message>
+    <message>
+        <source>COM%1（%2）: %3</source>
+        <translation>COM%1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>COM%1: %2（接続されています）</source>
+        <translation>COM%1: %2 (connected)</translation>
+    </message>
+    <message>
+        <source>COM%1: %2（接続されていません）</source>
+        <translation>COM%1: %2 (not connected)</translation>
+    </message>
+    <message>
+        <source>USB %1</source>
+        <translation>USB %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>検出(&amp;D)</source>
+        <translation>&amp;Detect</translation>
+    </message>
+    <message>
+        <source>記憶する</source>
+        <translation>Remember</translation>
+    </message>
+    <message>
+        <source>設定ファイルの [Ports] にも書き込み、次回も使います</source>
+        <translation>Also write it into [Ports] of the settings file, for the next runs</translation>
+    </message>
+    <message>
+        <source>COM%1 に割り当てる</source>
+        <translation>Assign to COM%1</translation>
+    </message>
+    <message>
+        <source>キットを探しています…</source>
+        <translation>Looking for kits…</translation>
+    </message>
+    <message>
+        <source>キットが見つかりません。</source>
+        <translation>No kit found.</translation>
+    </message>
+    <message>
+        <source>シリアルデバイスが見つかりません。</source>
+        <translation>No serial device found.</translation>
+    </message>
+    <message>
+        <source>見つかったデバイス:</source>
+        <translation>Devices found:</translation>
+    </message>
+    <message>
+        <source>COM%1 にキットが見つかりました（%2）</source>
+        <translation>Kit found on COM%1 (%2)</translation>
+    </message>
+    <message>
+        <source>キットが見つかりました: %1（COM番号に割り当てられていません）</source>
+        <translation>Kit found: %1 (no COM number assigned)</translation>
+    </message>
+    <message>
+        <source>キットが %1 台見つかりました。</source>
+        <translation>%1 kits found.</translation>
+    </message>
+    <message>
+        <source>COM%1 に %2 を割り当てました。</source>
+        <translation>COM%1 now stands for %2.</translation>
+    </message>
+    <message>
+        <source>この割り当ては設定ファイルに記憶しました。</source>
+        <translation>This is remembered in the settings file.</translation>
+    </message>
+    <message>
+        <source>設定ファイルに書き込めないため、割り当てはこの実行の間だけです。</source>
+        <translation>The settings file cannot be written: this holds until the program ends.</translation>
     </message>
 </context>
 <context>
@@ -520,6 +986,161 @@ The help file %3 must be in the same folder as the program. Installing the progr
     <message>
         <source>ステップを削除(&amp;L)</source>
         <translation>Remove Steps(&amp;L)</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>読出し</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>データの読出し</source>
+        <translation>Read the data from the kit</translation>
+    </message>
+    <message>
+        <source>書込み</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>データの書込み</source>
+        <translation>Write the data to the kit</translation>
+    </message>
+    <message>
+        <source>下表のデータを変更し、マイコンに書きこむと、各LEDの点滅タイミングや点滅方法を変更することができます。変更は、セルを選択して数値を入力してください。</source>
+        <translation>Change the data in the table below and write it to the microcontroller to change when and how each LED blinks. To change a value, select its cell and type a number.</translation>
+    </message>
+    <message>
+        <source>コピー&#x3000;：&#x3000;LED1 -≫ LED2</source>
+        <translation>Copy : LED1 -≫ LED2</translation>
+    </message>
+    <message>
+        <source>コピー&#x3000;：&#x3000;LED1 ≪- LED2</source>
+        <translation>Copy : LED1 ≪- LED2</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>LED%1のモードを設定値で全て埋めます。</source>
+        <translation>Fills every mode of LED%1 with the chosen value.</translation>
+    </message>
+    <message>
+        <source>LED%1 モード</source>
+        <translation>LED%1 mode</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>LED%1 時間 実行</source>
+        <translation>LED%1 time, fill</translation>
+    </message>
+    <message>
+        <source>LED%1の時間データを設定値で全て埋めます。+/-記号が使用できます。</source>
+        <translation>Fills every time of LED%1 with the value. A + or - sign may be used.</translation>
+    </message>
+    <message>
+        <source>LED%1 時間</source>
+        <translation>LED%1 time</translation>
+    </message>
+    <message>
+        <source>ファイル(&amp;F)</source>
+        <translation>File(&amp;F)</translation>
+    </message>
+    <message>
+        <source>開く(&amp;O)...</source>
+        <translation>Open(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>上書き保存(&amp;S)</source>
+        <translation>Save(&amp;S)</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存(&amp;A)...</source>
+        <translation>Save As(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>Exit(&amp;X)</translation>
+    </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>Edit(&amp;E)</translation>
+    </message>
+    <message>
+        <source>表示(&amp;V)</source>
+        <translation>View(&amp;V)</translation>
+    </message>
+    <message>
+        <source>ｽﾃｰﾀｽ ﾊﾞｰ(&amp;B)</source>
+        <translation>Status Bar(&amp;B)</translation>
+    </message>
+    <message>
+        <source>プレビュー(&amp;P)</source>
+        <translation>Preview(&amp;P)</translation>
+    </message>
+    <message>
+        <source>ツール(&amp;T)</source>
+        <translation>Tools(&amp;T)</translation>
+    </message>
+    <message>
+        <source>バッファクリア(&amp;C)</source>
+        <translation>Clear Buffer(&amp;C)</translation>
+    </message>
+    <message>
+        <source>点滅データをデフォルトに戻す(&amp;D)</source>
+        <translation>Restore the Kit&apos;s Default Pattern(&amp;D)</translation>
+    </message>
+    <message>
+        <source>書込み後に照合(&amp;V)</source>
+        <translation>Verify After Write(&amp;V)</translation>
+    </message>
+    <message>
+        <source>通信確認(&amp;O)...</source>
+        <translation>Check Connection(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>Help(&amp;H)</translation>
+    </message>
+    <message>
+        <source>LEDモードについて</source>
+        <translation>About the LED Modes</translation>
+    </message>
+    <message>
+        <source>バージョン情報(&amp;A)</source>
+        <translation>About(&amp;A)</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)</source>
+        <translation>Undo(&amp;U)</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>Redo(&amp;R)</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::Messages</name>
+    <message>
+        <source>ｲﾝﾌｫﾒｰｼｮﾝ</source>
+        <translation>Information</translation>
     </message>
 </context>
 <context>
@@ -608,6 +1229,53 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>点滅パターン</source>
         <translation>Blink pattern</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::PortDialog</name>
+    <message>
+        <source>ﾎﾟｰﾄｵｰﾌﾟﾝ失敗</source>
+        <translation>Port Open Failed</translation>
+    </message>
+    <message>
+        <source>COM%1のオープンに失敗しました。<byte value="xd"/>再度、ポート番号を設定してください。</source>
+        <translation>Could not open COM%1.<byte value="xd"/>Please choose the port number again.</translation>
+    </message>
+    <message>
+        <source>Mirelo キットが接続されていません。<byte value="xd"/>接続を確認してください。</source>
+        <translation>No Mirelo kit is connected.<byte value="xd"/>Please check the connection.</translation>
+    </message>
+    <message>
+        <source>通信ポート</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>デバイス: %1</source>
+        <translation>Device: %1</translation>
+    </message>
+    <message>
+        <source>理由: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>このデバイスを使うには、グループ「%1」に参加してください（例: sudo usermod -aG %1 %2）。</source>
+        <translation>To use this device, join the group &quot;%1&quot; (for example: sudo usermod -aG %1 %2).</translation>
+    </message>
+    <message>
+        <source>参加した後、一度ログアウトしてから再度ログインすると使えるようになります。</source>
+        <translation>After joining, log out and in again, and the device can be used.</translation>
+    </message>
+    <message>
+        <source>このユーザーには、このデバイスを読み書きする権限がありません。</source>
+        <translation>This user may not read and write this device.</translation>
     </message>
 </context>
 <context>
@@ -717,6 +1385,48 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
 </context>
 <context>
+    <name>mirelo::Program</name>
+    <message>
+        <source>ﾃﾝﾌﾟﾌｫﾙﾀﾞ作成失敗</source>
+        <translation>Temp Folder Creation Failed</translation>
+    </message>
+    <message>
+        <source>ﾃﾝﾎﾟﾗﾘﾌｫﾙﾀﾞｰの作成に失敗しました。<byte value="xd"/>%1&#x3000;を、<byte value="xd"/>予め作成し再度ソフトウエアを起動してください。</source>
+        <translation>Could not create the temporary folder.<byte value="xd"/>Please create<byte value="xd"/>%1<byte value="xd"/>and start the program again.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::StatusBar</name>
+    <message>
+        <source>メッセージ</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>日付</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>ｽﾃｰﾀｽ</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>進み具合</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::TimeLegend</name>
     <message>
         <source>Time/Modeについて&#x3000;(およその時間)</source>
@@ -740,10 +1450,6 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>タイムラインの位置</source>
         <translation>Timeline position</translation>
-    </message>
-    <message>
-        <source>秒</source>
-        <translation>s</translation>
     </message>
     <message>
         <source>%1 秒</source>

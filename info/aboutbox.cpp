@@ -191,6 +191,31 @@ void AboutBox::applySizes()
 
 AboutBox::~AboutBox() = default;
 
+QString AboutBox::versionText() const
+{
+    return versionLabel->text();
+}
+
+void AboutBox::setVersionText(const QString& text)
+{
+    versionLabel->setText(text);
+}
+
+void AboutBox::setTitleText(const QString& text)
+{
+    titleLabel->setText(text);
+}
+
+void AboutBox::setDescription(const QString& text)
+{
+    descriptionLabel->setText(text);
+}
+
+void AboutBox::setComments(const QString& text)
+{
+    disclaimerLabel->setText(text);
+}
+
 void AboutBox::showEvent(QShowEvent* event)
 {
     applySizes();

@@ -23,8 +23,8 @@ public:
     explicit AboutBox(const VersionInfo& info, QWidget* owner = nullptr);
     ~AboutBox() override;
 
-    // The page that supportButton opens (the configured support home page unless a test says
-    // otherwise) and the way it is handed to the browser.
+    // The page that "サポートホームページへジャンプ" opens (the configured support home page unless
+    // a test says otherwise) and the way it is handed to the browser.
     void setSupportAddress(const QString& address);
     QString supportAddress() const { return m_supportAddress; }
     void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
@@ -32,6 +32,22 @@ public:
     // "サポートホームページへジャンプ": only an http or https address is ever handed on, and a
     // browser that does not come up is not reported; the box stays open either way.
     void openSupportPage();
+
+    // The texts the box shows: the version ("ﾊﾞｰｼﾞｮﾝ 1.1.1" or "Version 1.1.1"), the program's
+    // title, its description, and the comment with the support page.
+    QString versionText() const;
+    void setVersionText(const QString& text);
+    void setTitleText(const QString& text);
+    void setDescription(const QString& text);
+    void setComments(const QString& text);
+
+protected:
+    // The labels may have been given other texts since the box was made (start-up fills them).
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Every text its lines at the box's width, every button its drawn size or its text's.
+    void applySizes();
 
     QLabel* iconLabel = nullptr;
     QLabel* titleLabel = nullptr;
@@ -42,14 +58,6 @@ public:
     QLabel* disclaimerLabel = nullptr;
     QPushButton* supportButton = nullptr;
     QPushButton* okButton = nullptr;
-
-protected:
-    // The labels may have been given other texts since the box was made (start-up fills them).
-    void showEvent(QShowEvent* event) override;
-
-private:
-    // Every text its lines at the box's width, every button its drawn size or its text's.
-    void applySizes();
 
     QGridLayout* m_texts = nullptr;
     QSpacerItem* m_separatorGap = nullptr;

@@ -3,16 +3,14 @@
 #include "common/versioninfo.h"
 #include "info/aboutbox.h"
 
-#include <QLabel>
-
 namespace mirelo {
 
 void fillAboutLabels(AboutBox& about, const VersionInfo& info)
 {
-    about.versionLabel->setText(AboutBox::tr("Version %1").arg(versionNumberText(info)));
-    about.titleLabel->setText(info.title);
-    about.descriptionLabel->setText(info.description);
-    about.disclaimerLabel->setText(info.comments);
+    about.setVersionText(AboutBox::tr("Version %1").arg(versionNumberText(info)));
+    about.setTitleText(info.title);
+    about.setDescription(info.description);
+    about.setComments(info.comments);
 }
 
 } // namespace mirelo

@@ -146,11 +146,11 @@ void HelpViewer::showNotice(const QString& helpFile, const QString& reason)
     m_browser->setHelpFile(QUrl());
     m_browser->clearHistory();
     // Plain text: the file name comes from the file system, not from us.
-    m_browser->setPlainText(tr("%1\n\n%2\n\nヘルプファイル %3 は、プログラムと同じ"
-                               "フォルダーに置かれている必要があります。プログラムを"
-                               "インストールし直すと元に戻ります。")
-                                .arg(reason, QDir::toNativeSeparators(helpFile),
-                                     QFileInfo(helpFile).fileName()));
+    m_browser->setPlainText(
+        tr("%1\n\n%2\n\nヘルプファイル %3 は、プログラムと同じ"
+           "フォルダーに置かれている必要があります。プログラムを"
+           "インストールし直すと元に戻ります。")
+            .arg(reason, QDir::toNativeSeparators(helpFile), QFileInfo(helpFile).fileName()));
 }
 
 } // namespace mirelo

@@ -110,6 +110,8 @@ ModeWindow::ModeWindow(QWidget* owner)
         const int gridRow = static_cast<int>(row);
         modeLabels[row] =
             cellLabel(this, QStringLiteral("modeLabel%1").arg(row), tr(modeNames[row]));
+        // A name on one line: its column is as wide as the longest.
+        modeLabels[row]->setWordWrap(false);
         m_table->addWidget(modeLabels[row], gridRow, 0);
         if (row < samples.size()) {
             auto* sample = new LedSample(this);
@@ -120,8 +122,8 @@ ModeWindow::ModeWindow(QWidget* owner)
             // Modes 4 and 5 share one cell.
             m_table->addWidget(sample, gridRow, 1, row == 4 ? 2 : 1, 1, Qt::AlignCenter);
         }
-        descriptionLabels[row] =
-            cellLabel(this, QStringLiteral("descriptionLabel%1").arg(row), tr(modeDescriptions[row]));
+        descriptionLabels[row] = cellLabel(this, QStringLiteral("descriptionLabel%1").arg(row),
+                                           tr(modeDescriptions[row]));
         m_table->addWidget(descriptionLabels[row], gridRow, 2);
     }
     // The animated samples stay black until the first tick; modes 0 and 3 never change.

@@ -33,17 +33,17 @@ public:
 
     const ModeAnimation& animation() const { return m_animation; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
     std::array<QLabel*, 6> modeLabels{};
     std::array<LedSample*, 5> samples{};        // samples[4] serves modes 4 and 5
     std::array<QLabel*, 6> descriptionLabels{}; // the note on mode 5 is in the last one
     QPushButton* closeButton = nullptr;
     QTimer* animationTimer = nullptr;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
     ModeAnimation m_animation;
     QGridLayout* m_table = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "app/filemessages.h"
 #include "app/infocommands.h"
 #include "app/languagecommands.h"
 #include "app/mainwindow.h"
@@ -6,18 +7,24 @@
 #include "common/busygate.h"
 #include "common/language.h"
 #include "common/versioninfo.h"
+#include "device/exchangetexts.h"
+#include "device/kitprotocol.h"
 #include "device/portdialog.h"
+#include "device/serialline.h"
 #include "editor/generatordialog.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
 #include "editor/previewwindow.h"
 #include "editor/timelegend.h"
+#include "files/eepcodec.h"
+#include "files/fileaccess.h"
 #include "info/aboutbox.h"
 #include "info/aboutlabels.h"
 #include "info/helpviewer.h"
 #include "info/modewindow.h"
 #include "modalwatcher.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -25,27 +32,32 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRegularExpression>
-#include <QTextBrowser>
-#include <QFile>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
 
+using mirelo::test::parts;
+using mirelo::test::portParts;
 using namespace mirelo;
 
 Q_DECLARE_METATYPE(mirelo::Language)
 Q_DECLARE_METATYPE(mirelo::LanguageChoice)
 Q_DECLARE_METATYPE(std::function<QWidget*()>)
+Q_DECLARE_METATYPE(std::function<QString()>)
 
 namespace {
 
@@ -60,8 +72,8 @@ bool qtHasJapanese()
 // Kana, kanji, full-width forms and half-width katakana: Japanese in a text.
 bool isJapanese(const QString& text)
 {
-    static const QRegularExpression japanese(QStringLiteral(
-        "[\\x{3000}-\\x{30ff}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    static const QRegularExpression japanese(
+        QStringLiteral("[\\x{3000}-\\x{30ff}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
     return japanese.match(text).hasMatch();
 }
 
@@ -69,7 +81,8 @@ bool isJapanese(const QString& text)
 // View menu.
 bool alwaysTheSame(const QString& text)
 {
-    return text == QLatin1String("MIRELO (ゆらき) Version 1.1.1") || text == QStringLiteral("日本語");
+    return text == QStringLiteral("MIRELO (ゆらき) Version 1.1.1") ||
+           text == QStringLiteral("日本語");
 }
 
 // Every text of a window that a user sees or a screen reader speaks, by where it is.
@@ -119,10 +132,11 @@ QStringList japaneseLeft(QWidget* window)
         }
         if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
             const QAbstractItemModel* model = view->model();
-            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::AccessibleTextRole),
-                             int(Qt::AccessibleDescriptionRole)}) {
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole),
+                             int(Qt::AccessibleTextRole), int(Qt::AccessibleDescriptionRole)}) {
                 for (int c = 0; c < model->columnCount(); ++c) {
-                    look(view, "column heading", model->headerData(c, Qt::Horizontal, role).toString());
+                    look(view, "column heading",
+                         model->headerData(c, Qt::Horizontal, role).toString());
                 }
                 for (int r = 0; r < model->rowCount(); ++r) {
                     look(view, "row heading", model->headerData(r, Qt::Vertical, role).toString());
@@ -151,6 +165,9 @@ private slots:
 
     void everyTextOfAWindowIsEnglish_data();
     void everyTextOfAWindowIsEnglish();
+    void thePortDialogAndItsFailureBoxAreEnglish();
+    void theCoresMessagesAreEnglish_data();
+    void theCoresMessagesAreEnglish();
     void theWindowSpeaksTheLanguageOfTheRun_data();
     void theWindowSpeaksTheLanguageOfTheRun();
     void qtsOwnButtonsSpeakTheSameLanguage_data();
@@ -174,15 +191,15 @@ void TestEnglish::everyTextOfAWindowIsEnglish_data()
         fillAboutLabels(*about, programVersionInfo());
         return about;
     });
-    QTest::newRow("About box, made later") << WindowMaker([] { return new AboutBox(programVersionInfo()); });
+    QTest::newRow("About box, made later")
+        << WindowMaker([] { return new AboutBox(programVersionInfo()); });
     QTest::newRow("pattern preview") << WindowMaker([] {
         static GridModel grid;
         static GridTableModel cells(grid);
         return new PreviewWindow(cells);
     });
-    QTest::newRow("pattern generator, every kind") << WindowMaker([] {
-        return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, GeneratorChoices{});
-    });
+    QTest::newRow("pattern generator, every kind") << WindowMaker(
+        [] { return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, GeneratorChoices{}); });
     QTest::newRow("pattern generator, no LED chosen") << WindowMaker([] {
         GeneratorChoices choices;
         choices.leds = {false, false, false, false};
@@ -208,6 +225,87 @@ void TestEnglish::everyTextOfAWindowIsEnglish()
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
 }
 
+void TestEnglish::thePortDialogAndItsFailureBoxAreEnglish()
+{
+    qputenv("MIRELO_COM1", "/nonexistent/mirelo-test-port");
+    Translations english(Language::English);
+    BusyGate gate;
+    SerialLine com;
+    KitProtocol protocol(com);
+    PortDialog dialog(nullptr, com, protocol, gate);
+    dialog.show();
+    // The title is the same in every language.
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("COM Port Select"));
+    QCOMPARE(portParts(dialog).okButton->text(), QStringLiteral("OK"));
+    QCOMPARE(portParts(dialog).cancelButton->text(), QStringLiteral("Cancel"));
+    const QStringList left = japaneseLeft(&dialog);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+
+    test::ModalWatcher watcher;
+    watcher.answerMessageBox();
+    portParts(dialog).okButton->click();
+    QVERIFY(watcher.waitUntilDone());
+    QCOMPARE(watcher.seen.size(), 1);
+    QCOMPARE(watcher.seen.first().title, QStringLiteral("Port Open Failed"));
+    QCOMPARE(watcher.seen.first().text,
+             QStringLiteral("Could not open COM1.\rPlease choose the port number again."));
+    qunsetenv("MIRELO_COM1");
+}
+
+using TextMaker = std::function<QString()>;
+
+void TestEnglish::theCoresMessagesAreEnglish_data()
+{
+    QTest::addColumn<TextMaker>("make");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("a file too large to open")
+        << TextMaker([] {
+               FileLook look;
+               look.exists = true;
+               look.regular = true;
+               look.size = 2000000;
+               return readRefusalText(ReadRefusal::TooLarge, look);
+           })
+        << QStringLiteral("It holds 2,000,000 bytes. It is larger than a pattern file can be (at "
+                          "most 1,048,576 bytes).");
+    QTest::newRow("a folder in the way of a save")
+        << TextMaker([] { return saveFailureText(saveEepFile(QDir::tempPath(), PatternBytes{})); })
+        << QStringLiteral("Could not save the file \"%1\".\nA folder of that name is in the way.")
+               .arg(QDir::toNativeSeparators(QDir::tempPath()));
+    QTest::newRow("a saved file") << TextMaker([] {
+        QTemporaryDir dir;
+        return saveStatusText(saveEepFile(dir.filePath(QStringLiteral("a.eep")), PatternBytes{}));
+    }) << QStringLiteral("File saved.");
+    QTest::newRow("the firmware in the message panel") << TextMaker([] {
+        ExchangeOutcome outcome;
+        outcome.firmware = QByteArrayLiteral("MIRELO V1.10");
+        return messagePanelText(outcome);
+    }) << QStringLiteral("Firmware: MIRELO V1.10");
+    QTest::newRow("a write without its acknowledgement") << TextMaker([] {
+        ExchangeOutcome outcome;
+        outcome.exchange = KitExchange::WritePattern;
+        outcome.result = ExchangeOutcome::Result::WrongAcknowledgement;
+        return messagePanelText(outcome);
+    }) << QStringLiteral("Write failed (no terminator)");
+    QTest::newRow("the details of a port that cannot be opened") << TextMaker([] {
+        return openFailureDetails(QStringLiteral("/dev/ttyUSB9"), {QStringLiteral("No such file")});
+    }) << QStringLiteral("Device: /dev/ttyUSB9\nReason: No such file");
+    QTest::newRow("a device opened as a pattern file") << TextMaker([] {
+        const FileLook look = lookAtFile(QStringLiteral("/dev/null"));
+        return readRefusalText(readRefusal(look), look);
+    }) << QStringLiteral("It is a device, not an ordinary file.");
+}
+
+// What the core libraries say reaches the windows in the run's language too (mirelo-cli, which
+// installs no translation, keeps its own English).
+void TestEnglish::theCoresMessagesAreEnglish()
+{
+    QFETCH(TextMaker, make);
+    QFETCH(QString, english);
+    Translations translations(Language::English);
+    QCOMPARE(make(), english);
+}
+
 void TestEnglish::theWindowSpeaksTheLanguageOfTheRun_data()
 {
     QTest::addColumn<Language>("language");
@@ -231,17 +329,17 @@ void TestEnglish::theWindowSpeaksTheLanguageOfTheRun()
         Translations translations(language);
         BusyGate gate;
         MainWindow main(gate);
-        QCOMPARE(main.cutAction->text(), cut);
-        QCOMPARE(main.languageMenu->title(), languageMenu);
-        QCOMPARE(main.systemLanguageAction->text(), followSystem);
+        QCOMPARE(parts(main).cutAction->text(), cut);
+        QCOMPARE(parts(main).languageMenu->title(), languageMenu);
+        QCOMPARE(parts(main).systemLanguageAction->text(), followSystem);
         // Each language by its own name, whatever the window speaks.
-        QCOMPARE(main.japaneseAction->text(), QStringLiteral("日本語"));
-        QCOMPARE(main.englishAction->text(), QStringLiteral("English"));
+        QCOMPARE(parts(main).japaneseAction->text(), QStringLiteral("日本語"));
+        QCOMPARE(parts(main).englishAction->text(), QStringLiteral("English"));
     }
     // Gone with the translations: the program's own texts again.
     BusyGate gate;
     MainWindow main(gate);
-    QCOMPARE(main.cutAction->text(), QStringLiteral("切り取り(&T)"));
+    QCOMPARE(parts(main).cutAction->text(), QStringLiteral("切り取り(&T)"));
 }
 
 void TestEnglish::qtsOwnButtonsSpeakTheSameLanguage_data()
@@ -290,9 +388,8 @@ void TestEnglish::choosingALanguageRemembersItAndSaysWhenItChanges_data()
     QTest::newRow("the system's, English, in a Japanese run")
         << Language::Japanese << english << LanguageChoice::System << QString()
         << QStringLiteral("次に Mirelo を起動したときから、表示がEnglishに変わります。");
-    QTest::newRow("Japanese in a Japanese run") << Language::Japanese << c
-                                                << LanguageChoice::Japanese
-                                                << QStringLiteral("ja") << QString();
+    QTest::newRow("Japanese in a Japanese run")
+        << Language::Japanese << c << LanguageChoice::Japanese << QStringLiteral("ja") << QString();
     QTest::newRow("the system's, C, in a Japanese run")
         << Language::Japanese << c << LanguageChoice::System << QString() << QString();
 }
@@ -313,9 +410,9 @@ void TestEnglish::choosingALanguageRemembersItAndSaysWhenItChanges()
     if (!said.isEmpty()) {
         watcher.answerMessageBox();
     }
-    QAction* item = choice == LanguageChoice::English    ? main.englishAction
-                    : choice == LanguageChoice::Japanese ? main.japaneseAction
-                                                         : main.systemLanguageAction;
+    QAction* item = choice == LanguageChoice::English    ? parts(main).englishAction
+                    : choice == LanguageChoice::Japanese ? parts(main).japaneseAction
+                                                         : parts(main).systemLanguageAction;
     item->trigger();
     QVERIFY(watcher.waitUntilDone());
     QVERIFY(item->isChecked());
@@ -328,8 +425,9 @@ void TestEnglish::choosingALanguageRemembersItAndSaysWhenItChanges()
         QCOMPARE(watcher.seen.first().icon, QMessageBox::Information);
     }
     // The window keeps its language until the next start.
-    QCOMPARE(main.cutAction->text(), running == Language::English ? QStringLiteral("Cut(&T)")
-                                                                  : QStringLiteral("切り取り(&T)"));
+    QCOMPARE(parts(main).cutAction->text(), running == Language::English
+                                                ? QStringLiteral("Cut(&T)")
+                                                : QStringLiteral("切り取り(&T)"));
 }
 
 void TestEnglish::theMenuShowsTheRememberedChoice()
@@ -338,14 +436,14 @@ void TestEnglish::theMenuShowsTheRememberedChoice()
     MainWindow main(gate);
     {
         LanguageCommands commands(main, Language::Japanese, {QStringLiteral("C")});
-        QVERIFY(main.systemLanguageAction->isChecked());
+        QVERIFY(parts(main).systemLanguageAction->isChecked());
     }
     rememberLanguageChoice(LanguageChoice::English);
     MainWindow again(gate);
     LanguageCommands commands(again, Language::English, {QStringLiteral("C")});
-    QVERIFY(again.englishAction->isChecked());
-    QVERIFY(!again.japaneseAction->isChecked());
-    QVERIFY(!again.systemLanguageAction->isChecked());
+    QVERIFY(parts(again).englishAction->isChecked());
+    QVERIFY(!parts(again).japaneseAction->isChecked());
+    QVERIFY(!parts(again).systemLanguageAction->isChecked());
 }
 
 // The tests run in the C locale, whose language is Japanese: "en" in the settings makes the
@@ -365,11 +463,18 @@ void TestEnglish::theSettingOverridesTheLocaleAtStartUp()
     QCOMPARE(program.startUp(), std::nullopt);
     QVERIFY(watcher.waitUntilDone());
     QCOMPARE(program.language(), Language::English);
-    QCOMPARE(program.mainWindow()->cutAction->text(), QStringLiteral("Cut(&T)"));
-    QVERIFY(program.mainWindow()->englishAction->isChecked());
+    QCOMPARE(parts(*program.mainWindow()).cutAction->text(), QStringLiteral("Cut(&T)"));
+    QVERIFY(parts(*program.mainWindow()).englishAction->isChecked());
     // The caption and the port dialog's title are the same in every language.
     QCOMPARE(program.mainWindow()->windowTitle(), QStringLiteral("MIRELO (ゆらき) Version 1.1.1"));
     QCOMPARE(portDialogTitle, QStringLiteral("COM Port Select"));
+    // The whole window as start-up leaves it, its mode lists, legend, grid and panels included.
+    const QStringList left = japaneseLeft(program.mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    QCOMPARE(parts(*program.mainWindow()).fileMenu->title(), QStringLiteral("File(&F)"));
+    QCOMPARE(parts(*program.mainWindow()).openButton->text(), QStringLiteral("Open"));
+    QCOMPARE(program.mainWindow()->statusText(StatusPanel::Message),
+             QStringLiteral("The buffer has been cleared."));
     qunsetenv("WINDIR");
 }
 

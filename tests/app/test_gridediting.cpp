@@ -7,6 +7,7 @@
 #include "editor/patterntable.h"
 #include "paintcounter.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 
+using mirelo::test::parts;
 using namespace mirelo;
 using mirelo::test::PaintCounter;
 
@@ -57,16 +59,16 @@ struct WindowFixture
         editor.history().clear();
         main.show();
         main.activateWindow();
-        main.patternGrid->setFocus();
+        parts(main).patternGrid->setFocus();
     }
 
     bool ready()
     {
-        return QTest::qWaitForWindowActive(&main) && main.patternGrid->hasFocus() &&
+        return QTest::qWaitForWindowActive(&main) && parts(main).patternGrid->hasFocus() &&
                !editor.history().canUndo();
     }
 
-    PatternGridView* view() const { return main.patternGrid; }
+    PatternGridView* view() const { return parts(main).patternGrid; }
 
     QPoint cellCentre(int row, int col)
     {
@@ -394,8 +396,9 @@ void TestGridEditing::eachCommandRepaintsOnce()
     WindowFixture f;
     QVERIFY(f.ready());
     setClipboard(QStringLiteral("1\t2\n3\t4\n"));
-    for (QAction* command : {f.main.pasteAction, f.main.deleteAction, f.main.cutAction,
-                             f.main.insertStepsAction, f.main.removeStepsAction}) {
+    for (QAction* command :
+         {parts(f.main).pasteAction, parts(f.main).deleteAction, parts(f.main).cutAction,
+          parts(f.main).insertStepsAction, parts(f.main).removeStepsAction}) {
         tableToGrid(f.table, f.grid);
         f.grid.setSelection({20, 23, 1, 8});
         mirelo::test::deliverPendingPaints();
@@ -412,26 +415,27 @@ void TestGridEditing::itemsAreEnabledWhenTheyHaveSomethingToDo()
 {
     WindowFixture f;
     QVERIFY(f.ready());
-    const QList<QAction*> cellCommands = {f.main.cutAction, f.main.copyAction,
-                                          f.main.deleteAction, f.main.insertStepsAction,
-                                          f.main.removeStepsAction, f.main.selectAllAction};
+    const QList<QAction*> cellCommands = {
+        parts(f.main).cutAction,         parts(f.main).copyAction,
+        parts(f.main).deleteAction,      parts(f.main).insertStepsAction,
+        parts(f.main).removeStepsAction, parts(f.main).selectAllAction};
     for (QAction* a : cellCommands) {
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     }
-    QVERIFY(!f.main.pasteAction->isEnabled()); // nothing on the clipboard
+    QVERIFY(!parts(f.main).pasteAction->isEnabled()); // nothing on the clipboard
     setClipboard(QStringLiteral("3"));
-    QVERIFY(f.main.pasteAction->isEnabled());
+    QVERIFY(parts(f.main).pasteAction->isEnabled());
     auto* image = new QMimeData;
     image->setData(QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG"));
     QGuiApplication::clipboard()->setMimeData(image);
-    QVERIFY(!f.main.pasteAction->isEnabled());
+    QVERIFY(!parts(f.main).pasteAction->isEnabled());
     setClipboard(QStringLiteral("3"));
 
     // Everything selected: selecting everything has nothing left to do.
     WindowFixture::press(Qt::Key_A, Qt::ControlModifier);
-    QVERIFY(!f.main.selectAllAction->isEnabled());
+    QVERIFY(!parts(f.main).selectAllAction->isEnabled());
     WindowFixture::press(Qt::Key_Down);
-    QVERIFY(f.main.selectAllAction->isEnabled());
+    QVERIFY(parts(f.main).selectAllAction->isEnabled());
 
     // While an exchange runs, none; and their keys do nothing.
     {
@@ -440,15 +444,15 @@ void TestGridEditing::itemsAreEnabledWhenTheyHaveSomethingToDo()
         for (QAction* a : cellCommands) {
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         }
-        QVERIFY(!f.main.pasteAction->isEnabled());
+        QVERIFY(!parts(f.main).pasteAction->isEnabled());
         const QStringList before = gridTexts(f.grid);
         f.editor.paste();
         f.editor.deleteCells();
         f.editor.insertSteps();
         QCOMPARE(gridTexts(f.grid), before);
     }
-    QVERIFY(f.main.pasteAction->isEnabled());
-    QVERIFY(f.main.cutAction->isEnabled());
+    QVERIFY(parts(f.main).pasteAction->isEnabled());
+    QVERIFY(parts(f.main).cutAction->isEnabled());
 }
 
 void TestGridEditing::contextMenuWorksOnTheSelection()

@@ -1,6 +1,7 @@
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
 #include "app/statusbar.h"
+#include "app/windowplace.h"
 #include "common/busygate.h"
 #include "common/fonts.h"
 #include "common/twips.h"
@@ -10,6 +11,7 @@
 #include "editor/timelegend.h"
 #include "paintcounter.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -27,13 +29,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QUndoStack>
 
 #include <memory>
 
+using mirelo::test::parts;
 using namespace mirelo;
 
 namespace {
@@ -54,7 +59,7 @@ struct Wired
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
     }
-    ~Wired() { window.patternGrid->setGridModel(nullptr); }
+    ~Wired() { parts(window).patternGrid->setGridModel(nullptr); }
 
     MainWindow& window;
     PatternBytes table{};
@@ -77,6 +82,10 @@ private slots:
     void arrangementIsTheDrawnOne();
     void windowIsResizableGreyAndPlaced();
     void aLargerWindowShowsMoreSteps();
+    void opensWhereItWasClosed_data();
+    void opensWhereItWasClosed();
+    void aPlaceIsFittedIntoTheScreen_data();
+    void aPlaceIsFittedIntoTheScreen();
     void pictureButtonsShowPictures();
     void picturesStandOutOnADarkPalette_data();
     void picturesStandOutOnADarkPalette();
@@ -167,38 +176,38 @@ void TestMainWindow::arrangementIsTheDrawnOne()
     const Wired wired(*m_main);
 
     const auto place = [this](QWidget* w) { return QRect(w->mapTo(m_main, QPoint()), w->size()); };
-    const QRect frame = place(m_main->clientFrame);
+    const QRect frame = place(parts(*m_main).clientFrame);
     QCOMPARE(frame, m_main->centralWidget()
                         ->geometry()
                         .translated(-m_main->centralWidget()->pos())
                         .translated(m_main->centralWidget()->pos()));
-    QCOMPARE(m_main->clientFrame->frameShape(), QFrame::Box);
+    QCOMPARE(parts(*m_main).clientFrame->frameShape(), QFrame::Box);
 
     // The picture buttons in a row, in pairs, the note at their right.
-    const QList<QToolButton*> pictures{m_main->openButton, m_main->saveButton, m_main->readButton,
-                                       m_main->writeButton};
+    const QList<QToolButton*> pictures{parts(*m_main).openButton, parts(*m_main).saveButton,
+                                       parts(*m_main).readButton, parts(*m_main).writeButton};
     for (int i = 1; i < pictures.size(); ++i) {
         QCOMPARE(place(pictures[i]).top(), place(pictures[0]).top());
         QVERIFY(place(pictures[i]).left() > place(pictures[i - 1]).right());
     }
     const int pairGap = place(pictures[2]).left() - place(pictures[1]).right();
     QVERIFY(pairGap > place(pictures[1]).left() - place(pictures[0]).right());
-    const QRect note = place(m_main->instructionsLabel);
+    const QRect note = place(parts(*m_main).instructionsLabel);
     QVERIFY(note.left() > place(pictures[3]).right());
     QVERIFY(std::abs(note.top() - place(pictures[0]).top()) <= 2);
 
     // The copy buttons below them, then the lists, then the time boxes, then the grid.
-    const QRect copy12 = place(m_main->copyLed1To2Button);
-    const QRect copy21 = place(m_main->copyLed2To1Button);
+    const QRect copy12 = place(parts(*m_main).copyLed1To2Button);
+    const QRect copy21 = place(parts(*m_main).copyLed2To1Button);
     QVERIFY(copy12.top() > place(pictures[0]).bottom());
     QCOMPARE(copy21.top(), copy12.top());
     QVERIFY(copy21.left() > copy12.right());
-    const QRect grid = place(m_main->patternGrid);
-    auto* view = m_main->patternGrid;
+    const QRect grid = place(parts(*m_main).patternGrid);
+    auto* view = parts(*m_main).patternGrid;
     for (std::size_t i = 0; i < 4; ++i) {
-        const QRect list = place(m_main->modeLists[i]);
-        const QRect run = place(m_main->timeFillButtons[i]);
-        const QRect box = place(m_main->timeBoxes[i]);
+        const QRect list = place(parts(*m_main).modeLists[i]);
+        const QRect run = place(parts(*m_main).timeFillButtons[i]);
+        const QRect box = place(parts(*m_main).timeBoxes[i]);
         QVERIFY(list.top() > copy12.bottom());
         QVERIFY(run.top() > list.bottom());
         QVERIFY(box.left() > run.right());
@@ -220,20 +229,20 @@ void TestMainWindow::arrangementIsTheDrawnOne()
         QVERIFY(box.right() < timeRight);
         QVERIFY(box.right() > timeRight - view->columnWidth(modeColumn + 1));
         if (i > 0) {
-            QCOMPARE(list.top(), place(m_main->modeLists[0]).top());
-            QVERIFY(list.left() > place(m_main->modeLists[i - 1]).right());
+            QCOMPARE(list.top(), place(parts(*m_main).modeLists[0]).top());
+            QVERIFY(list.left() > place(parts(*m_main).modeLists[i - 1]).right());
         }
     }
     // The captions at the left of their rows, over the step numbers.
-    const QRect mode = place(m_main->rowCaptions[0]);
-    const QRect time = place(m_main->rowCaptions[1]);
-    QVERIFY(mode.right() <= place(m_main->modeLists[0]).left());
-    QVERIFY(mode.center().y() - place(m_main->modeLists[0]).center().y() <= 2);
+    const QRect mode = place(parts(*m_main).rowCaptions[0]);
+    const QRect time = place(parts(*m_main).rowCaptions[1]);
+    QVERIFY(mode.right() <= place(parts(*m_main).modeLists[0]).left());
+    QVERIFY(mode.center().y() - place(parts(*m_main).modeLists[0]).center().y() <= 2);
     QVERIFY(time.top() > mode.bottom());
     QVERIFY(time.left() < grid.left() + view->verticalHeader()->width());
 
     // The legend at the right, from below the note down beside the grid; it ends lower.
-    const QRect legend = place(m_main->timeLegend);
+    const QRect legend = place(parts(*m_main).timeLegend);
     QVERIFY(legend.left() > grid.right());
     QVERIFY(legend.top() > note.bottom() - 2);
     QVERIFY(legend.top() < copy12.top());
@@ -256,8 +265,100 @@ void TestMainWindow::windowIsResizableGreyAndPlaced()
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowMaximizeButtonHint);
     // Its drawn height, or what its panels' texts need.
-    QVERIFY(m_main->statusPanels->height() >= twips(270));
-    QCOMPARE(m_main->statusPanels->geometry().bottom(), m_main->rect().bottom());
+    QVERIFY(parts(*m_main).statusPanels->height() >= twips(270));
+    QCOMPARE(parts(*m_main).statusPanels->geometry().bottom(), m_main->rect().bottom());
+}
+
+void TestMainWindow::opensWhereItWasClosed_data()
+{
+    // The place remembered, as rememberMainWindowPlace keeps it; an empty rectangle for none.
+    QTest::addColumn<QRect>("remembered");
+    QTest::addColumn<bool>("maximised");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("nothing remembered: the drawn place") << QRect() << false << false;
+    QTest::newRow("a place on the screen") << QRect(40, 30, 750, 560) << false << true;
+    QTest::newRow("maximised") << QRect(40, 30, 750, 560) << true << true;
+    QTest::newRow("off every screen: the drawn place")
+        << QRect(5000, 30, 750, 560) << false << false;
+    QTest::newRow("smaller than the controls need: the drawn place")
+        << QRect(60, 40, 200, 150) << false << false;
+}
+
+void TestMainWindow::opensWhereItWasClosed()
+{
+    QFETCH(QRect, remembered);
+    QFETCH(bool, maximised);
+    QFETCH(bool, restored);
+    const Wired wired(*m_main);
+    // The offscreen screen has room for the larger of the places.
+    const QRect screen = m_main->screen()->availableGeometry();
+    QVERIFY(screen.contains(QRect(40, 30, 750, 560)));
+    QSettings settings;
+    settings.remove(QStringLiteral("Settings/MAIN_WINDOW_PLACE"));
+    settings.remove(QStringLiteral("Settings/MAIN_WINDOW_MAXIMIZED"));
+    if (!remembered.isNull()) {
+        settings.setValue(QStringLiteral("Settings/MAIN_WINDOW_PLACE"), remembered);
+        settings.setValue(QStringLiteral("Settings/MAIN_WINDOW_MAXIMIZED"), maximised);
+    }
+    settings.sync();
+
+    BusyGate gate;
+    MainWindow again(gate);
+    const Wired alike(again);
+    placeMainWindow(again);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    if (restored) {
+        QCOMPARE(again.normalGeometry(), remembered);
+        QTRY_COMPARE(again.isMaximized(), maximised);
+    } else {
+        QCOMPARE(again.frameGeometry().topLeft(), MainWindow::defaultOuterPlace().topLeft());
+        QCOMPARE(again.size(), again.defaultSize());
+        QVERIFY(!again.isMaximized());
+    }
+
+    // Closed somewhere else, it opens there next time.
+    again.showNormal();
+    again.setGeometry(QRect(30, 60, 760, 620));
+    rememberMainWindowPlace(again);
+    BusyGate third;
+    MainWindow once(third);
+    const Wired alsoAlike(once);
+    placeMainWindow(once);
+    QCOMPARE(once.geometry(), QRect(30, 60, 760, 620));
+}
+
+void TestMainWindow::aPlaceIsFittedIntoTheScreen_data()
+{
+    QTest::addColumn<QRect>("outer");
+    QTest::addColumn<QSize>("least");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("fitted");
+    const QRect laptop(0, 0, 911, 512); // 1366 x 768 at 150 %
+    QTest::newRow("fits: left alone") << QRect(33, 33, 700, 400) << QSize(600, 300) << laptop
+                                      << QRect(33, 33, 700, 400);
+    QTest::newRow("too low: moved up") << QRect(33, 33, 750, 500) << QSize(600, 300) << laptop
+                                       << QRect(33, 12, 750, 500);
+    QTest::newRow("too tall: made smaller, down to the least")
+        << QRect(33, 33, 750, 700) << QSize(600, 300) << laptop << QRect(33, 0, 750, 512);
+    QTest::newRow("too wide and too far right: moved left")
+        << QRect(400, 33, 750, 400) << QSize(600, 300) << laptop << QRect(161, 33, 750, 400);
+    QTest::newRow("wider than the screen: made smaller")
+        << QRect(0, 0, 1200, 400) << QSize(600, 300) << laptop << QRect(0, 0, 911, 400);
+    QTest::newRow("the least is larger than the screen: its top-left corner on the screen")
+        << QRect(33, 33, 1000, 600) << QSize(950, 550) << laptop << QRect(0, 0, 950, 550);
+    QTest::newRow("a screen beside the first")
+        << QRect(1000, 100, 700, 400) << QSize(600, 300) << QRect(911, 0, 911, 512)
+        << QRect(1000, 100, 700, 400);
+}
+
+void TestMainWindow::aPlaceIsFittedIntoTheScreen()
+{
+    QFETCH(QRect, outer);
+    QFETCH(QSize, least);
+    QFETCH(QRect, area);
+    QFETCH(QRect, fitted);
+    QCOMPARE(fitInside(outer, least, area), fitted);
 }
 
 // The grid takes the room a larger window has: more steps in sight; the legend and the tools
@@ -265,21 +366,21 @@ void TestMainWindow::windowIsResizableGreyAndPlaced()
 void TestMainWindow::aLargerWindowShowsMoreSteps()
 {
     const Wired wired(*m_main);
-    PatternGridView* view = m_main->patternGrid;
+    PatternGridView* view = parts(*m_main).patternGrid;
     const auto stepsInSight = [view] {
         return view->rowAt(view->viewport()->height() - 1) - view->rowAt(0) + 1;
     };
     const int before = stepsInSight();
-    const QSize legend = m_main->timeLegend->size();
-    const QRect list = m_main->modeLists[3]->geometry();
+    const QSize legend = parts(*m_main).timeLegend->size();
+    const QRect list = parts(*m_main).modeLists[3]->geometry();
     const QSize grid = view->size();
     m_main->resize(m_main->width() + 300, m_main->height() + 400);
     QTRY_VERIFY(view->height() >= grid.height() + 400);
     QVERIFY2(stepsInSight() >= before + 400 / view->rowHeight(0),
              qPrintable(QStringLiteral("%1 then %2").arg(before).arg(stepsInSight())));
     QCOMPARE(view->width(), grid.width() + 300);
-    QCOMPARE(m_main->timeLegend->size(), legend);
-    QCOMPARE(m_main->modeLists[3]->geometry(), list);
+    QCOMPARE(parts(*m_main).timeLegend->size(), legend);
+    QCOMPARE(parts(*m_main).modeLists[3]->geometry(), list);
     // The columns share the extra width: no room left over, no scrolling sideways.
     QVERIFY(!view->horizontalScrollBar()->isVisible());
     const int lastRight = view->columnViewportPosition(7) + view->columnWidth(7);
@@ -292,14 +393,14 @@ void TestMainWindow::aLargerWindowShowsMoreSteps()
 
 void TestMainWindow::pictureButtonsShowPictures()
 {
-    for (QToolButton* b :
-         {m_main->openButton, m_main->saveButton, m_main->readButton, m_main->writeButton}) {
+    for (QToolButton* b : {parts(*m_main).openButton, parts(*m_main).saveButton,
+                           parts(*m_main).readButton, parts(*m_main).writeButton}) {
         QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
         QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     }
-    QCOMPARE(m_main->saveButton->toolTip(), QStringLiteral("名前を付けて保存"));
-    QCOMPARE(m_main->readButton->toolTip(), QStringLiteral("データの読出し"));
-    QCOMPARE(m_main->writeButton->toolTip(), QStringLiteral("データの書込み"));
+    QCOMPARE(parts(*m_main).saveButton->toolTip(), QStringLiteral("名前を付けて保存"));
+    QCOMPARE(parts(*m_main).readButton->toolTip(), QStringLiteral("データの読出し"));
+    QCOMPARE(parts(*m_main).writeButton->toolTip(), QStringLiteral("データの書込み"));
 }
 
 void TestMainWindow::picturesStandOutOnADarkPalette_data()
@@ -327,10 +428,10 @@ void TestMainWindow::picturesStandOutOnADarkPalette()
     // The window hears of the application's new palette from the event loop.
     QTRY_COMPARE(m_main->palette().color(QPalette::Window),
                  dark ? QColor(45, 45, 48) : QColor(192, 192, 192));
-    const QMap<QToolButton*, QString> pictures{{m_main->openButton, ":/icons/open.png"},
-                                               {m_main->saveButton, ":/icons/save.png"},
-                                               {m_main->readButton, ":/icons/read.png"},
-                                               {m_main->writeButton, ":/icons/write.png"}};
+    const QMap<QToolButton*, QString> pictures{{parts(*m_main).openButton, ":/icons/open.png"},
+                                               {parts(*m_main).saveButton, ":/icons/save.png"},
+                                               {parts(*m_main).readButton, ":/icons/read.png"},
+                                               {parts(*m_main).writeButton, ":/icons/write.png"}};
     for (auto it = pictures.begin(); it != pictures.end(); ++it) {
         const QImage drawn = QImage(it.value()).convertToFormat(QImage::Format_ARGB32);
         QImage shown =
@@ -373,7 +474,7 @@ void TestMainWindow::picturesStandOutOnADarkPalette()
 void TestMainWindow::menusHaveTheirItemsInOrder()
 {
     // Undo and redo come first in the Edit menu, from the grid's history.
-    QVERIFY(!m_main->undoAction);
+    QVERIFY(!parts(*m_main).undoAction);
     QUndoStack history;
     m_main->useHistory(history);
     QStringList withShortcut;
@@ -394,23 +495,23 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
     QCOMPARE(bar[2]->text(), QStringLiteral("表示(&V)"));
     QCOMPARE(bar[3]->text(), QStringLiteral("ツール(&T)"));
     QCOMPARE(bar[4]->text(), QStringLiteral("ヘルプ(&H)"));
-    QCOMPARE(texts(m_main->fileMenu),
+    QCOMPARE(texts(parts(*m_main).fileMenu),
              (QStringList{"開く(&O)...", "サンプルを開く(&E)", "-", "上書き保存(&S)",
                           "名前を付けて保存(&A)...", "-", "終了(&X)"}));
-    QCOMPARE(texts(m_main->editMenu),
+    QCOMPARE(texts(parts(*m_main).editMenu),
              (QStringList{"元に戻す(&U)", "やり直し(&R)", "-", "切り取り(&T)", "コピー(&C)",
                           "貼り付け(&P)", "削除(&D)", "-", "すべて選択(&A)", "-",
                           "ステップを挿入(&I)", "ステップを削除(&L)", "-", "パターン生成(&G)..."}));
     // The platform's keys for the clipboard's commands, and keys of their own for the steps.
-    QCOMPARE(m_main->cutAction->shortcuts(), QKeySequence::keyBindings(QKeySequence::Cut));
-    QVERIFY(m_main->cutAction->shortcuts().contains(QKeySequence("Ctrl+X")));
-    QVERIFY(m_main->copyAction->shortcuts().contains(QKeySequence("Ctrl+C")));
-    QVERIFY(m_main->copyAction->shortcuts().contains(QKeySequence("Ctrl+Ins")));
-    QVERIFY(m_main->pasteAction->shortcuts().contains(QKeySequence("Shift+Ins")));
-    QCOMPARE(m_main->deleteAction->shortcut(), QKeySequence(QKeySequence::Delete));
-    QCOMPARE(m_main->selectAllAction->shortcut(), QKeySequence("Ctrl+A"));
-    QCOMPARE(m_main->insertStepsAction->shortcut(), QKeySequence("Ctrl+Shift+I"));
-    QCOMPARE(m_main->removeStepsAction->shortcut(), QKeySequence("Ctrl+Shift+L"));
+    QCOMPARE(parts(*m_main).cutAction->shortcuts(), QKeySequence::keyBindings(QKeySequence::Cut));
+    QVERIFY(parts(*m_main).cutAction->shortcuts().contains(QKeySequence("Ctrl+X")));
+    QVERIFY(parts(*m_main).copyAction->shortcuts().contains(QKeySequence("Ctrl+C")));
+    QVERIFY(parts(*m_main).copyAction->shortcuts().contains(QKeySequence("Ctrl+Ins")));
+    QVERIFY(parts(*m_main).pasteAction->shortcuts().contains(QKeySequence("Shift+Ins")));
+    QCOMPARE(parts(*m_main).deleteAction->shortcut(), QKeySequence(QKeySequence::Delete));
+    QCOMPARE(parts(*m_main).selectAllAction->shortcut(), QKeySequence("Ctrl+A"));
+    QCOMPARE(parts(*m_main).insertStepsAction->shortcut(), QKeySequence("Ctrl+Shift+I"));
+    QCOMPARE(parts(*m_main).removeStepsAction->shortcut(), QKeySequence("Ctrl+Shift+L"));
     // ... which collide with nothing else in the window and no standard key of the platform.
     QList<QKeySequence> keys;
     for (QAction* a : m_main->findChildren<QAction*>()) {
@@ -424,40 +525,40 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
         }
     }
     // The grid's context menu holds the same items.
-    const QList<QAction*> onGrid = m_main->patternGrid->actions();
-    QCOMPARE(m_main->patternGrid->contextMenuPolicy(), Qt::ActionsContextMenu);
+    const QList<QAction*> onGrid = parts(*m_main).patternGrid->actions();
+    QCOMPARE(parts(*m_main).patternGrid->contextMenuPolicy(), Qt::ActionsContextMenu);
     QCOMPARE(onGrid.size(), 9);
-    QCOMPARE(onGrid.first(), m_main->cutAction);
+    QCOMPARE(onGrid.first(), parts(*m_main).cutAction);
     QVERIFY(onGrid.at(4)->isSeparator());
-    QCOMPARE(onGrid.last(), m_main->removeStepsAction);
-    QCOMPARE(m_main->editMenu->actions().value(0), m_main->undoAction);
-    QCOMPARE(m_main->editMenu->actions().value(1), m_main->redoAction);
-    QCOMPARE(m_main->undoAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
-    QCOMPARE(m_main->redoAction->shortcuts(),
+    QCOMPARE(onGrid.last(), parts(*m_main).removeStepsAction);
+    QCOMPARE(parts(*m_main).editMenu->actions().value(0), parts(*m_main).undoAction);
+    QCOMPARE(parts(*m_main).editMenu->actions().value(1), parts(*m_main).redoAction);
+    QCOMPARE(parts(*m_main).undoAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
+    QCOMPARE(parts(*m_main).redoAction->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
     // Nothing to undo or redo in a new window.
-    QVERIFY(!m_main->undoAction->isEnabled());
-    QVERIFY(!m_main->redoAction->isEnabled());
-    QCOMPARE(texts(m_main->viewMenu),
+    QVERIFY(!parts(*m_main).undoAction->isEnabled());
+    QVERIFY(!parts(*m_main).redoAction->isEnabled());
+    QCOMPARE(texts(parts(*m_main).viewMenu),
              (QStringList{"ｽﾃｰﾀｽ ﾊﾞｰ(&B)", "-", "プレビュー(&P)", "-", "言語(&L)"}));
-    QCOMPARE(texts(m_main->languageMenu),
+    QCOMPARE(texts(parts(*m_main).languageMenu),
              (QStringList{"日本語", "English", "-", "システムに合わせる"}));
-    QCOMPARE(texts(m_main->toolsMenu),
+    QCOMPARE(texts(parts(*m_main).toolsMenu),
              (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)",
                           "書込み後に照合(&V)", "-", "通信確認(&O)..."}));
-    QCOMPARE(texts(m_main->helpMenu),
+    QCOMPARE(texts(parts(*m_main).helpMenu),
              (QStringList{"LEDモードについて", "-", "ヘルプ(&H)", "バージョン情報(&A)"}));
     QCOMPARE(withShortcut,
              (QStringList{"開く(&O)...", "上書き保存(&S)", "名前を付けて保存(&A)...",
                           "元に戻す(&U)", "やり直し(&R)", "切り取り(&T)", "コピー(&C)",
                           "貼り付け(&P)", "削除(&D)", "すべて選択(&A)", "ステップを挿入(&I)",
                           "ステップを削除(&L)", "プレビュー(&P)"}));
-    QCOMPARE(m_main->openAction->shortcut(), QKeySequence("Ctrl+O"));
-    QCOMPARE(m_main->saveAction->shortcut(), QKeySequence("Ctrl+S"));
-    QCOMPARE(m_main->saveAsAction->shortcut(), QKeySequence("Ctrl+Shift+S"));
-    QCOMPARE(m_main->previewAction->shortcut(), QKeySequence(Qt::Key_F5));
-    QVERIFY(m_main->statusBarAction->isCheckable());
-    QVERIFY(m_main->statusBarAction->isChecked());
+    QCOMPARE(parts(*m_main).openAction->shortcut(), QKeySequence("Ctrl+O"));
+    QCOMPARE(parts(*m_main).saveAction->shortcut(), QKeySequence("Ctrl+S"));
+    QCOMPARE(parts(*m_main).saveAsAction->shortcut(), QKeySequence("Ctrl+Shift+S"));
+    QCOMPARE(parts(*m_main).previewAction->shortcut(), QKeySequence(Qt::Key_F5));
+    QVERIFY(parts(*m_main).statusBarAction->isCheckable());
+    QVERIFY(parts(*m_main).statusBarAction->isChecked());
 }
 
 void TestMainWindow::shortcutsRunTheirCommands_data()
@@ -480,7 +581,7 @@ void TestMainWindow::shortcutsRunTheirCommands()
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     for (QWidget* focus :
-         std::initializer_list<QWidget*>{m_main->patternGrid, m_main->timeBoxes[1]}) {
+         std::initializer_list<QWidget*>{parts(*m_main).patternGrid, parts(*m_main).timeBoxes[1]}) {
         focus->setFocus();
         QVERIFY(focus->hasFocus());
         std::unique_ptr<QSignalSpy> spy;
@@ -499,7 +600,8 @@ void TestMainWindow::shortcutsRunTheirCommands()
 
 void TestMainWindow::kitKeysCollideWithNoStandardKey()
 {
-    const QList<QKeySequence> ours{m_main->readButton->shortcut(), m_main->writeButton->shortcut()};
+    const QList<QKeySequence> ours{parts(*m_main).readButton->shortcut(),
+                                   parts(*m_main).writeButton->shortcut()};
     QVERIFY(!ours.contains(QKeySequence()));
     const QMetaEnum standard = QMetaEnum::fromType<QKeySequence::StandardKey>();
     for (int i = 0; i < standard.keyCount(); ++i) {
@@ -518,7 +620,7 @@ void TestMainWindow::kitKeysCollideWithNoStandardKey()
 
 void TestMainWindow::statusBarStartsWithItsPanels()
 {
-    StatusBar* bar = m_main->statusPanels;
+    StatusBar* bar = parts(*m_main).statusPanels;
     QCOMPARE(bar->panelText(StatusPanel::Message), QStringLiteral("ｽﾃｰﾀｽ"));
     QCOMPARE(bar->panelText(StatusPanel::File), QString());
     const QLocale locale = QLocale::system();
@@ -556,15 +658,15 @@ void TestMainWindow::timePanelDropsSeconds()
 
 void TestMainWindow::statusTextsSurviveAHiddenBar()
 {
-    m_main->statusBarAction->trigger();
-    QVERIFY(!m_main->statusPanels->isVisible());
+    parts(*m_main).statusBarAction->trigger();
+    QVERIFY(!parts(*m_main).statusPanels->isVisible());
     m_main->setStatusText(StatusPanel::Message, QStringLiteral("読出し完了"));
     m_main->setStatusText(StatusPanel::File, QStringLiteral("/tmp/a.eep"));
-    m_main->statusBarAction->trigger();
-    QVERIFY(m_main->statusPanels->isVisible());
+    parts(*m_main).statusBarAction->trigger();
+    QVERIFY(parts(*m_main).statusPanels->isVisible());
     QCOMPARE(m_main->statusText(StatusPanel::Message), QStringLiteral("読出し完了"));
     QCOMPARE(m_main->statusText(StatusPanel::File), QStringLiteral("/tmp/a.eep"));
-    QCOMPARE(m_main->statusPanels->panel(StatusPanel::Message)->text(),
+    QCOMPARE(parts(*m_main).statusPanels->panel(StatusPanel::Message)->text(),
              QStringLiteral("読出し完了"));
 }
 
@@ -572,7 +674,7 @@ void TestMainWindow::statusTextsSurviveAHiddenBar()
 // between an acknowledgement and the next byte), but follows with the latest value.
 void TestMainWindow::progressPaintsLaterWithTheLatestValue()
 {
-    StatusBar* bar = m_main->statusPanels;
+    StatusBar* bar = parts(*m_main).statusPanels;
     QProgressBar* progress = bar->progressBar();
     bar->showProgress(0, 256);
     QVERIFY(progress->isVisible());
@@ -592,22 +694,22 @@ void TestMainWindow::progressPaintsLaterWithTheLatestValue()
 
 void TestMainWindow::viewMenuTogglesTheBarAndControlsStay()
 {
-    const QRect grid = m_main->patternGrid->geometry();
-    const QPoint gridOnScreen = m_main->patternGrid->mapToGlobal(QPoint());
-    m_main->statusBarAction->trigger();
-    QVERIFY(!m_main->statusBarAction->isChecked());
-    QVERIFY(!m_main->statusPanels->isVisible());
-    QCOMPARE(m_main->patternGrid->geometry(), grid);
-    QCOMPARE(m_main->patternGrid->mapToGlobal(QPoint()), gridOnScreen);
-    m_main->statusBarAction->trigger();
-    QVERIFY(m_main->statusBarAction->isChecked());
-    QVERIFY(m_main->statusPanels->isVisible());
+    const QRect grid = parts(*m_main).patternGrid->geometry();
+    const QPoint gridOnScreen = parts(*m_main).patternGrid->mapToGlobal(QPoint());
+    parts(*m_main).statusBarAction->trigger();
+    QVERIFY(!parts(*m_main).statusBarAction->isChecked());
+    QVERIFY(!parts(*m_main).statusPanels->isVisible());
+    QCOMPARE(parts(*m_main).patternGrid->geometry(), grid);
+    QCOMPARE(parts(*m_main).patternGrid->mapToGlobal(QPoint()), gridOnScreen);
+    parts(*m_main).statusBarAction->trigger();
+    QVERIFY(parts(*m_main).statusBarAction->isChecked());
+    QVERIFY(parts(*m_main).statusPanels->isVisible());
 }
 
 void TestMainWindow::exitAndCloseBoxEndTheProgram()
 {
     QSignalSpy closing(m_main, &MainWindow::closing);
-    m_main->exitAction->trigger();
+    parts(*m_main).exitAction->trigger();
     QCOMPARE(closing.count(), 1);
     QVERIFY(!m_main->isVisible());
 
@@ -622,30 +724,31 @@ void TestMainWindow::closeWaitsForARunningExchange()
     {
         BusyGate::Hold hold = m_gate->tryHold();
         QVERIFY(hold);
-        QVERIFY(!m_main->readButton->isEnabled());
-        QVERIFY(!m_main->patternGrid->isEnabled());
-        QVERIFY(!m_main->openAction->isEnabled());
+        QVERIFY(!parts(*m_main).readButton->isEnabled());
+        QVERIFY(!parts(*m_main).patternGrid->isEnabled());
+        QVERIFY(!parts(*m_main).openAction->isEnabled());
         QVERIFY(!m_main->close());
         QVERIFY(m_main->isVisible());
         QCOMPARE(closing.count(), 0);
     }
-    QVERIFY(m_main->readButton->isEnabled());
+    QVERIFY(parts(*m_main).readButton->isEnabled());
     QVERIFY(QTest::qWaitFor([&] { return closing.count() == 1; }));
     QVERIFY(!m_main->isVisible());
 }
 
 void TestMainWindow::everyControlIsNamedForScreenReaders()
 {
-    QList<QWidget*> controls{m_main->openButton,        m_main->saveButton,
-                             m_main->readButton,        m_main->writeButton,
-                             m_main->copyLed1To2Button, m_main->copyLed2To1Button,
-                             m_main->patternGrid,       m_main->timeLegend};
+    QList<QWidget*> controls{parts(*m_main).openButton,        parts(*m_main).saveButton,
+                             parts(*m_main).readButton,        parts(*m_main).writeButton,
+                             parts(*m_main).copyLed1To2Button, parts(*m_main).copyLed2To1Button,
+                             parts(*m_main).patternGrid,       parts(*m_main).timeLegend};
     for (std::size_t i = 0; i < 4; ++i) {
-        controls << m_main->modeLists[i] << m_main->timeBoxes[i] << m_main->timeFillButtons[i];
+        controls << parts(*m_main).modeLists[i] << parts(*m_main).timeBoxes[i]
+                 << parts(*m_main).timeFillButtons[i];
     }
     for (const StatusPanel p :
          {StatusPanel::Message, StatusPanel::File, StatusPanel::Date, StatusPanel::Time}) {
-        controls << m_main->statusPanels->panel(p);
+        controls << parts(*m_main).statusPanels->panel(p);
     }
     QStringList names;
     for (QWidget* w : controls) {

@@ -7,6 +7,7 @@
 #include "kitsimprocess.h"
 #include "modalwatcher.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,9 @@
 
 #include <functional>
 
+using mirelo::test::aboutParts;
+using mirelo::test::parts;
+using mirelo::test::portParts;
 using namespace mirelo;
 
 namespace {
@@ -50,7 +54,7 @@ void answerPortDialog(test::ModalWatcher& watcher, Program& program, SeenPortDia
         seen.modalInFront = dialog->isModal() && QApplication::activeModalWidget() == dialog &&
                             dialog->windowHandle() &&
                             dialog->windowHandle()->transientParent() == main->windowHandle();
-        seen.com1Selected = dialog->com1Option->isChecked();
+        seen.com1Selected = portParts(*dialog).com1Option->isChecked();
         seen.mainVisible = main->isVisible();
         QPushButton* target = dialog->findChild<QPushButton*>(QString::fromLatin1(button));
         // Later, from the dialog's own loop: OK waits for the kit in a loop of its own.
@@ -117,14 +121,15 @@ void TestStartUp::createsAMissingTempFolderAndComesUp()
                  QStringLiteral("mirelo.hlp"));
     QVERIFY(program.patternTable() == filledPattern(0x1F));
     // What start-up put into the grid is not the user's to undo.
-    QVERIFY(!main->undoAction->isEnabled());
-    QVERIFY(!main->redoAction->isEnabled());
+    QVERIFY(!parts(*main).undoAction->isEnabled());
+    QVERIFY(!parts(*main).redoAction->isEnabled());
 
     // The About box is loaded but hidden, labelled at start-up.
     AboutBox* about = program.aboutBox();
     QVERIFY(about && !about->isVisible());
-    QCOMPARE(about->versionLabel->text(), QStringLiteral("Version 1.1.1"));
-    QVERIFY(about->disclaimerLabel->text().startsWith(QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : http")));
+    QCOMPARE(aboutParts(*about).versionLabel->text(), QStringLiteral("Version 1.1.1"));
+    QVERIFY(
+        aboutParts(*about).disclaimerLabel->text().startsWith(QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : http")));
 }
 
 void TestStartUp::aFileNamedTempCountsAsPresent()

@@ -14,6 +14,7 @@
 #include "handclock.h"
 #include "modalwatcher.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
+using mirelo::test::parts;
 using namespace mirelo;
 using mirelo::test::ModalWatcher;
 
@@ -41,7 +43,7 @@ struct Fixture
         tableToGrid(table, grid);
         editor.initModeLists();
         main.show();
-        main.previewAction->trigger();
+        parts(main).previewAction->trigger();
     }
 
     PreviewWindow& window() const { return *preview.previewWindow(); }
@@ -128,7 +130,7 @@ void TestTimelineCommands::windowGrowsAndKeepsItsSizeAndPlace()
     QTRY_COMPARE(f.timeline().width(), width + 120);
     const QRect placed = window.geometry();
     window.close();
-    f.main.previewAction->trigger();
+    parts(f.main).previewAction->trigger();
     QVERIFY(window.isVisible());
     QCOMPARE(window.geometry(), placed);
     QCOMPARE(f.preview.previewWindow(), &window);
@@ -146,9 +148,9 @@ void TestTimelineCommands::enterMakesTheCellCurrentAndFocusesTheGrid()
     QCOMPARE(f.grid.currentRow(), 5);
     QCOMPARE(f.grid.currentColumn(), 5);
     QVERIFY(QTest::qWaitForWindowActive(&f.main));
-    QTRY_VERIFY(f.main.patternGrid->hasFocus());
+    QTRY_VERIFY(parts(f.main).patternGrid->hasFocus());
     // The grid's own rules from there: a digit is that step's LED3 mode.
-    QTest::keyClicks(f.main.patternGrid, "4");
+    QTest::keyClicks(parts(f.main).patternGrid, "4");
     QCOMPARE(f.grid.cellText(5, 5), QStringLiteral("4"));
 }
 
@@ -158,7 +160,7 @@ void TestTimelineCommands::editMenuKeysWorkFromThePreview()
     QVERIFY(f.focusTimeline());
     f.press(Qt::Key_Plus);
     QCOMPARE(f.grid.cellText(1, 2), QStringLiteral("2"));
-    QVERIFY(f.main.undoAction->isEnabled());
+    QVERIFY(parts(f.main).undoAction->isEnabled());
     f.press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.grid.cellText(1, 2), QStringLiteral("1"));
     f.press(Qt::Key_Y, Qt::ControlModifier);

@@ -11,6 +11,7 @@
 #include "files/eepcodec.h"
 #include "modalwatcher.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -26,6 +27,7 @@
 
 #include <functional>
 
+using mirelo::test::parts;
 using namespace mirelo;
 using mirelo::test::DeviceFixture;
 using mirelo::test::ModalWatcher;
@@ -54,12 +56,12 @@ struct WindowFixture
         editor.initModeLists();
         main.show();
         main.activateWindow();
-        main.patternGrid->setFocus();
+        parts(main).patternGrid->setFocus();
     }
 
     bool ready()
     {
-        return QTest::qWaitForWindowActive(&main) && main.patternGrid->hasFocus() &&
+        return QTest::qWaitForWindowActive(&main) && parts(main).patternGrid->hasFocus() &&
                !history().canUndo();
     }
 
@@ -69,13 +71,13 @@ struct WindowFixture
     bool refocus()
     {
         main.activateWindow();
-        main.patternGrid->setFocus();
-        return QTest::qWaitForWindowActive(&main) && main.patternGrid->hasFocus();
+        parts(main).patternGrid->setFocus();
+        return QTest::qWaitForWindowActive(&main) && parts(main).patternGrid->hasFocus();
     }
 
     void clickCell(int row, int col)
     {
-        PatternGridView* view = main.patternGrid;
+        PatternGridView* view = parts(main).patternGrid;
         const QModelIndex index = view->model()->index(row - 1, col - 1);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
@@ -168,7 +170,7 @@ void TestUndoRedo::editMenuItemsAreNamedForScreenReaders()
 {
     WindowFixture f;
     QVERIFY(f.ready());
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(f.main.editMenu);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(parts(f.main).editMenu);
     QVERIFY(menu);
     QCOMPARE(menu->childCount(), 14);
     QCOMPARE(menu->child(0)->text(QAccessible::Name), QStringLiteral("元に戻す(U)"));
@@ -194,12 +196,12 @@ void TestUndoRedo::cellEditByKeysUndoneAndRedoneByShortcuts()
     QFETCH(int, redoWay);
     WindowFixture f;
     QVERIFY(f.ready());
-    QVERIFY(!f.main.undoAction->isEnabled());
+    QVERIFY(!parts(f.main).undoAction->isEnabled());
 
     f.clickCell(5, 4);
     WindowFixture::type(QStringLiteral("45"));
     QCOMPARE(f.grid.cellText(5, 4), QStringLiteral("45"));
-    QVERIFY(f.main.undoAction->isEnabled());
+    QVERIFY(parts(f.main).undoAction->isEnabled());
     WindowFixture::press(Qt::Key_Down);
     QCOMPARE(f.grid.cellText(5, 4), QStringLiteral("31"));
     QCOMPARE(f.grid.currentRow(), 6);
@@ -208,20 +210,21 @@ void TestUndoRedo::cellEditByKeysUndoneAndRedoneByShortcuts()
     QCOMPARE(f.grid.cellText(5, 4), QStringLiteral("1"));
     QCOMPARE(f.grid.currentRow(), 5);
     QCOMPARE(f.grid.currentColumn(), 4);
-    QCOMPARE(f.main.patternGrid->currentIndex(), f.main.patternGrid->model()->index(4, 3));
-    QVERIFY(!f.main.undoAction->isEnabled());
-    QVERIFY(f.main.redoAction->isEnabled());
-    QVERIFY(f.main.patternGrid->hasFocus());
+    QCOMPARE(parts(f.main).patternGrid->currentIndex(),
+             parts(f.main).patternGrid->model()->index(4, 3));
+    QVERIFY(!parts(f.main).undoAction->isEnabled());
+    QVERIFY(parts(f.main).redoAction->isEnabled());
+    QVERIFY(parts(f.main).patternGrid->hasFocus());
 
     WindowFixture::redoKey(redoWay);
     QCOMPARE(f.grid.cellText(5, 4), QStringLiteral("31"));
-    QVERIFY(f.main.undoAction->isEnabled());
-    QVERIFY(!f.main.redoAction->isEnabled());
+    QVERIFY(parts(f.main).undoAction->isEnabled());
+    QVERIFY(!parts(f.main).redoAction->isEnabled());
 
     // The menu items do the same.
-    f.main.undoAction->trigger();
+    parts(f.main).undoAction->trigger();
     QCOMPARE(f.grid.cellText(5, 4), QStringLiteral("1"));
-    f.main.redoAction->trigger();
+    parts(f.main).redoAction->trigger();
     QCOMPARE(f.grid.cellText(5, 4), QStringLiteral("31"));
 
     // Undo in the middle of typing takes the typing back; redo shows it as it was.
@@ -269,20 +272,22 @@ void TestUndoRedo::windowToolsAreStepsOfTheirOwn_data()
     QTest::addColumn<Action>("action");
     QTest::newRow("mode list") << Action([](WindowFixture& f) { f.editor.modeChosen(2, 4); });
     QTest::newRow("time box, absolute") << Action([](WindowFixture& f) {
-        f.main.timeBoxes[0]->setFocus();
+        parts(f.main).timeBoxes[0]->setFocus();
         WindowFixture::type(QStringLiteral("05"));
         WindowFixture::press(Qt::Key_Return);
     });
     QTest::newRow("time box, relative, by its button") << Action([](WindowFixture& f) {
-        f.main.timeBoxes[3]->setText(QStringLiteral("+3"));
-        QTest::mouseClick(f.main.timeFillButtons[3], Qt::LeftButton);
+        parts(f.main).timeBoxes[3]->setText(QStringLiteral("+3"));
+        QTest::mouseClick(parts(f.main).timeFillButtons[3], Qt::LeftButton);
     });
-    QTest::newRow("copy LED1 to LED2") << Action(
-        [](WindowFixture& f) { QTest::mouseClick(f.main.copyLed1To2Button, Qt::LeftButton); });
-    QTest::newRow("copy LED2 to LED1") << Action(
-        [](WindowFixture& f) { QTest::mouseClick(f.main.copyLed2To1Button, Qt::LeftButton); });
+    QTest::newRow("copy LED1 to LED2") << Action([](WindowFixture& f) {
+        QTest::mouseClick(parts(f.main).copyLed1To2Button, Qt::LeftButton);
+    });
+    QTest::newRow("copy LED2 to LED1") << Action([](WindowFixture& f) {
+        QTest::mouseClick(parts(f.main).copyLed2To1Button, Qt::LeftButton);
+    });
     QTest::newRow("buffer clear") << Action(
-        [](WindowFixture& f) { f.main.clearBufferAction->trigger(); });
+        [](WindowFixture& f) { parts(f.main).clearBufferAction->trigger(); });
 }
 
 // Each tool is one step, undone with the texts from before it (the cell being typed into, which
@@ -358,7 +363,7 @@ void TestUndoRedo::arrowingThroughAModeListIsOneStep()
     f.clickCell(5, 5);
     WindowFixture::type(QStringLiteral("4")); // a step of its own before the list
     const int before = f.history().stack().count();
-    QComboBox* list = f.main.modeLists[1];
+    QComboBox* list = parts(f.main).modeLists[1];
     list->setFocus();
     QVERIFY(list->hasFocus());
     for (const Qt::Key key : keys) {
@@ -421,7 +426,7 @@ void TestUndoRedo::openRefillsAreSteps()
     if (failureBox) {
         f.watcher.answerMessageBox();
     }
-    f.main.openAction->trigger();
+    parts(f.main).openAction->trigger();
     QVERIFY(f.watcher.waitUntilDone());
     const QStringList opened = gridTexts(f.grid);
     QVERIFY(opened != edited);
@@ -447,7 +452,7 @@ void TestUndoRedo::savesAddNoStep()
     WindowFixture::type(QStringLiteral("09"));
     const QString path = m_dir.filePath(QStringLiteral("saved.eep"));
     answerFileDialog(f.watcher, path);
-    f.main.openAction->trigger(); // a name that does not exist yet: the target of Save
+    parts(f.main).openAction->trigger(); // a name that does not exist yet: the target of Save
     QVERIFY(f.watcher.waitUntilDone());
     QVERIFY(f.refocus());
     f.clickCell(7, 6);
@@ -455,10 +460,10 @@ void TestUndoRedo::savesAddNoStep()
     const int steps = f.history().stack().count();
     const int index = f.history().stack().index();
 
-    f.main.saveAction->trigger();
+    parts(f.main).saveAction->trigger();
     QVERIFY(QFile::exists(path));
     answerFileDialog(f.watcher, m_dir.filePath(QStringLiteral("saved-as.eep")));
-    f.main.saveAsAction->trigger();
+    parts(f.main).saveAsAction->trigger();
     QVERIFY(f.watcher.waitUntilDone());
     QCOMPARE(f.history().stack().count(), steps);
     QCOMPARE(f.history().stack().index(), index);
@@ -502,7 +507,7 @@ void TestUndoRedo::readsRefillAsAStepWritesAndRestoresAddNone()
     const int steps = history.stack().count();
 
     f.answerBox();
-    QVERIFY(f.runCommand([&] { f.main->readButton->click(); }));
+    QVERIFY(f.runCommand([&] { parts(*f.main).readButton->click(); }));
     QCOMPARE(f.boxes.size(), 1);
     // One step for the read; the cut of the "45" it made first ended the typing's step.
     QCOMPARE(history.stack().count(), steps + 1);
@@ -511,13 +516,13 @@ void TestUndoRedo::readsRefillAsAStepWritesAndRestoresAddNone()
     const QStringList read = f.gridTexts();
     QVERIFY(read != cut);
 
-    f.main->undoAction->trigger();
+    parts(*f.main).undoAction->trigger();
     QCOMPARE(f.gridTexts(), cut);
     QCOMPARE(f.grid.currentRow(), 4);
     QCOMPARE(f.grid.currentColumn(), 6);
-    f.main->redoAction->trigger();
+    parts(*f.main).redoAction->trigger();
     QCOMPARE(f.gridTexts(), read);
-    f.main->undoAction->trigger();
+    parts(*f.main).undoAction->trigger();
     QCOMPARE(f.gridTexts(), cut);
 
     if (!f.com.isOpen()) {
@@ -525,9 +530,9 @@ void TestUndoRedo::readsRefillAsAStepWritesAndRestoresAddNone()
     }
     const int index = history.stack().index();
     f.answerBox();
-    QVERIFY(f.runCommand([&] { f.main->writeButton->click(); }));
+    QVERIFY(f.runCommand([&] { parts(*f.main).writeButton->click(); }));
     f.answerBox();
-    QVERIFY(f.runCommand([&] { f.main->restoreDefaultAction->trigger(); }));
+    QVERIFY(f.runCommand([&] { parts(*f.main).restoreDefaultAction->trigger(); }));
     QCOMPARE(f.boxes.size(), 3);
     QCOMPARE(history.stack().index(), index);
     QVERIFY(history.canRedo()); // nothing new came in its way
@@ -542,14 +547,14 @@ void TestUndoRedo::nothingWhileAnExchangeRuns()
     QVERIFY(f.ready());
     f.editor.modeChosen(1, 2);
     f.editor.modeChosen(2, 3);
-    f.main.undoAction->trigger();
+    parts(f.main).undoAction->trigger();
     const QStringList before = gridTexts(f.grid);
-    QVERIFY(f.main.undoAction->isEnabled());
-    QVERIFY(f.main.redoAction->isEnabled());
+    QVERIFY(parts(f.main).undoAction->isEnabled());
+    QVERIFY(parts(f.main).redoAction->isEnabled());
     {
         const BusyGate::Hold hold = f.gate.tryHold();
-        QVERIFY(!f.main.undoAction->isEnabled());
-        QVERIFY(!f.main.redoAction->isEnabled());
+        QVERIFY(!parts(f.main).undoAction->isEnabled());
+        QVERIFY(!parts(f.main).redoAction->isEnabled());
         f.main.activateWindow();
         WindowFixture::undoKey();
         WindowFixture::redoKey(0);
@@ -557,9 +562,9 @@ void TestUndoRedo::nothingWhileAnExchangeRuns()
         f.editor.redo();
         QCOMPARE(gridTexts(f.grid), before);
     }
-    QVERIFY(f.main.undoAction->isEnabled());
-    QVERIFY(f.main.redoAction->isEnabled());
-    f.main.undoAction->trigger();
+    QVERIFY(parts(f.main).undoAction->isEnabled());
+    QVERIFY(parts(f.main).redoAction->isEnabled());
+    parts(f.main).undoAction->trigger();
     QVERIFY(gridTexts(f.grid) != before);
 }
 

@@ -49,6 +49,8 @@ Run cli(const QStringList& arguments, const QStringList& environment = {})
     for (int n = 1; n <= 4; ++n) {
         env.remove(QStringLiteral("MIRELO_COM%1").arg(n));
     }
+    // A search for kits sees the test's own devices only, never the machine's adapters.
+    env.insert(QStringLiteral("MIRELO_PROBE_DEVICES"), QString());
     for (const QString& entry : environment) {
         const qsizetype eq = entry.indexOf(u'=');
         env.insert(entry.left(eq), entry.mid(eq + 1));
@@ -150,6 +152,10 @@ private slots:
     void jsonResultPerPort();
     void progressOnATerminal_data();
     void progressOnATerminal();
+    void portsProbe();
+    void portAllWritesEveryKitAndOnlyThose();
+    void portAllReadsEachKitIntoItsOwnFile();
+    void portAllWithoutAKit();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -186,6 +192,12 @@ void TestCli::wrongUsage_data()
         << QStringList{"info", "--port", "/dev/null", "--port", "/dev/null"} << "named twice";
     QTest::newRow("no-verify outside write")
         << QStringList{"restore", "--port", "COM1", "--no-verify"} << "no --no-verify";
+    QTest::newRow("all with another port")
+        << QStringList{"info", "--port", "all", "--port", "COM1"} << "name no other port";
+    QTest::newRow("every kit read to standard output")
+        << QStringList{"read", "--port", "all"} << "needs --output";
+    QTest::newRow("probe outside ports")
+        << QStringList{"info", "--port", "COM1", "--probe"} << "no --probe";
 }
 
 void TestCli::wrongUsage()
@@ -695,5 +707,144 @@ void TestCli::progressOnATerminal()
     QVERIFY2(terminal.endsWith("\r\x1b[K"), terminal.constData());
 }
 
-MIRELO_TEST_MAIN_WITH(QCoreApplication, TestCli)
+namespace {
+
+// COM1 to COM4 through MIRELO_COMn: the kits given, the rest a device that is not there.
+QStringList comMapping(const QStringList& devices, const QString& missing)
+{
+    QStringList mapping;
+    for (int n = 1; n <= 4; ++n) {
+        mapping << QStringLiteral("MIRELO_COM%1=%2")
+                       .arg(n)
+                       .arg(n <= devices.size() && !devices.at(n - 1).isEmpty() ? devices.at(n - 1)
+                                                                                : missing);
+    }
+    return mapping;
+}
+
+} // namespace
+
+// Every candidate asked at once: the COM numbers' devices and the adapters of
+// MIRELO_PROBE_DEVICES, each with what it is or why it is not a kit.
+void TestCli::portsProbe()
+{
+    const auto kit = startKit({"--firmware", "KIT-ONE V1.0"});
+    const auto silent = startKit({"--silent"});
+    const auto loose = startKit();
+    QVERIFY(kit && silent && loose);
+    const QString missing = path("no-such-device");
+    QStringList environment = comMapping({kit->devicePath(), silent->devicePath()}, missing);
+    environment << QStringLiteral("MIRELO_PROBE_DEVICES=%1").arg(loose->devicePath());
+
+    const Run run = cli({"ports", "--probe"}, environment);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QString::fromUtf8(run.out),
+             QStringLiteral("COM1  %1  kit, firmware KIT-ONE V1.0\n"
+                            "COM2  %2  no answer within 1 s\n"
+                            "COM3  %3  not present\n"
+                            "COM4  %3  not present\n"
+                            "-  %4  kit, firmware KITSIM V1.00\n")
+                 .arg(kit->devicePath(), silent->devicePath(), missing, loose->devicePath()));
+    QVERIFY(run.err.isEmpty());
+
+    const Run json = cli({"ports", "--probe", "--json"}, environment);
+    QCOMPARE(json.status, 0);
+    const QList<QJsonObject> objects = jsonLines(json.out);
+    QCOMPARE(objects.size(), 5);
+    QCOMPARE(objects[0].value("port").toString(), QStringLiteral("COM1"));
+    QCOMPARE(objects[0].value("kit").toBool(), true);
+    QCOMPARE(objects[0].value("firmware").toString(), QStringLiteral("KIT-ONE V1.0"));
+    QCOMPARE(objects[1].value("result").toString(), QStringLiteral("no-answer"));
+    QCOMPARE(objects[1].value("firmware").isNull(), true);
+    QCOMPARE(objects[2].value("present").toBool(true), false);
+    QVERIFY(objects[4].value("port").isNull());
+    QCOMPARE(objects[4].value("device").toString(), loose->devicePath());
+
+    // None found: said so, and a status a script can test.
+    const Run none = cli({"ports", "--probe"}, comMapping({silent->devicePath()}, missing));
+    QCOMPARE(none.status, 1);
+    QVERIFY2(none.out.endsWith("No kit found.\n"), none.out.constData());
+    QVERIFY(kit->stop() && silent->stop() && loose->stop());
+    QCOMPARE(kit->received(), QByteArray("VV"));
+}
+
+// --port all: the kits behind COM numbers and the one on a device without a number are found and
+// all written at once, each in its own result line; the silent device among them is asked and
+// never written.
+void TestCli::portAllWritesEveryKitAndOnlyThose()
+{
+    const QByteArray pattern = distinctPattern(9);
+    QVERIFY(writeFile(path("pattern.eep"), eepFor(pattern)));
+    const auto first = startKit();
+    const auto silent = startKit({"--silent"});
+    const auto third = startKit();
+    const auto loose = startKit();
+    QVERIFY(first && silent && third && loose);
+    QStringList environment = comMapping(
+        {first->devicePath(), silent->devicePath(), third->devicePath()}, path("no-such-device"));
+    environment << QStringLiteral("MIRELO_PROBE_DEVICES=%1").arg(loose->devicePath());
+
+    const Run run = cli({"write", "pattern.eep", "--port", "all"}, environment);
+    QVERIFY2(run.status == 0, run.err.constData());
+    // In the order they end, as with ports named one by one.
+    QStringList lines = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+    lines.sort();
+    QStringList expected{QStringLiteral("COM1 (%1): written and verified").arg(first->devicePath()),
+                         QStringLiteral("COM3 (%1): written and verified").arg(third->devicePath()),
+                         QStringLiteral("%1: written and verified").arg(loose->devicePath())};
+    expected.sort();
+    QCOMPARE(lines, expected);
+    QVERIFY(run.err.isEmpty());
+    for (KitSim* kit : {first.get(), third.get(), loose.get()}) {
+        QVERIFY(kit->stop());
+        QCOMPARE(kit->eeprom(), pattern);
+        QCOMPARE(kit->received(), "VW" + pattern + "R");
+    }
+    QVERIFY(silent->stop());
+    QCOMPARE(silent->received(), QByteArray("V"));
+}
+
+void TestCli::portAllReadsEachKitIntoItsOwnFile()
+{
+    const auto first = startKit({}, distinctPattern(30));
+    const auto loose = startKit({}, distinctPattern(31));
+    QVERIFY(first && loose);
+    QStringList environment = comMapping({first->devicePath()}, path("no-such-device"));
+    environment << QStringLiteral("MIRELO_PROBE_DEVICES=%1").arg(loose->devicePath());
+    const Run run = cli({"read", "--port", "all", "-o", "kit.bin", "--quiet"}, environment);
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(fileBytes(path("kit-COM1.bin")), distinctPattern(30));
+    QCOMPARE(fileBytes(path("kit-kit.bin")), distinctPattern(31));
+}
+
+// No kit anywhere: the kit status, "no kit found" and what was asked; no file is touched.
+void TestCli::portAllWithoutAKit()
+{
+    QVERIFY(writeFile(path("pattern.bin"), distinctPattern(1)));
+    const auto silent = startKit({"--silent"});
+    QVERIFY(silent);
+    const QStringList environment = comMapping({silent->devicePath()}, path("no-such-device"));
+    const Run run = cli({"write", "pattern.bin", "--port", "all"}, environment);
+    QCOMPARE(run.status, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.startsWith("mirelo-cli: no kit found\n"), run.err.constData());
+    QVERIFY2(run.err.contains(QStringLiteral("  COM1 (%1): no answer within 1 s\n")
+                                  .arg(silent->devicePath())
+                                  .toUtf8()),
+             run.err.constData());
+    QVERIFY2(run.err.contains(
+                 QStringLiteral("  COM4 (%1): not present\n").arg(path("no-such-device")).toUtf8()),
+             run.err.constData());
+
+    const Run json = cli({"info", "--port", "all", "--json"}, environment);
+    QCOMPARE(json.status, 1);
+    const QJsonObject result = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(result.value("error").toString(), QStringLiteral("no kit found"));
+    QCOMPARE(result.value("asked").toArray().size(), 4);
+    QVERIFY(silent->stop());
+    QCOMPARE(silent->received(), QByteArray("VV"));
+}
+
+MIRELO_TEST_MAIN_CORE(TestCli)
+
 #include "test_cli.moc"

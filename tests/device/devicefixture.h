@@ -13,6 +13,7 @@
 #include "editor/patterntable.h"
 #include "kitsimprocess.h"
 #include "modalwatcher.h"
+#include "windowparts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -86,7 +87,7 @@ struct DeviceFixture
     {
         PortDialog dialog(main.get(), com, *protocol, gate);
         dialog.open();
-        dialog.option(port)->click();
+        portParts(dialog).option(port)->click();
         return clickOk(dialog) && dialog.result() == QDialog::Accepted && com.isOpen();
     }
 
@@ -95,7 +96,7 @@ struct DeviceFixture
     static bool clickOk(PortDialog& dialog)
     {
         QSignalSpy finished(&dialog, &PortDialog::checkFinished);
-        dialog.okButton->click();
+        portParts(dialog).okButton->click();
         if (finished.isEmpty() && !finished.wait(30000)) {
             return false;
         }

@@ -3,6 +3,7 @@
 #include "duringexchange.h"
 #include "editor/patterngridview.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+using mirelo::test::parts;
+using mirelo::test::portParts;
 using namespace mirelo;
 using mirelo::test::DeviceFixture;
 using mirelo::test::distinctPattern;
@@ -32,13 +35,13 @@ bool run(DeviceFixture& f, Command command)
     return f.runCommand([&] {
         switch (command) {
         case Command::Read:
-            f.main->readButton->click();
+            parts(*f.main).readButton->click();
             break;
         case Command::Write:
-            f.main->writeButton->click();
+            parts(*f.main).writeButton->click();
             break;
         case Command::Restore:
-            f.main->restoreDefaultAction->trigger();
+            parts(*f.main).restoreDefaultAction->trigger();
             break;
         }
     });
@@ -97,7 +100,7 @@ void TestDeviceCommands::closedPortShowsTheDialogAndRunsNothing()
     f.answerPortDialog("okButton", [&](PortDialog* dialog) {
         dialogShown = dialog->parentWidget() == f.main.get() && dialog->isModal() &&
                       f.commands->portDialog() == dialog;
-        com1Selected = dialog->com1Option->isChecked();
+        com1Selected = portParts(*dialog).com1Option->isChecked();
         panelMeanwhile = f.panel();
     });
     QVERIFY(run(f, command));
@@ -175,11 +178,11 @@ void TestDeviceCommands::outcomes()
     QVERIFY(box.details.isEmpty());
     QCOMPARE(f.com.isOpen(), portStaysOpen);
     QVERIFY(!f.gate.isBusy());
-    QVERIFY(!f.main->statusPanels->progressBar()->isVisible());
-    QVERIFY(f.main->statusPanels->panel(StatusPanel::Message)->isVisible());
+    QVERIFY(!parts(*f.main).statusPanels->progressBar()->isVisible());
+    QVERIFY(parts(*f.main).statusPanels->panel(StatusPanel::Message)->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QVERIFY(f.main->readButton->isEnabled());
-    QVERIFY(f.main->patternGrid->isEnabled());
+    QVERIFY(parts(*f.main).readButton->isEnabled());
+    QVERIFY(parts(*f.main).patternGrid->isEnabled());
     QVERIFY(f.kit.stop());
     const QByteArray received = f.kit.received();
 
@@ -272,7 +275,7 @@ void TestDeviceCommands::verifyAfterWrite()
     QVERIFY(f.startKit(options, 1, distinctPattern(3)));
     QVERIFY(f.connectPort());
     f.commands->setVerifiesAfterWrite(verify);
-    QCOMPARE(f.main->verifyAfterWriteAction->isChecked(), verify);
+    QCOMPARE(parts(*f.main).verifyAfterWriteAction->isChecked(), verify);
     const QByteArray inEditor = distinctPattern(11);
     f.setTable(inEditor);
     tableToGrid(f.table, f.grid);
@@ -304,16 +307,17 @@ void TestDeviceCommands::verifyAfterWriteIsRemembered()
     }
     {
         DeviceFixture f;
-        QVERIFY(!f.main->verifyAfterWriteAction->isChecked());
-        QVERIFY(f.main->verifyAfterWriteAction->isCheckable());
-        QCOMPARE(f.main->verifyAfterWriteAction->text(), QStringLiteral("書込み後に照合(&V)"));
-        QCOMPARE(f.main->verifyAfterWriteAction->parent(), f.main->toolsMenu);
+        QVERIFY(!parts(*f.main).verifyAfterWriteAction->isChecked());
+        QVERIFY(parts(*f.main).verifyAfterWriteAction->isCheckable());
+        QCOMPARE(parts(*f.main).verifyAfterWriteAction->text(),
+                 QStringLiteral("書込み後に照合(&V)"));
+        QCOMPARE(parts(*f.main).verifyAfterWriteAction->parent(), parts(*f.main).toolsMenu);
         // As the user does it: the menu item.
-        f.main->verifyAfterWriteAction->trigger();
+        parts(*f.main).verifyAfterWriteAction->trigger();
         QVERIFY(f.commands->verifiesAfterWrite());
     }
     DeviceFixture f;
-    QVERIFY(f.main->verifyAfterWriteAction->isChecked());
+    QVERIFY(parts(*f.main).verifyAfterWriteAction->isChecked());
     f.commands->setVerifiesAfterWrite(false);
 }
 
@@ -362,28 +366,30 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
     bool disabled = true;
     bool busyMeanwhile = true;
     test::DuringExchange during(f.com, *f.protocol, [&] {
-        QProgressBar* bar = f.main->statusPanels->progressBar();
+        QProgressBar* bar = parts(*f.main).statusPanels->progressBar();
         // In the message panel's place.
         if (bar->isVisible() && bar->maximum() == 256 &&
-            !f.main->statusPanels->panel(StatusPanel::Message)->isVisible()) {
+            !parts(*f.main).statusPanels->panel(StatusPanel::Message)->isVisible()) {
             progress << bar->value();
         }
-        disabled = disabled && f.gate.isBusy() && !f.main->readButton->isEnabled() &&
-                   !f.main->writeButton->isEnabled() && !f.main->openButton->isEnabled() &&
-                   !f.main->patternGrid->isEnabled() && !f.main->timeFillButtons[0]->isEnabled() &&
-                   !f.main->restoreDefaultAction->isEnabled() &&
-                   !f.main->portCheckAction->isEnabled();
+        disabled = disabled && f.gate.isBusy() && !parts(*f.main).readButton->isEnabled() &&
+                   !parts(*f.main).writeButton->isEnabled() &&
+                   !parts(*f.main).openButton->isEnabled() &&
+                   !parts(*f.main).patternGrid->isEnabled() &&
+                   !parts(*f.main).timeFillButtons[0]->isEnabled() &&
+                   !parts(*f.main).restoreDefaultAction->isEnabled() &&
+                   !parts(*f.main).portCheckAction->isEnabled();
         busyMeanwhile = busyMeanwhile && busyCursor();
         // Every way in, the handlers themselves included.
         f.commands->readFromKit();
         f.commands->writeToKit();
         f.commands->restoreKitDefault();
         f.commands->checkConnection();
-        f.main->readButton->click();
-        f.main->clearBufferAction->trigger();
+        parts(*f.main).readButton->click();
+        parts(*f.main).clearBufferAction->trigger();
         f.editor->clearBuffer();
         f.editor->copyLed(1, 2);
-        QTest::keyClick(f.main->patternGrid, Qt::Key_5);
+        QTest::keyClick(parts(*f.main).patternGrid, Qt::Key_5);
     });
     QVERIFY(run(f, Command::Write));
 
@@ -492,9 +498,9 @@ void TestDeviceCommands::focusGoesBackWhereTheCommandStarted()
             QTest::keyClick(started, Qt::Key_Space);
             break;
         case StartedBy::ShortcutInTheGrid:
-            f.main->patternGrid->setFocus();
-            expected = f.main->patternGrid;
-            QTest::keySequence(f.main->patternGrid, started->shortcut());
+            parts(*f.main).patternGrid->setFocus();
+            expected = parts(*f.main).patternGrid;
+            QTest::keySequence(parts(*f.main).patternGrid, started->shortcut());
             break;
         }
     }));
@@ -512,9 +518,9 @@ void TestDeviceCommands::portCheckFromTheMenuClosesAnOpenPortFirst()
     bool com1Selected = false;
     f.answerPortDialog("cancelButton", [&](PortDialog* dialog) {
         closedMeanwhile = !f.com.isOpen();
-        com1Selected = dialog->com1Option->isChecked();
+        com1Selected = portParts(*dialog).com1Option->isChecked();
     });
-    f.main->portCheckAction->trigger();
+    parts(*f.main).portCheckAction->trigger();
     QVERIFY(closedMeanwhile);
     QVERIFY(com1Selected);
     QVERIFY(!f.com.isOpen());

@@ -6,6 +6,7 @@
 #include "duringexchange.h"
 #include "testmain.h"
 #include "unprivileged.h"
+#include "windowparts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using mirelo::test::parts;
+using mirelo::test::portParts;
 using namespace mirelo;
 using mirelo::test::DeviceFixture;
 using mirelo::test::SeenBox;
@@ -89,7 +92,8 @@ void TestPortDialog::layout_data()
     QTest::newRow("portOption4") << "portOption4" << QSize(960, 195) << "COM4";
     QTest::newRow("okButton") << "okButton" << QSize(1005, 330) << "OK";
     QTest::newRow("cancelButton") << "cancelButton" << QSize(1005, 330) << "CANCEL";
-    QTest::newRow("infoLabel") << "infoLabel" << QSize(3165, 1140) << "";
+    QTest::newRow("detectButton") << "detectButton" << QSize(1005, 330)
+                                  << QStringLiteral("検出(&D)");
     QTest::newRow("frameLabel") << "frameLabel" << QSize(3360, 2055) << "";
 }
 
@@ -113,7 +117,7 @@ void TestPortDialog::layout()
         QCOMPARE(label->text(), text);
     }
     if (auto* option = qobject_cast<QRadioButton*>(control)) {
-        QCOMPARE(option->parentWidget(), dialog.portGroup);
+        QCOMPARE(option->parentWidget(), portParts(dialog).portGroup);
         QCOMPARE(option->font().family(), proportionalFontName());
         QCOMPARE(option->font().pointSize(), 9);
         QVERIFY(option->font().bold());
@@ -123,24 +127,35 @@ void TestPortDialog::layout()
                  qPrintable(option->toolTip()));
         QCOMPARE(option->isChecked(), port == 1);
         // One below the other, inside the frame.
-        QVERIFY(dialog.portGroup->rect().contains(option->geometry()));
+        QVERIFY(portParts(dialog).portGroup->rect().contains(option->geometry()));
         if (port > 1) {
-            const QWidget* above = dialog.option(port - 1);
+            const QWidget* above = portParts(dialog).option(port - 1);
             QCOMPARE(option->x(), above->x());
             QVERIFY(option->y() - above->y() >= twips(270));
         }
     }
-    if (control == dialog.okButton || control == dialog.cancelButton) {
+    if (control == portParts(dialog).okButton || control == portParts(dialog).cancelButton) {
         // Side by side below the frame, OK first.
-        QVERIFY(control->y() > dialog.portGroup->geometry().bottom());
-        QCOMPARE(dialog.okButton->y(), dialog.cancelButton->y());
-        QVERIFY(dialog.okButton->geometry().right() < dialog.cancelButton->x());
+        QVERIFY(control->y() > portParts(dialog).portGroup->geometry().bottom());
+        QCOMPARE(portParts(dialog).okButton->y(), portParts(dialog).cancelButton->y());
+        QVERIFY(portParts(dialog).okButton->geometry().right() <
+                portParts(dialog).cancelButton->x());
     }
-    if (control == dialog.frameLabel) {
+    if (name == QLatin1String("detectButton")) {
+        // Below OK, at its left edge.
+        const QPoint at = control->mapTo(&dialog, QPoint());
+        const QRect ok(portParts(dialog).okButton->mapTo(&dialog, QPoint()),
+                       portParts(dialog).okButton->size());
+        QVERIFY(at.y() > ok.bottom());
+        QCOMPARE(at.x(), ok.x());
+    }
+    if (control == portParts(dialog).frameLabel) {
         // Around the whole dialog.
         QCOMPARE(control->geometry(), dialog.rect());
     }
-    QCOMPARE(control->isVisible(), name != QLatin1String("infoLabel"));
+    QVERIFY(control->isVisible());
+    // The info label has nothing to say until 検出 has run.
+    QVERIFY(!portParts(dialog).infoLabel->isVisible());
 }
 
 void TestPortDialog::dialogItself()
@@ -152,19 +167,22 @@ void TestPortDialog::dialogItself()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("COM Port Select"));
-    // Its drawn size, a little more where the font needs it; the user cannot resize it.
+    // Its drawn size, with the row of 検出 below it, a little more where the font needs it; the
+    // user cannot resize it.
     QVERIFY(dialog.width() >= twips(3375) && dialog.width() <= twips(3375) * 11 / 10);
-    QVERIFY(dialog.height() >= twips(2085) && dialog.height() <= twips(2085) * 12 / 10);
+    QVERIFY(dialog.height() >= twips(2085 + 330) &&
+            dialog.height() <= twips(2085 + 330 + 75) * 12 / 10);
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(dialog.isModal());
     QCOMPARE(dialog.parentWidget(), f.main.get());
-    QVERIFY(dialog.okButton->isDefault());
-    QCOMPARE(dialog.frameLabel->frameShape(), QFrame::Box);
-    QVERIFY(dialog.com3Option->toolTip().contains(QStringLiteral("/dev/ttyKit3")));
-    QVERIFY(dialog.com3Option->accessibleDescription().contains(QStringLiteral("/dev/ttyKit3")));
+    QVERIFY(portParts(dialog).okButton->isDefault());
+    QCOMPARE(portParts(dialog).frameLabel->frameShape(), QFrame::Box);
+    QVERIFY(portParts(dialog).com3Option->toolTip().contains(QStringLiteral("/dev/ttyKit3")));
+    QVERIFY(portParts(dialog).com3Option->accessibleDescription().contains(
+        QStringLiteral("/dev/ttyKit3")));
     // Over the main window, not in the middle of the screen.
     f.main->move(40, 60);
     dialog.hide();
@@ -180,10 +198,10 @@ void TestPortDialog::optionClickMovesFocusToOk()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (int port : {3, 1, 4, 2}) {
-        dialog.cancelButton->setFocus();
-        QTest::mouseClick(dialog.option(port), Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(dialog.option(port)->isChecked());
-        QCOMPARE(dialog.focusWidget(), dialog.okButton);
+        portParts(dialog).cancelButton->setFocus();
+        QTest::mouseClick(portParts(dialog).option(port), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(portParts(dialog).option(port)->isChecked());
+        QCOMPARE(dialog.focusWidget(), portParts(dialog).okButton);
     }
 }
 
@@ -196,10 +214,10 @@ void TestPortDialog::loadClosesAnOpenPort()
     QCOMPARE(f.com.portNumber(), 3);
     PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     QVERIFY(!f.com.isOpen());
-    QVERIFY(dialog.com1Option->isChecked());
-    QVERIFY(!dialog.com3Option->isChecked());
-    QVERIFY(dialog.portGroup->isVisibleTo(&dialog));
-    QVERIFY(!dialog.infoLabel->isVisibleTo(&dialog));
+    QVERIFY(portParts(dialog).com1Option->isChecked());
+    QVERIFY(!portParts(dialog).com3Option->isChecked());
+    QVERIFY(portParts(dialog).portGroup->isVisibleTo(&dialog));
+    QVERIFY(!portParts(dialog).infoLabel->isVisibleTo(&dialog));
 }
 
 void TestPortDialog::okOpensThePortAndFindsTheKit_data()
@@ -227,7 +245,7 @@ void TestPortDialog::okOpensThePortAndFindsTheKit()
     QVERIFY(f.startKit(options, port));
     PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     dialog.open();
-    dialog.option(port)->click();
+    portParts(dialog).option(port)->click();
     QVERIFY(DeviceFixture::clickOk(dialog));
 
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -245,7 +263,7 @@ void TestPortDialog::okOpensThePortAndFindsTheKit()
     QCOMPARE(settings.flowControl, QSerialPort::NoFlowControl);
     QVERIFY(settings.requestToSend);
     QVERIFY(!f.gate.isBusy());
-    QVERIFY(!f.main->statusPanels->progressBar()->isVisible());
+    QVERIFY(!parts(*f.main).statusPanels->progressBar()->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(f.kit.stop());
     QCOMPARE(f.kit.received(), QByteArray("V"));
@@ -290,7 +308,7 @@ void TestPortDialog::openFailure()
 
     PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     dialog.open();
-    dialog.option(port)->click();
+    portParts(dialog).option(port)->click();
     SeenBox box;
     f.answerBox(&box);
     QVERIFY(!DeviceFixture::clickOk(dialog));
@@ -309,7 +327,7 @@ void TestPortDialog::openFailure()
     QCOMPARE(f.com.portNumber(), port);
     // The dialog stays for another choice.
     QVERIFY(dialog.isVisible());
-    QVERIFY(dialog.okButton->isEnabled());
+    QVERIFY(portParts(dialog).okButton->isEnabled());
     QVERIFY(!f.gate.isBusy());
 }
 
@@ -413,9 +431,9 @@ void TestPortDialog::cancelAndCloseBox()
     PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
     dialog.open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.com2Option->click();
+    portParts(dialog).com2Option->click();
     if (how == QLatin1String("cancel")) {
-        dialog.cancelButton->click();
+        portParts(dialog).cancelButton->click();
     } else if (how == QLatin1String("close")) {
         QVERIFY(dialog.close());
     } else {
@@ -448,11 +466,13 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
     int progressMaximum = -1;
     test::DuringExchange during(f.com, *f.protocol, [&] {
         sawBusy = sawBusy && f.gate.isBusy() && dialog.isChecking();
-        sawDisabled = sawDisabled && !dialog.okButton->isEnabled() &&
-                      !dialog.cancelButton->isEnabled() && !dialog.portGroup->isEnabled();
+        sawDisabled = sawDisabled && !portParts(dialog).okButton->isEnabled() &&
+                      !portParts(dialog).cancelButton->isEnabled() &&
+                      !portParts(dialog).portGroup->isEnabled() &&
+                      !dialog.findChild<QPushButton*>(QStringLiteral("detectButton"))->isEnabled();
         sawCursor = sawCursor && QApplication::overrideCursor() &&
                     QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-        QProgressBar* bar = f.main->statusPanels->progressBar();
+        QProgressBar* bar = parts(*f.main).statusPanels->progressBar();
         if (bar->isVisible()) {
             progressMaximum = bar->maximum();
         }
@@ -477,7 +497,7 @@ void TestPortDialog::nothingElseStartsWhileTheKitIsAsked()
     QVERIFY(f.com.isOpen());
     QVERIFY(!f.gate.isBusy());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QVERIFY(!f.main->statusPanels->progressBar()->isVisible());
+    QVERIFY(!parts(*f.main).statusPanels->progressBar()->isVisible());
     QVERIFY(f.kit.stop());
     QCOMPARE(f.kit.received(), QByteArray("V"));
 }

@@ -1,9 +1,12 @@
 #include "devicefixture.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+using mirelo::test::parts;
+using mirelo::test::portParts;
 using namespace mirelo;
 using mirelo::test::DeviceFixture;
 using mirelo::test::SeenBox;
@@ -44,20 +47,20 @@ private slots:
             QCOMPARE(f.panel(), QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗"));
             QVERIFY(f.com.isOpen());
             QVERIFY(dialog.isVisible());
-            QVERIFY(dialog.okButton->isEnabled());
+            QVERIFY(portParts(dialog).okButton->isEnabled());
         }
         // Opened, then closed and opened again by the second OK.
         QCOMPARE(openChanges.count(), 3);
         QCOMPARE(openChanges.at(1).at(0).toBool(), false);
 
-        dialog.cancelButton->click();
+        portParts(dialog).cancelButton->click();
         QVERIFY(!dialog.isVisible());
         QVERIFY(f.com.isOpen());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
         SeenBox box;
         f.answerBox(&box);
-        QVERIFY(f.runCommand([&] { f.main->readButton->click(); }));
+        QVERIFY(f.runCommand([&] { parts(*f.main).readButton->click(); }));
         QCOMPARE(box.text, QStringLiteral("データの読出が完了しました。"));
         QCOMPARE(f.panel(), QStringLiteral("読出し完了"));
         QVERIFY(f.kit.stop());

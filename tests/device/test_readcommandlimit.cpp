@@ -1,8 +1,11 @@
 #include "devicefixture.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QElapsedTimer>
 
+using mirelo::test::parts;
+using mirelo::test::portParts;
 using namespace mirelo;
 using mirelo::test::DeviceFixture;
 using mirelo::test::SeenBox;
@@ -23,8 +26,8 @@ private slots:
         QPointer<PortDialog> dialog;
         f.answerPortDialog("okButton", [&](PortDialog* shown) { dialog = shown; });
         // The dialog stays after the kit-missing box: CANCEL then.
-        f.answerBox(nullptr, [&] { dialog->cancelButton->click(); });
-        f.main->portCheckAction->trigger();
+        f.answerBox(nullptr, [&] { portParts(*dialog).cancelButton->click(); });
+        parts(*f.main).portCheckAction->trigger();
         QCOMPARE(f.boxes.size(), 1);
         QCOMPARE(f.boxes.first().text, test::kitMissingText);
         QVERIFY(f.com.isOpen());
@@ -39,7 +42,7 @@ private slots:
         f.answerBox(&box);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(f.runCommand([&] { f.main->readButton->click(); }));
+        QVERIFY(f.runCommand([&] { parts(*f.main).readButton->click(); }));
         const qint64 elapsedNs = clock.nsecsElapsed();
         QVERIFY2(elapsedNs > 5000000000, qPrintable(QString::number(elapsedNs)));
         QVERIFY2(elapsedNs < 6500000000, qPrintable(QString::number(elapsedNs)));

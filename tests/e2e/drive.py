@@ -216,6 +216,22 @@ class Program:
             pyatspi.Registry.generateKeyboardEvent(cls.KEY_CODES[modifier], None,
                                                    pyatspi.KEY_RELEASE)
 
+    @classmethod
+    def wheel(cls, node, notches, modifiers=(), x_offset=None):
+        """Real turns of the mouse wheel through the X server over the node, `x_offset` pixels
+        from its left (its middle when None), with the `modifiers` held down: away from the
+        user for notches above 0."""
+        x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        at = (x + (w // 2 if x_offset is None else x_offset), y + h // 2)
+        pyatspi.Registry.generateMouseEvent(at[0], at[1], "abs")
+        for modifier in modifiers:
+            pyatspi.Registry.generateKeyboardEvent(cls.KEY_CODES[modifier], None, pyatspi.KEY_PRESS)
+        for _ in range(abs(notches)):
+            pyatspi.Registry.generateMouseEvent(at[0], at[1], "b4c" if notches > 0 else "b5c")
+        for modifier in reversed(modifiers):
+            pyatspi.Registry.generateKeyboardEvent(cls.KEY_CODES[modifier], None,
+                                                   pyatspi.KEY_RELEASE)
+
     @staticmethod
     def type_keys(keys):
         """Real key presses through the X server: characters, or X key names such as "Down"."""

@@ -98,13 +98,7 @@ def the_timeline_by_keys_and_mouse():
         # Zoomed in with Ctrl and the wheel, the edge of step 1 is found by clicking along LED1's
         # lane: where a click stops selecting step 1.
         x, y, w, h = timeline.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        pyatspi.Registry.generateMouseEvent(x + w // 4, y + h // 2, "abs")
-        pyatspi.Registry.generateKeyboardEvent(Program.KEY_CODES["Control_L"], None,
-                                               pyatspi.KEY_PRESS)
-        for _ in range(8):
-            pyatspi.Registry.generateMouseEvent(x + w // 4, y + h // 2, "b4c")
-        pyatspi.Registry.generateKeyboardEvent(Program.KEY_CODES["Control_L"], None,
-                                               pyatspi.KEY_RELEASE)
+        program.wheel(timeline, 8, ["Control_L"], w // 4)
         keys("Home")  # back to the axis' start, the zoom kept
         described(timeline, "LED1、ステップ 1、モード 1、時間 17、1 秒", "Home, zoomed in")
 

@@ -1,13 +1,14 @@
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
-#include "common/pattern.h"
 #include "common/busygate.h"
+#include "common/pattern.h"
 #include "editor/columnfill.h"
 #include "editor/gridmodel.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
 #include "paintcounter.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 
 using mirelo::GridModel;
+using mirelo::test::parts;
 
 namespace {
 
@@ -76,8 +78,8 @@ const QString rangeText = QStringLiteral("設定範囲は、1≦n≦31です。"
 void TestEditorCommands::gridIsLaidOutOnTheWindow()
 {
     Fixture f;
-    QCOMPARE(f.main.patternGrid->gridModel(), &f.grid);
-    QCOMPARE(f.main.patternGrid->model()->headerData(2, Qt::Horizontal).toString(),
+    QCOMPARE(parts(f.main).patternGrid->gridModel(), &f.grid);
+    QCOMPARE(parts(f.main).patternGrid->model()->headerData(2, Qt::Horizontal).toString(),
              QStringLiteral("LED2 mode"));
     QVERIFY(f.columnReads(1, QStringLiteral("0")));
     QVERIFY(f.columnReads(8, QStringLiteral("1")));
@@ -90,7 +92,7 @@ void TestEditorCommands::bufferClearResetsTableAndGrid()
     mirelo::tableToGrid(f.table, f.grid);
     f.main.setStatusText(mirelo::StatusPanel::Message, QString());
 
-    f.main.clearBufferAction->trigger();
+    parts(f.main).clearBufferAction->trigger();
     QVERIFY(f.table == mirelo::filledPattern(0x1F));
     for (int col = 1; col <= 8; ++col) {
         QVERIFY(f.columnReads(col, col % 2 ? QStringLiteral("0") : QStringLiteral("1")));
@@ -108,8 +110,8 @@ void TestEditorCommands::commandsWaitForTheGate()
     f.commands.clearBuffer();
     f.commands.copyLed(1, 2);
     f.commands.modeChosen(1, 3);
-    f.main.timeBoxes[0]->setText(QStringLiteral("12"));
-    f.commands.fillTimeFromBox(1);
+    parts(f.main).timeBoxes[0]->setText(QStringLiteral("12"));
+    f.commands.fillTime(1, QStringLiteral("12"));
     QCOMPARE(f.table[0], quint8{0x00});
     QVERIFY(f.columnReads(1, QStringLiteral("0")));
     QVERIFY(f.columnReads(2, QStringLiteral("1")));
@@ -124,7 +126,7 @@ void TestEditorCommands::modeListsStartOnEntryZero()
     f.commands.initModeLists();
     const QStringList entries = {"0 - all off", "1 - off>on",     "2 - on>off",
                                  "3 - all on",  "4 - off>on>off", "5 - auto"};
-    for (QComboBox* list : f.main.modeLists) {
+    for (QComboBox* list : parts(f.main).modeLists) {
         QVERIFY(!list->isEditable());
         QCOMPARE(list->count(), 6);
         for (int i = 0; i < 6; ++i) {
@@ -144,7 +146,7 @@ void TestEditorCommands::choosingAModeFillsTheColumn()
     Fixture f;
     f.commands.initModeLists();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main));
-    QComboBox* list = f.main.modeLists[1];
+    QComboBox* list = parts(f.main).modeLists[1];
     list->showPopup();
     QAbstractItemView* popup = list->view();
     QTRY_VERIFY(popup->isVisible());
@@ -166,8 +168,8 @@ void TestEditorCommands::timeBoxFillsOnEnterAndOnItsButton()
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.main));
     mirelo::test::deliverPendingPaints();
-    PaintCounter paints(f.main.patternGrid->viewport());
-    QLineEdit* box = f.main.timeBoxes[0];
+    PaintCounter paints(parts(f.main).patternGrid->viewport());
+    QLineEdit* box = parts(f.main).timeBoxes[0];
 
     QTest::keyClicks(box, QStringLiteral("12"));
     QCOMPARE(f.main.statusText(mirelo::StatusPanel::Message), rangeText);
@@ -183,11 +185,11 @@ void TestEditorCommands::timeBoxFillsOnEnterAndOnItsButton()
     QCOMPARE(paints.count, 1);
 
     QTest::keyClicks(box, QStringLiteral("-5"));
-    QTest::mouseClick(f.main.timeFillButtons[0], Qt::LeftButton);
+    QTest::mouseClick(parts(f.main).timeFillButtons[0], Qt::LeftButton);
     QVERIFY(f.columnReads(2, QStringLiteral("7")));
     QCOMPARE(box->text(), QString());
 
-    QLineEdit* fourth = f.main.timeBoxes[3];
+    QLineEdit* fourth = parts(f.main).timeBoxes[3];
     QTest::keyClicks(fourth, QStringLiteral("05x")); // three characters at most
     QCOMPARE(fourth->text(), QStringLiteral("05x"));
     QTest::keyClick(fourth, Qt::Key_Backspace);
@@ -208,7 +210,7 @@ void TestEditorCommands::timeBoxThatFillsNothingIsEmptiedToo()
 {
     QFETCH(QString, typed);
     Fixture f;
-    QLineEdit* box = f.main.timeBoxes[2];
+    QLineEdit* box = parts(f.main).timeBoxes[2];
     QTest::keyClicks(box, typed);
     f.main.setStatusText(mirelo::StatusPanel::Message, QString());
     QTest::keyClick(box, Qt::Key_Return);
@@ -221,15 +223,15 @@ void TestEditorCommands::fillCutsTheCellBeingEdited()
 {
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.main));
-    mirelo::PatternGridView* view = f.main.patternGrid;
+    mirelo::PatternGridView* view = parts(f.main).patternGrid;
     const QModelIndex cell = view->model()->index(4, 3); // row 5, LED2 time
     view->scrollTo(cell);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
     QTest::keyClicks(view, QStringLiteral("45"));
     QCOMPARE(f.grid.cellText(5, 4), QStringLiteral("45"));
 
-    QTest::keyClicks(f.main.timeBoxes[0], QStringLiteral("12"));
-    QTest::keyClick(f.main.timeBoxes[0], Qt::Key_Return);
+    QTest::keyClicks(parts(f.main).timeBoxes[0], QStringLiteral("12"));
+    QTest::keyClick(parts(f.main).timeBoxes[0], Qt::Key_Return);
     QCOMPARE(f.grid.cellText(5, 4), QStringLiteral("31"));
     QVERIFY(f.columnReads(2, QStringLiteral("12")));
 }
@@ -240,7 +242,7 @@ void TestEditorCommands::copyButtons()
     mirelo::fillModeColumn(f.grid, 1, 4);
     mirelo::fillTimeColumn(f.grid, 2, QStringLiteral("020"));
     mirelo::fillModeColumn(f.grid, 5, 2);
-    QTest::mouseClick(f.main.copyLed1To2Button, Qt::LeftButton);
+    QTest::mouseClick(parts(f.main).copyLed1To2Button, Qt::LeftButton);
     QVERIFY(f.columnReads(3, QStringLiteral("4")));
     QVERIFY(f.columnReads(4, QStringLiteral("20")));
     QVERIFY(f.columnReads(2, QStringLiteral("20"))); // redrawn from the table
@@ -248,7 +250,7 @@ void TestEditorCommands::copyButtons()
     QCOMPARE(f.table[1], quint8{0x8C});
 
     mirelo::fillModeColumn(f.grid, 3, 1);
-    QTest::mouseClick(f.main.copyLed2To1Button, Qt::LeftButton);
+    QTest::mouseClick(parts(f.main).copyLed2To1Button, Qt::LeftButton);
     QVERIFY(f.columnReads(1, QStringLiteral("1")));
     QVERIFY(f.columnReads(2, QStringLiteral("20")));
 }

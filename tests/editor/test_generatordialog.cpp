@@ -1,15 +1,18 @@
 #include "app/editorcommands.h"
 #include "app/mainwindow.h"
-#include "common/pattern.h"
 #include "common/busygate.h"
+#include "common/pattern.h"
 #include "editor/generatordialog.h"
 #include "editor/gridmodel.h"
-#include "editor/patternstrip.h"
+#include "editor/patternplayer.h"
 #include "editor/patterntable.h"
+#include "editor/timelinepicture.h"
 #include "modalwatcher.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+using mirelo::test::parts;
 using namespace mirelo;
 using mirelo::test::ModalWatcher;
 
@@ -90,7 +94,7 @@ struct Fixture
             QVERIFY(dialog);
             answer(*dialog);
         });
-        main.generateAction->trigger();
+        parts(main).generateAction->trigger();
         QVERIFY(watcher.waitUntilDone());
         QVERIFY(!editor.generatorDialog());
     }
@@ -123,6 +127,7 @@ private slots:
     void timesShowHowLongTheyLast_data();
     void timesShowHowLongTheyLast();
     void cellsAndPictureFollowTheChoices();
+    void pictureFollowsAParameterChange();
     void nothingToWriteDisablesOk_data();
     void nothingToWriteDisablesOk();
     void seedIsShownAndKept();
@@ -157,8 +162,10 @@ void TestGeneratorDialog::showsTheGeneratorsAndWhereTheyWrite()
     QCOMPARE(combo(d, 0, 1)->itemText(1), QStringLiteral("往復"));
     QCOMPARE(spin(d, 1, 1)->accessibleName(), QStringLiteral("LEDごとのずれ"));
     QCOMPARE(spin(d, 1, 1)->text(), QStringLiteral("なし（そろって）"));
+    QCOMPARE(d.picture()->accessibleName(), QStringLiteral("生成結果"));
     QCOMPARE(d.picture()->accessibleDescription(),
-             QStringLiteral("ステップ 5～10 の LED1、LED2、LED3、LED4 を書き換えます。"));
+             QStringLiteral("ステップ 5～10 の LED1、LED2、LED3、LED4 を書き換えます。"
+                            "1周の長さは LED1 31秒、LED2 31秒、LED3 31秒、LED4 31秒 です。"));
 }
 
 void TestGeneratorDialog::timesShowHowLongTheyLast_data()
@@ -205,8 +212,10 @@ void TestGeneratorDialog::cellsAndPictureFollowTheChoices()
     }
     QVERIFY(d.result() == expected);
     QVERIFY(d.picture()->pattern() == expected);
+    // LED4 keeps the user's step of 2.5 s among its 63 of 0.48 s.
     QCOMPARE(d.picture()->accessibleDescription(),
-             QStringLiteral("ステップ 1～16 の LED1、LED2、LED3 を書き換えます。"));
+             QStringLiteral("ステップ 1～16 の LED1、LED2、LED3 を書き換えます。"
+                            "1周の長さは LED1 32秒、LED2 32秒、LED3 32秒、LED4 33秒 です。"));
 
     // Back and forth, and the steps given the wrong way round.
     combo(d, 0, 1)->setCurrentIndex(1);
@@ -220,6 +229,56 @@ void TestGeneratorDialog::cellsAndPictureFollowTheChoices()
     d.generatorList()->setCurrentRow(2);
     QCOMPARE(d.cells(), alternateCells(d.target(), 1, BlinkGroups::EveryOther));
     QVERIFY(d.picture()->pattern() == d.result());
+}
+
+void TestGeneratorDialog::pictureFollowsAParameterChange()
+{
+    GeneratorDialog d(clearedPattern(), steps(0, 63), {});
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    chaseOverSixteenSteps(d, 1);
+    TimelinePicture& picture = *d.picture();
+    // The right edge of the mark on LED1's lane, as drawn.
+    const auto markEnd = [&picture] {
+        const QImage image = picture.grab().toImage();
+        const QRgb highlight = picture.palette().color(QPalette::Highlight).rgb();
+        const int y = picture.laneRect(0).center().y();
+        for (int x = image.width() - 1; x >= 0; --x) {
+            if (image.pixel(x, y) == highlight) {
+                return x;
+            }
+        }
+        return -1;
+    };
+    const int before = markEnd();
+    QCOMPARE(before, picture.blockRect({0, 15, 0}).right());
+    const QString description = picture.accessibleDescription();
+
+    // A longer time: the chase's blocks widen, the whole loop is fitted again, and the mark
+    // still ends with step 16.
+    spin(d, 0, 0)->setValue(20);
+    // Sixteen steps of 1.25 s and 48 of 0.48 s.
+    QVERIFY(picture.pattern() == d.result());
+    QCOMPARE(picture.layout().block(0, 0).seconds, PatternPlayer::stepSeconds(3, 20));
+    const int after = markEnd();
+    QCOMPARE(after, picture.blockRect({0, 15, 0}).right());
+    QVERIFY(after > before);
+    QCOMPARE(picture.accessibleDescription(),
+             QStringLiteral("ステップ 1～16 の LED1、LED2、LED3 を書き換えます。"
+                            "1周の長さは LED1 43秒、LED2 43秒、LED3 43秒、LED4 31秒 です。"));
+    QVERIFY(picture.accessibleDescription() != description);
+    // It only shows: Tab goes round every control and never stops on it.
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QSet<QWidget*> visited;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY(focus != &picture);
+        visited << focus;
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QVERIFY(visited.contains(d.lastStepBox()));
 }
 
 void TestGeneratorDialog::nothingToWriteDisablesOk_data()
@@ -281,7 +340,7 @@ void TestGeneratorDialog::okWritesOneStepCancelNone()
 {
     Fixture f;
     const QStringList before = f.texts();
-    QCOMPARE(f.main.generateAction->text(), QStringLiteral("パターン生成(&G)..."));
+    QCOMPARE(parts(f.main).generateAction->text(), QStringLiteral("パターン生成(&G)..."));
 
     // Cancel changes nothing and leaves no step.
     f.generate([](GeneratorDialog& d) {
@@ -355,13 +414,13 @@ void TestGeneratorDialog::dialogKeepsTheLastChoices()
         d.reject();
     });
     // While the kit is busy the item is disabled, and a late trigger does nothing.
-    QVERIFY(f.main.generateAction->isEnabled());
+    QVERIFY(parts(f.main).generateAction->isEnabled());
     BusyGate::Hold hold = f.gate.tryHold();
-    QVERIFY(!f.main.generateAction->isEnabled());
+    QVERIFY(!parts(f.main).generateAction->isEnabled());
     f.editor.generatePattern();
     QVERIFY(!f.editor.generatorDialog());
     hold.release();
-    QVERIFY(f.main.generateAction->isEnabled());
+    QVERIFY(parts(f.main).generateAction->isEnabled());
 }
 
 void TestGeneratorDialog::selectionGivesTheStepsAndLeds()

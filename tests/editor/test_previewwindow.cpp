@@ -1,11 +1,11 @@
 #include "app/mainwindow.h"
 #include "app/previewcommands.h"
 #include "common/busygate.h"
+#include "common/pattern.h"
 #include "editor/columnfill.h"
 #include "editor/gridclipboard.h"
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
-#include "common/pattern.h"
 #include "editor/patterngridview.h"
 #include "editor/patterntable.h"
 #include "editor/previewwindow.h"
@@ -13,6 +13,7 @@
 #include "handclock.h"
 #include "info/ledsample.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -24,6 +25,7 @@
 
 using mirelo::GridModel;
 using mirelo::PreviewWindow;
+using mirelo::test::parts;
 
 namespace {
 
@@ -450,25 +452,25 @@ void TestPreviewWindow::viewMenuOpensOneWindowAndBringsItBack()
     mirelo::MainWindow main(gate);
     GridModel grid;
     mirelo::layOutGrid(grid);
-    main.patternGrid->setGridModel(&grid);
+    parts(main).patternGrid->setGridModel(&grid);
     mirelo::test::HandClock clock;
     mirelo::PreviewCommands commands(main, gate, &clock);
     main.show();
 
     QVERIFY(!commands.previewWindow());
-    main.previewAction->trigger();
+    parts(main).previewAction->trigger();
     PreviewWindow* window = commands.previewWindow();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->parentWidget(), &main);
     window->close();
-    main.previewAction->trigger();
+    parts(main).previewAction->trigger();
     QCOMPARE(commands.previewWindow(), window);
     QVERIFY(window->isVisible());
     window->setWindowState(Qt::WindowMinimized);
-    main.previewAction->trigger();
+    parts(main).previewAction->trigger();
     QVERIFY(!window->isMinimized());
-    QCOMPARE(main.patternGrid->tableModel()->playingRows(), (Rows{1, 1, 1, 1}));
+    QCOMPARE(parts(main).patternGrid->tableModel()->playingRows(), (Rows{1, 1, 1, 1}));
 }
 
 void TestPreviewWindow::textsOfLoopsAndStates_data()

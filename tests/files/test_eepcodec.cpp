@@ -182,6 +182,8 @@ private slots:
 
     void readerQuirks_data();
     void readerQuirks();
+    void theLineThatStoppedTheReadIsNamed_data();
+    void theLineThatStoppedTheReadIsNamed();
     void linesOfAnyLength();
     void loadFailures_data();
     void loadFailures();
@@ -495,6 +497,31 @@ void EepCodecTest::readerQuirks()
         QCOMPARE(result.problem == mirelo::EepLoadProblem::None,
                  outcome != EepLoadOutcome::Failed);
     }
+}
+
+void EepCodecTest::theLineThatStoppedTheReadIsNamed_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("line");
+    QTest::newRow("a line without colon, the second") << "line-without-colon.eep" << 2;
+    QTest::newRow("an empty second line") << "empty-line.eep" << 2;
+    QTest::newRow("a bad first line") << "bad-first-line.eep" << 1;
+    QTest::newRow("a record past the table, the first") << "past-table.eep" << 1;
+    QTest::newRow("a file read to its end names none") << "saved-counting.eep" << 0;
+}
+
+void EepCodecTest::theLineThatStoppedTheReadIsNamed()
+{
+    QFETCH(QString, file);
+    QFETCH(int, line);
+    PatternBytes pattern{};
+    QCOMPARE(mirelo::loadEepFile(fixture(file), pattern).lineNumber, line);
+    // Line ends of every kind count alike.
+    const QByteArray mixed = ":02000000ABCD86\r:02000200EF010C\n:02000400452301\r\nXYZ\n";
+    TrickleDevice device(mixed);
+    const mirelo::EepLoadResult read = mirelo::readEepDevice(device, pattern);
+    QCOMPARE(read.outcome, EepLoadOutcome::StoppedAtBadLine);
+    QCOMPARE(read.lineNumber, 4);
 }
 
 void EepCodecTest::linesOfAnyLength()

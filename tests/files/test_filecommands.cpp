@@ -1,10 +1,9 @@
 #include "app/editorcommands.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
-#include "common/pattern.h"
 #include "common/busygate.h"
-#include "editor/gridmodel.h"
 #include "common/pattern.h"
+#include "editor/gridmodel.h"
 #include "editor/patterntable.h"
 #include "files/eepcodec.h"
 #include "files/fileaccess.h"
@@ -13,6 +12,7 @@
 #include "pipeguard.h"
 #include "testmain.h"
 #include "unprivileged.h"
+#include "windowparts.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -43,6 +43,7 @@
 
 using mirelo::PatternBytes;
 using mirelo::test::ModalWatcher;
+using mirelo::test::parts;
 
 namespace {
 
@@ -457,6 +458,9 @@ private slots:
     void openOfAMissingNameClearsAndSaveCreatesIt();
     void openOfAPartlyReadableFile_data();
     void openOfAPartlyReadableFile();
+    void saveOverAFileThatDidNotReadAsks_data();
+    void saveOverAFileThatDidNotReadAsks();
+    void saveOverAFileThatReadAsksNothing();
     void openReadsRegularFilesOnly_data();
     void openReadsRegularFilesOnly();
 
@@ -707,25 +711,27 @@ void TestFileCommands::openOfAMissingNameClearsAndSaveCreatesIt()
 void TestFileCommands::openOfAPartlyReadableFile_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("failed");
+    QTest::addColumn<bool>("remembered");
     QTest::addColumn<QString>("panel");
-    QTest::addColumn<QString>("reason");
-    // Both files fill slots 0 and 1 before they stop.
-    QTest::newRow("a line without a colon: shown, and remembered")
-        << QByteArray(":02000000ABCD86\r\nXYZ\r\n:02000200EF010C\r\n") << false
-        << QStringLiteral("EEP  ファイルのオープンエラー") << QString();
-    QTest::newRow("a record past the table: shown, reported, not remembered")
-        << QByteArray(":02000000ABCD86\r\n:02020000ABCD84\r\n:02000200EF010C\r\n") << true
+    QTest::addColumn<QString>("says");
+    // Both files fill slots 0 and 1 before they stop, on their second line.
+    QTest::newRow("a line without a colon: shown, remembered, and said with its line")
+        << QByteArray(":02000000ABCD86\r\nXYZ\r\n:02000200EF010C\r\n") << true
+        << QStringLiteral("EEP  ファイルのオープンエラー")
+        << QStringLiteral("2 行目が「:」で始まるレコードの行ではありません。");
+    QTest::newRow("a record past the table: shown, said with its line, not remembered")
+        << QByteArray(":02000000ABCD86\r\n:02020000ABCD84\r\n:02000200EF010C\r\n") << false
         << QStringLiteral("EEP  ファイルの読込みエラー")
-        << QStringLiteral("番地 0200 のレコードがバッファーの範囲（0000～0200）を超えています。");
+        << QStringLiteral("2 行目: 番地 0200 のレコードがバッファーの範囲（0000～0200）を超えてい"
+                          "ます。");
 }
 
 void TestFileCommands::openOfAPartlyReadableFile()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, failed);
+    QFETCH(bool, remembered);
     QFETCH(QString, panel);
-    QFETCH(QString, reason);
+    QFETCH(QString, says);
     const QString path = m_dir.filePath("partly.eep");
     QVERIFY(writeBytes(path, content));
     Fixture f;
@@ -733,9 +739,7 @@ void TestFileCommands::openOfAPartlyReadableFile()
     f.showTable(filledTable(0x00));
 
     answerFileDialog(f.watcher, path);
-    if (failed) {
-        f.watcher.answerMessageBox();
-    }
+    f.watcher.answerMessageBox();
     QVERIFY(f.run(&mirelo::FileCommands::openFile));
     const QString name = QDir::toNativeSeparators(path);
     QCOMPARE(f.table[0], quint8{0xCD});
@@ -743,19 +747,121 @@ void TestFileCommands::openOfAPartlyReadableFile()
     QCOMPARE(f.table[2], quint8{0x1F});
     QVERIFY(f.gridShows(f.table));
     QCOMPARE(f.files.openFileName(), name);
+    QVERIFY(f.files.openFileDidNotRead());
     QCOMPARE(f.panel(1), panel);
     QCOMPARE(f.panel(2), name);
-    QCOMPARE(setting(mirelo::openDirKey), failed ? QString() : name);
-    QCOMPARE(f.watcher.seen.size(), failed ? 1 : 0);
-    if (failed) {
-        const mirelo::test::SeenMessageBox box = f.watcher.seen.first();
-        QCOMPARE(box.title, QStringLiteral("ﾌｧｲﾙ読込み失敗"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY(box.text.contains(name));
-        QVERIFY(box.text.contains(reason));
-        QVERIFY(box.text.contains(QStringLiteral("読み込めた所までを表示しています。")));
+    QCOMPARE(setting(mirelo::openDirKey), remembered ? name : QString());
+    QCOMPARE(f.watcher.seen.size(), 1);
+    const mirelo::test::SeenMessageBox box = f.watcher.seen.first();
+    QCOMPARE(box.title, QStringLiteral("ﾌｧｲﾙ読込み失敗"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.text.section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("ファイル「%1」はパターンとして読み込めませんでした。").arg(name));
+    QCOMPARE(box.text.section(QLatin1Char('\n'), 1, 1), says);
+    QVERIFY(box.text.contains(QStringLiteral("読み込めた所までを表示しています。")));
+}
+
+void TestFileCommands::saveOverAFileThatDidNotReadAsks_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("replace"); // the answer to the question
+    const QByteArray badLine(":02000000ABCD86\r\nXYZ\r\n");
+    const QByteArray pastTable(":02000000ABCD86\r\n:02020000ABCD84\r\n");
+    QTest::newRow("a line without a colon, OK: written") << badLine << true;
+    QTest::newRow("a line without a colon, Cancel: nothing written") << badLine << false;
+    QTest::newRow("a record past the table, OK: written") << pastTable << true;
+    QTest::newRow("a record past the table, Cancel: nothing written") << pastTable << false;
+}
+
+// Opened with Ctrl+O and saved with Ctrl+S, as the user does. A file that did not read is not
+// replaced by Save until the user says so; once it holds the grid, Save asks no more.
+void TestFileCommands::saveOverAFileThatDidNotReadAsks()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, replace);
+    const QString path = m_dir.filePath("other-kind.eep");
+    QVERIFY(writeBytes(path, content));
+    const QString name = QDir::toNativeSeparators(path);
+    Fixture f;
+    f.main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.main));
+    // Keys go where the focus is, as they do when the user presses them; a closed dialog gives
+    // the window back its keys (a window manager does that; offscreen, the test does).
+    const auto press = [&f](const char* keys) {
+        f.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keySequence(focus ? focus : &f.main, QKeySequence(QString::fromLatin1(keys)));
+    };
+    answerFileDialog(f.watcher, path);
+    f.watcher.answerMessageBox(); // ﾌｧｲﾙ読込み失敗
+    press("Ctrl+O");
+    QVERIFY(f.watcher.waitUntilDone());
+    f.typeMode(5, 1, '3');
+    const QString panelBefore = f.panel(1);
+
+    f.watcher.answerMessageBox(replace ? QMessageBox::Ok : QMessageBox::Cancel);
+    press("Ctrl+S");
+    QVERIFY(f.watcher.waitUntilDone());
+    QCOMPARE(f.watcher.seen.size(), 2);
+    const mirelo::test::SeenMessageBox question = f.watcher.seen.last();
+    QCOMPARE(question.text,
+             QStringLiteral("「%1」はパターンとして読み込めなかったファイルです。置き換えますか？")
+                 .arg(name));
+    QCOMPARE(question.buttons, QMessageBox::StandardButtons(QMessageBox::Ok | QMessageBox::Cancel));
+    QCOMPARE(question.icon, QMessageBox::Warning);
+    if (!replace) {
+        QCOMPARE(fileBytes(path), content);
+        QCOMPARE(f.panel(1), panelBefore);
+        QVERIFY(f.files.openFileDidNotRead());
+        return;
     }
+    gridToTable(f.grid, f.table);
+    QCOMPARE(fileBytes(path), mirelo::eepFileText(f.table));
+    QCOMPARE(f.panel(1), savedText);
+    QVERIFY(!f.files.openFileDidNotRead());
+    // The file holds a pattern now: the next Save writes without a question.
+    f.typeMode(6, 1, '2');
+    press("Ctrl+S");
+    QCOMPARE(f.watcher.seen.size(), 2);
+    gridToTable(f.grid, f.table);
+    QCOMPARE(fileBytes(path), mirelo::eepFileText(f.table));
+}
+
+// A file that read whole, a name that did not exist, an example: Save asks nothing.
+void TestFileCommands::saveOverAFileThatReadAsksNothing()
+{
+    const QString bad = m_dir.filePath("bad.eep");
+    const QString good = m_dir.filePath("good.eep");
+    QVERIFY(writeBytes(bad, ":02000000ABCD86\r\nXYZ\r\n"));
+    QVERIFY(writeBytes(good, mirelo::eepFileText(filledTable(0x21))));
+    Fixture f;
+    answerFileDialog(f.watcher, bad);
+    f.watcher.answerMessageBox();
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    QVERIFY(f.files.openFileDidNotRead());
+    // Another Open, of a file that reads: that one is the target now, and nothing is asked.
+    answerFileDialog(f.watcher, good);
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    QVERIFY(!f.files.openFileDidNotRead());
+    f.typeMode(2, 1, '5');
+    QVERIFY(f.run(&mirelo::FileCommands::saveFile));
+    QCOMPARE(f.watcher.seen.size(), 1);
+    QCOMPARE(fileBytes(bad), QByteArray(":02000000ABCD86\r\nXYZ\r\n"));
+    // Save As onto the file that did not read asks its own question only.
+    answerFileDialog(f.watcher, bad);
+    f.watcher.answerMessageBox(); // ﾌｧｲﾙ読込み失敗
+    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    answerFileDialog(f.watcher, bad);
+    f.watcher.answerMessageBox(QMessageBox::Ok); // ファイルが存在します。上書きしますか？
+    QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
+    QCOMPARE(f.watcher.seen.last().text, overwriteQuestion);
+    // Written over by Save As: it holds a pattern, and Save does not ask either.
+    QVERIFY(!f.files.openFileDidNotRead());
+    const int boxes = f.watcher.seen.size();
+    QVERIFY(f.run(&mirelo::FileCommands::saveFile));
+    QCOMPARE(f.watcher.seen.size(), boxes);
 }
 
 void TestFileCommands::openReadsRegularFilesOnly_data()
@@ -1214,21 +1320,21 @@ void TestFileCommands::pictureButtonsRunTheirMenuCommands()
     SeenDialog open;
     SeenDialog save;
     answerFileDialog(f.watcher, QString(), &open);
-    f.main.openButton->click();
+    parts(f.main).openButton->click();
     QVERIFY(f.watcher.waitUntilDone());
     answerFileDialog(f.watcher, QString(), &save);
-    f.main.saveButton->click();
+    parts(f.main).saveButton->click();
     QVERIFY(f.watcher.waitUntilDone());
     QCOMPARE(open.title, QStringLiteral("開く"));
     QCOMPARE(save.title, QStringLiteral("名前を付けて保存"));
 
     // And the menu items themselves.
     answerFileDialog(f.watcher, QString(), &open);
-    f.main.openAction->trigger();
+    parts(f.main).openAction->trigger();
     answerFileDialog(f.watcher, QString(), &save);
-    f.main.saveAsAction->trigger();
+    parts(f.main).saveAsAction->trigger();
     f.watcher.answerMessageBox();
-    f.main.saveAction->trigger();
+    parts(f.main).saveAction->trigger();
     QVERIFY(f.watcher.waitUntilDone());
     QCOMPARE(open.title, QStringLiteral("開く"));
     QCOMPARE(save.title, QStringLiteral("名前を付けて保存"));

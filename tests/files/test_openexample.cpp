@@ -8,6 +8,7 @@
 #include "files/examplepatterns.h"
 #include "modalwatcher.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
+using mirelo::test::parts;
 using namespace mirelo;
 using mirelo::test::ModalWatcher;
 
@@ -119,12 +121,12 @@ private slots:
 void TestOpenExample::menuListsEveryExample()
 {
     Fixture f;
-    QMenu* menu = f.main.examplesMenu;
+    QMenu* menu = parts(f.main).examplesMenu;
     QVERIFY(menu);
     QCOMPARE(menu->title(), QStringLiteral("サンプルを開く(&E)"));
     // In the File menu, right after Open.
-    const QList<QAction*> fileItems = f.main.fileMenu->actions();
-    const qsizetype open = fileItems.indexOf(f.main.openAction);
+    const QList<QAction*> fileItems = parts(f.main).fileMenu->actions();
+    const qsizetype open = fileItems.indexOf(parts(f.main).openAction);
     QCOMPARE(fileItems.value(open + 1), menu->menuAction());
 
     QStringList names;
@@ -133,22 +135,22 @@ void TestOpenExample::menuListsEveryExample()
     }
     QCOMPARE(names, (QStringList{"追いかけ", "往復", "呼吸", "ウェーブ", "交互点滅", "鼓動",
                                  "日の出", "きらめき"}));
-    QCOMPARE(f.main.exampleActions.size(), examplePatterns().size());
-    QCOMPARE(f.main.exampleActions.front()->statusTip(),
+    QCOMPARE(parts(f.main).exampleActions.size(), examplePatterns().size());
+    QCOMPARE(parts(f.main).exampleActions.front()->statusTip(),
              QStringLiteral("4つのLEDが1つずつ順番に点灯して回ります。"));
-    for (QAction* a : f.main.exampleActions) {
+    for (QAction* a : parts(f.main).exampleActions) {
         QVERIFY2(a->statusTip().endsWith(QStringLiteral("。")), qPrintable(a->text()));
     }
 
     // Hovering an item shows its description on the status bar, as Qt shows status tips: the
     // menus opened from the menu bar, as the user opens them.
-    f.main.menuBar()->setActiveAction(f.main.fileMenu->menuAction());
-    QVERIFY(QTest::qWaitForWindowExposed(f.main.fileMenu));
-    f.main.fileMenu->setActiveAction(menu->menuAction());
+    f.main.menuBar()->setActiveAction(parts(f.main).fileMenu->menuAction());
+    QVERIFY(QTest::qWaitForWindowExposed(parts(f.main).fileMenu));
+    parts(f.main).fileMenu->setActiveAction(menu->menuAction());
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-    QApplication::sendEvent(f.main.fileMenu, &right);
+    QApplication::sendEvent(parts(f.main).fileMenu, &right);
     QVERIFY(QTest::qWaitForWindowExposed(menu));
-    QTest::mouseMove(menu, menu->actionGeometry(f.main.exampleActions[2]).center());
+    QTest::mouseMove(menu, menu->actionGeometry(parts(f.main).exampleActions[2]).center());
     QCOMPARE(f.main.statusBar()->currentMessage(),
              QStringLiteral("4つのLEDがそろって、ゆっくり明るくなっては暗くなります。"));
     // A screen reader finds each item by its name.
@@ -174,7 +176,7 @@ void TestOpenExample::exampleFillsTheGridAsOpenDoes()
     const ExamplePattern& example = examplePatterns().at(std::size_t(index));
     const int stepsBefore = f.steps();
 
-    f.main.exampleActions[std::size_t(index)]->trigger();
+    parts(f.main).exampleActions[std::size_t(index)]->trigger();
 
     QCOMPARE(f.texts(), Fixture::textsOf(example.build()));
     QCOMPARE(f.main.statusText(StatusPanel::Message), QStringLiteral("バッファーをクリアしました。"));
@@ -206,7 +208,7 @@ void TestOpenExample::exampleIsNeverTheOpenFile()
     QCOMPARE(f.files.openFileName(), QDir::toNativeSeparators(mine));
     const QString kept = QStringLiteral(MIRELO_BIN_DIR "/examples/chase.eep");
     const QByteArray keptBytes = fileBytes(kept);
-    f.main.exampleActions[0]->trigger();
+    parts(f.main).exampleActions[0]->trigger();
     QVERIFY(f.files.openFileName().isEmpty());
 
     f.watcher.answerMessageBox();
@@ -258,7 +260,7 @@ void TestOpenExample::failureLeavesThePatternAlone()
     const QString filePanel = f.main.statusText(StatusPanel::File);
     const int stepsBefore = f.steps();
     f.watcher.answerMessageBox();
-    f.main.exampleActions[0]->trigger();
+    parts(f.main).exampleActions[0]->trigger();
     QVERIFY(f.watcher.waitUntilDone());
 
     QCOMPARE(f.watcher.seen.size(), 1);
@@ -284,11 +286,11 @@ void TestOpenExample::nothingWhileTheKitIsBusy()
         BusyGate::Hold hold = f.gate.tryHold();
         QVERIFY(hold);
         // The menu is disabled with the rest of the File menu; a late trigger does nothing.
-        QVERIFY(!f.main.examplesMenu->menuAction()->isEnabled());
+        QVERIFY(!parts(f.main).examplesMenu->menuAction()->isEnabled());
         f.files.openExample(0);
         QCOMPARE(f.texts(), f.userTexts);
     }
-    QVERIFY(f.main.examplesMenu->menuAction()->isEnabled());
+    QVERIFY(parts(f.main).examplesMenu->menuAction()->isEnabled());
 }
 
 MIRELO_TEST_MAIN(TestOpenExample)

@@ -50,17 +50,30 @@ def access_keys(text):
     return len(re.findall(r'&[^&\s]', (text or '').replace('&&', '')))
 
 
+def full_text(element):
+    """An element's text with lupdate's <byte value="xd"/> for a character XML cannot hold."""
+    if element is None:
+        return None
+    text = element.text or ''
+    for child in element:
+        if child.tag == 'byte':
+            value = child.get('value', '')
+            text += chr(int(value[1:], 16) if value.startswith('x') else int(value))
+        text += child.tail or ''
+    return text
+
+
 def unfinished_entries(ts):
     problems = []
     for context in ET.parse(ts).getroot().iter('context'):
         name = context.findtext('name')
         for message in context.iter('message'):
-            source = message.findtext('source')
+            source = full_text(message.find('source'))
             translation = message.find('translation')
             if translation is None or translation.get('type') in ('vanished', 'obsolete'):
                 continue
-            forms = [f.text for f in translation.iter('numerusform')] \
-                if message.get('numerus') == 'yes' else [translation.text]
+            forms = [full_text(f) for f in translation.iter('numerusform')] \
+                if message.get('numerus') == 'yes' else [full_text(translation)]
             if translation.get('type') == 'unfinished' or not all(forms):
                 problems.append(f'  {name}: "{source}" has no finished translation')
                 continue

@@ -3,10 +3,12 @@
 #include "common/busygate.h"
 #include "info/helpviewer.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 
 #include <memory>
 
+using mirelo::test::parts;
 using namespace mirelo;
 
 namespace {
@@ -57,8 +60,10 @@ class TestHelpViewer : public QObject
 {
     Q_OBJECT
 private slots:
+    void builtCopyBesideTheProgram_data();
     void builtCopyBesideTheProgram();
     void opensAtContentsPage();
+    void theEnglishHelpHasEveryChapterOfTheJapanese();
     void everyLinkLeadsSomewhere();
     void followsChaptersAndComesBack();
     void linksOutsideTheHelp();
@@ -67,13 +72,75 @@ private slots:
     void menuOpensTheFileBesideTheProgram();
 };
 
+void TestHelpViewer::builtCopyBesideTheProgram_data()
+{
+    QTest::addColumn<QString>("built");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("Japanese") << QStringLiteral(MIRELO_HELP_BUILT) << helpSource();
+    QTest::newRow("English") << QStringLiteral(MIRELO_HELP_BUILT_EN)
+                             << QStringLiteral(MIRELO_HELP_SOURCE_EN);
+}
+
 void TestHelpViewer::builtCopyBesideTheProgram()
 {
-    QFile built(QStringLiteral(MIRELO_HELP_BUILT));
-    QFile source(helpSource());
-    QVERIFY2(built.open(QIODevice::ReadOnly), qPrintable(built.fileName()));
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    QCOMPARE(built.readAll(), source.readAll());
+    QFETCH(QString, built);
+    QFETCH(QString, source);
+    QFile builtFile(built);
+    QFile sourceFile(source);
+    QVERIFY2(builtFile.open(QIODevice::ReadOnly), qPrintable(built));
+    QVERIFY(sourceFile.open(QIODevice::ReadOnly));
+    QCOMPARE(builtFile.readAll(), sourceFile.readAll());
+}
+
+// The English help is the Japanese one's translation: the same chapters and sections under the
+// same anchors, the same links between them, and no Japanese but the language's own name.
+void TestHelpViewer::theEnglishHelpHasEveryChapterOfTheJapanese()
+{
+    const auto read = [](const QString& file, QSet<QString>& names, QSet<QString>& links,
+                         QString& text) {
+        HelpViewer viewer;
+        viewer.showContents(file);
+        QVERIFY(!viewer.showsNotice());
+        QStringList all;
+        collectAnchors(*viewer.browser()->document(), names, all);
+        links = QSet<QString>(all.begin(), all.end());
+        text = viewer.browser()->toPlainText();
+    };
+    QSet<QString> japaneseNames, japaneseLinks, englishNames, englishLinks;
+    QString japaneseText, englishText;
+    read(helpSource(), japaneseNames, japaneseLinks, japaneseText);
+    read(QStringLiteral(MIRELO_HELP_SOURCE_EN), englishNames, englishLinks, englishText);
+    const auto missing = [](const QSet<QString>& from, const QSet<QString>& in) {
+        QStringList names = (from - in).values();
+        names.sort();
+        return names.join(QStringLiteral(", "));
+    };
+    QVERIFY2(japaneseNames == englishNames,
+             qPrintable(QStringLiteral("info/mirelo_en.hlp lacks the sections %1 of "
+                                       "info/mirelo.hlp (translate them), and has %2 it has not")
+                            .arg(missing(japaneseNames, englishNames),
+                                 missing(englishNames, japaneseNames))));
+    QVERIFY2(japaneseLinks == englishLinks,
+             qPrintable(QStringLiteral("links only in mirelo.hlp: %1; only in mirelo_en.hlp: %2")
+                            .arg(missing(japaneseLinks, englishLinks),
+                                 missing(englishLinks, japaneseLinks))));
+    QVERIFY(englishText.contains(QStringLiteral("Contents")));
+    QVERIFY(englishText.contains(QStringLiteral("Troubleshooting")));
+    static const QRegularExpression japanese(
+        QStringLiteral("[\\x{3000}-\\x{30ff}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]+"));
+    QStringList left;
+    for (auto it = japanese.globalMatch(englishText); it.hasNext();) {
+        const QString found = it.next().captured();
+        if (found != QStringLiteral("日本語")) {
+            left << found;
+        }
+    }
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+
+    HelpViewer viewer;
+    viewer.showContents(QStringLiteral(MIRELO_HELP_SOURCE_EN));
+    QCOMPARE(viewer.browser()->documentTitle(), QStringLiteral("Mirelo Help"));
+    QCOMPARE(viewer.browser()->source().fragment(), HelpViewer::contentsAnchor());
 }
 
 void TestHelpViewer::opensAtContentsPage()
@@ -224,7 +291,7 @@ void TestHelpViewer::menuOpensTheFileBesideTheProgram()
     main.show();
 
     QCOMPARE(commands.helpFileName(), dir.filePath(QStringLiteral("mirelo.hlp")));
-    main.helpAction->trigger();
+    parts(main).helpAction->trigger();
     HelpViewer* viewer = commands.helpViewer();
     QVERIFY(viewer);
     QVERIFY(viewer->isVisible());
@@ -239,7 +306,7 @@ void TestHelpViewer::menuOpensTheFileBesideTheProgram()
     QVERIFY(QTest::qWaitForWindowActive(viewer));
     QTest::keyClick(viewer->browser(), Qt::Key_Escape);
     QVERIFY(!viewer->isVisible());
-    main.helpAction->trigger();
+    parts(main).helpAction->trigger();
     QCOMPARE(commands.helpViewer(), viewer);
     QVERIFY(viewer->isVisible());
 }

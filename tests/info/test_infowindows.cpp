@@ -10,6 +10,7 @@
 #include "info/modewindow.h"
 #include "modalwatcher.h"
 #include "testmain.h"
+#include "windowparts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -20,6 +21,9 @@
 
 #include <memory>
 
+using mirelo::test::aboutParts;
+using mirelo::test::modeParts;
+using mirelo::test::parts;
 using namespace mirelo;
 
 namespace {
@@ -157,55 +161,56 @@ void TestInfoWindows::modeWindowTable()
         QStringLiteral("オフから徐々にオン、オンから徐々にオフを繰り返します。\n"
                        "このモードのみリアルタイムの時間変更ができません。")};
     for (int row = 0; row < 6; ++row) {
-        QCOMPARE(window.modeLabels[row]->text(), names[row]);
-        QCOMPARE(window.descriptionLabels[row]->text(), descriptions[row]);
+        QCOMPARE(modeParts(window).modeLabels[row]->text(), names[row]);
+        QCOMPARE(modeParts(window).descriptionLabels[row]->text(), descriptions[row]);
         // Each text fits its cell: a wrapped line that the cell cuts off would be lost.
-        QLabel* d = window.descriptionLabels[row];
+        QLabel* d = modeParts(window).descriptionLabels[row];
         QVERIFY2(d->heightForWidth(d->width()) <= d->height(), qPrintable(d->text()));
-        QLabel* n = window.modeLabels[row];
+        QLabel* n = modeParts(window).modeLabels[row];
         QVERIFY2(n->sizeHint().width() <= n->width(), qPrintable(n->text()));
     }
-    QCOMPARE(window.closeButton->text(), QStringLiteral("終了"));
+    QCOMPARE(modeParts(window).closeButton->text(), QStringLiteral("終了"));
 
     // Five samples; the last one sits in the cell that modes 4 and 5 share.
-    const int sharedCentre = window.samples[4]->geometry().center().y();
-    QVERIFY(sharedCentre > window.modeLabels[4]->geometry().top());
-    QVERIFY(sharedCentre < window.modeLabels[5]->geometry().bottom());
-    QVERIFY(sharedCentre > window.modeLabels[4]->geometry().bottom());
+    const int sharedCentre = modeParts(window).samples[4]->geometry().center().y();
+    QVERIFY(sharedCentre > modeParts(window).modeLabels[4]->geometry().top());
+    QVERIFY(sharedCentre < modeParts(window).modeLabels[5]->geometry().bottom());
+    QVERIFY(sharedCentre > modeParts(window).modeLabels[4]->geometry().bottom());
 
     // Black until the first tick, mode 3 pure red throughout.
     for (int i : {0, 1, 2, 4}) {
-        QCOMPARE(window.samples[i]->fillColor(), QColor(Qt::black));
+        QCOMPARE(modeParts(window).samples[i]->fillColor(), QColor(Qt::black));
     }
-    QCOMPARE(window.samples[3]->fillColor(), QColor(255, 0, 0));
+    QCOMPARE(modeParts(window).samples[3]->fillColor(), QColor(255, 0, 0));
 
-    QVERIFY(window.animationTimer->isActive());
-    QCOMPARE(window.animationTimer->interval(), 333);
+    QVERIFY(modeParts(window).animationTimer->isActive());
+    QCOMPARE(modeParts(window).animationTimer->interval(), 333);
 
     // A screen reader gets a name for every sample and every text.
-    for (LedSample* sample : window.samples) {
+    for (LedSample* sample : modeParts(window).samples) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(sample);
         QVERIFY(a);
         QVERIFY(!a->text(QAccessible::Name).isEmpty());
     }
-    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(window.modeLabels[1]);
+    QAccessibleInterface* label =
+        QAccessible::queryAccessibleInterface(modeParts(window).modeLabels[1]);
     QCOMPARE(label->text(QAccessible::Name), names[1]);
 }
 
 void TestInfoWindows::modeWindowTicksColourTheSamples()
 {
     ModeWindow window;
-    window.animationTimer->stop(); // the ticks below are ours alone
+    modeParts(window).animationTimer->stop(); // the ticks below are ours alone
     const QList<int> rise{32, 64, 96, 128, 160, 192, 224, 0, 32};
     const QList<int> fall{224, 192, 160, 128, 96, 64, 32, 255, 223};
     const QList<int> pulse{32, 64, 96, 128, 160, 192, 224, 192, 160};
     for (qsizetype i = 0; i < rise.size(); ++i) {
         window.advanceAnimation();
-        QCOMPARE(window.samples[1]->fillColor(), red(rise[i]));
-        QCOMPARE(window.samples[2]->fillColor(), red(fall[i]));
-        QCOMPARE(window.samples[4]->fillColor(), red(pulse[i]));
-        QCOMPARE(window.samples[0]->fillColor(), QColor(Qt::black));
-        QCOMPARE(window.samples[3]->fillColor(), red(255));
+        QCOMPARE(modeParts(window).samples[1]->fillColor(), red(rise[i]));
+        QCOMPARE(modeParts(window).samples[2]->fillColor(), red(fall[i]));
+        QCOMPARE(modeParts(window).samples[4]->fillColor(), red(pulse[i]));
+        QCOMPARE(modeParts(window).samples[0]->fillColor(), QColor(Qt::black));
+        QCOMPARE(modeParts(window).samples[3]->fillColor(), red(255));
     }
 }
 
@@ -232,15 +237,15 @@ void TestInfoWindows::modeWindowStopsAndRestarts()
         QVERIFY(first);
         QCOMPARE(first->parentWidget(), f.main.get());
         QVERIFY(first->isModal());
-        QTRY_COMPARE_WITH_TIMEOUT(first->samples[1]->fillColor(), red(32), 3000);
-        QCOMPARE(first->samples[2]->fillColor(), red(224));
-        QCOMPARE(first->samples[4]->fillColor(), red(32));
+        QTRY_COMPARE_WITH_TIMEOUT(modeParts(*first).samples[1]->fillColor(), red(32), 3000);
+        QCOMPARE(modeParts(*first).samples[2]->fillColor(), red(224));
+        QCOMPARE(modeParts(*first).samples[4]->fillColor(), red(32));
         for (int i = 0; i < 5; ++i) {
             first->advanceAnimation();
         }
         switch (how) {
         case 0:
-            first->closeButton->click();
+            modeParts(*first).closeButton->click();
             break;
         case 1:
             first->close();
@@ -249,10 +254,10 @@ void TestInfoWindows::modeWindowStopsAndRestarts()
             QTest::keyClick(first, Qt::Key_Escape);
             break;
         }
-        QVERIFY(!first->animationTimer->isActive());
+        QVERIFY(!modeParts(*first).animationTimer->isActive());
         QVERIFY(!first->isVisible());
     });
-    f.main->modeWindowAction->trigger();
+    parts(*f.main).modeWindowAction->trigger();
     QVERIFY(watcher.waitUntilDone());
     if (QTest::currentTestFailed()) {
         return;
@@ -268,13 +273,13 @@ void TestInfoWindows::modeWindowStopsAndRestarts()
         QCOMPARE(second->animation().fallLevel, 256);
         QCOMPARE(second->animation().pulseLevel, 0);
         QCOMPARE(second->animation().pulseFalling, false);
-        QCOMPARE(second->samples[1]->fillColor(), QColor(Qt::black));
-        QTRY_COMPARE_WITH_TIMEOUT(second->samples[1]->fillColor(), red(32), 3000);
-        QCOMPARE(second->samples[2]->fillColor(), red(224));
-        QCOMPARE(second->samples[4]->fillColor(), red(32));
-        second->closeButton->click();
+        QCOMPARE(modeParts(*second).samples[1]->fillColor(), QColor(Qt::black));
+        QTRY_COMPARE_WITH_TIMEOUT(modeParts(*second).samples[1]->fillColor(), red(32), 3000);
+        QCOMPARE(modeParts(*second).samples[2]->fillColor(), red(224));
+        QCOMPARE(modeParts(*second).samples[4]->fillColor(), red(32));
+        modeParts(*second).closeButton->click();
     });
-    f.main->modeWindowAction->trigger();
+    parts(*f.main).modeWindowAction->trigger();
     QVERIFY(watcher.waitUntilDone());
 }
 
@@ -302,20 +307,22 @@ void TestInfoWindows::aboutVersionPrefixAcrossShowings()
             auto* box = qobject_cast<AboutBox*>(w);
             QVERIFY(box);
             seen.append(box);
-            QCOMPARE(box->versionLabel->text(), showing.version);
+            QCOMPARE(aboutParts(*box).versionLabel->text(), showing.version);
             QCOMPARE(box->windowTitle(), QStringLiteral("Mireloのﾊﾞｰｼﾞｮﾝ情報"));
-            QCOMPARE(box->titleLabel->text(), QStringLiteral("Mirelo"));
-            QCOMPARE(box->descriptionLabel->text(), programVersionInfo().description);
-            QCOMPARE(box->disclaimerLabel->text(), support);
+            QCOMPARE(aboutParts(*box).titleLabel->text(), QStringLiteral("Mirelo"));
+            QCOMPARE(aboutParts(*box).descriptionLabel->text(), programVersionInfo().description);
+            QCOMPARE(aboutParts(*box).disclaimerLabel->text(), support);
             QCOMPARE(box->parentWidget(), f.main.get());
             QVERIFY(box->isModal());
-            QVERIFY(box->okButton->isDefault());
+            QVERIFY(aboutParts(*box).okButton->isDefault());
             // The texts fit their places, and the separator is two distinct lines.
-            for (QLabel* label : {box->descriptionLabel, box->disclaimerLabel, box->versionLabel}) {
+            for (QLabel* label :
+                 {aboutParts(*box).descriptionLabel, aboutParts(*box).disclaimerLabel,
+                  aboutParts(*box).versionLabel}) {
                 QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
                          qPrintable(label->objectName()));
             }
-            QCOMPARE(box->separatorLight->y(), box->separatorDark->y() + 1);
+            QCOMPARE(aboutParts(*box).separatorLight->y(), aboutParts(*box).separatorDark->y() + 1);
             const QPoint offset = box->frameGeometry().center() - f.main->frameGeometry().center();
             QVERIFY2(offset.manhattanLength() <= 4,
                      qPrintable(QStringLiteral("centred over the main window: %1,%2 %3x%4 over "
@@ -331,7 +338,7 @@ void TestInfoWindows::aboutVersionPrefixAcrossShowings()
 
             const QString how = QString::fromLatin1(showing.closeWith);
             if (how == QLatin1String("OK")) {
-                box->okButton->click();
+                aboutParts(*box).okButton->click();
             } else if (how == QLatin1String("Esc")) {
                 QTest::keyClick(box, Qt::Key_Escape);
             } else if (how == QLatin1String("Enter")) {
@@ -341,7 +348,7 @@ void TestInfoWindows::aboutVersionPrefixAcrossShowings()
             }
             QVERIFY(!box->isVisible());
         });
-        f.main->aboutAction->trigger();
+        parts(*f.main).aboutAction->trigger();
         QVERIFY(watcher.waitUntilDone());
         if (QTest::currentTestFailed()) {
             return;
@@ -365,22 +372,22 @@ void TestInfoWindows::aboutSupportButton()
         box->setUrlOpener([&opened](const QUrl& url) { opened.append(url); });
 
         QCOMPARE(box->supportAddress(), supportHomePage());
-        box->supportButton->click();
+        aboutParts(*box).supportButton->click();
         QCOMPARE(opened, QList<QUrl>{QUrl(supportHomePage())});
         QVERIFY2(box->isVisible(), "the box stays open");
 
         // A configured address that is no web page never reaches the shell.
         for (const char* address : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:x()"}) {
             box->setSupportAddress(QString::fromLatin1(address));
-            box->supportButton->click();
+            aboutParts(*box).supportButton->click();
         }
         QCOMPARE(opened.size(), 1);
         box->setSupportAddress(QStringLiteral("http://kit.example.net/"));
-        box->supportButton->click();
+        aboutParts(*box).supportButton->click();
         QCOMPARE(opened.last(), QUrl(QStringLiteral("http://kit.example.net/")));
-        box->okButton->click();
+        aboutParts(*box).okButton->click();
     });
-    f.main->aboutAction->trigger();
+    parts(*f.main).aboutAction->trigger();
     QVERIFY(watcher.waitUntilDone());
 }
 

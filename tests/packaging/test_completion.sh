@@ -85,7 +85,7 @@ check()
 
 commands="ports info read write verify restore show convert"
 files="a.eep b.BIN c.csv sub"
-ports="COM1 COM2 COM3 COM4 $dev/ttyUSB0 $dev/ttyACM1 $dev/serial/by-id/usb-kit-if00-port0"
+ports="COM1 COM2 COM3 COM4 all $dev/ttyUSB0 $dev/ttyACM1 $dev/serial/by-id/usb-kit-if00-port0"
 
 # name | line | what it completes to
 while IFS='|' read -r name line expected; do
@@ -107,7 +107,8 @@ verify: a file, then its options|mirelo-cli verify --port COM2 x.eep |--port --q
 show: pattern files|mirelo-cli show |$files
 convert: two files|mirelo-cli convert a.eep |$files
 convert: options once it has both|mirelo-cli convert a.eep c.csv |--quiet --json --help
-ports: no port, no file|mirelo-cli ports |--json --help
+ports: no port, no file|mirelo-cli ports |--probe --json --help
+ports: --probe once|mirelo-cli ports --probe |--json --help
 info: options, no file|mirelo-cli info |--port --quiet --json --help
 restore: options, no file|mirelo-cli restore |--port --quiet --json --help
 --port: COM1 to COM4 and the serial adapters present|mirelo-cli write --port |$ports
@@ -117,6 +118,7 @@ a COM name in any case|mirelo-cli info --port co|COM1 COM2 COM3 COM4
 a device path: the adapters under it|mirelo-cli info --port @DEV@/tty|@DEV@/ttyUSB0 @DEV@/ttyACM1
 a path no adapter is under: any file|mirelo-cli info --port @DEV@/nu|@DEV@/null
 --port again after a port|mirelo-cli info --port COM1 --port COM|COM1 COM2 COM3 COM4
+--port all: every kit found, in any case|mirelo-cli write --port AL|all
 read -o: pattern files|mirelo-cli read --port COM1 -o |$files
 read --output=: pattern files|mirelo-cli read --output=|$files
 pattern files from part of a name|mirelo-cli show c|c.csv

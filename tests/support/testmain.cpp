@@ -41,6 +41,8 @@ void prepareTestEnvironment()
     for (int n = 1; n <= 4; ++n) {
         qunsetenv(QByteArray("MIRELO_COM").append(QByteArray::number(n)).constData());
     }
+    // A search for kits asks the devices a test gives it, never the machine's serial adapters.
+    qputenv("MIRELO_PROBE_DEVICES", "");
     // The program's language follows the locale: every test runs in the C locale's (Japanese)
     // unless it chooses otherwise, whatever the developer's desktop speaks.
     qunsetenv("LANGUAGE");
