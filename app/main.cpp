@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "common/platform.h"
 #include "common/programnames.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    mirelo::platform::prepareWindowSystem();
     QApplication app(argc, argv);
     mirelo::setProgramNames();
     QApplication::setApplicationVersion(QStringLiteral(MIRELO_VERSION));

@@ -46,13 +46,14 @@ public:
     // says that something is going on.
     //
     // Cheap enough to call for every byte: the bar takes a value at most every
-    // progressIntervalMs (about 30 times a second) and is then painted with the next paint of
-    // the window rather than at once. A call that comes when the interval is over shows its
-    // value there and then, so while values keep coming nothing wakes the program but the
-    // calls themselves; a value held back is shown at the latest progressIntervalMs after it
-    // came, so the bar always ends on the last one.
+    // progressIntervalMs, 20 times a second (smooth to the eye; each repaint is work that the
+    // exchange's thread does between two bytes), and is then painted with the next paint of the
+    // window rather than at once. A call that comes when the interval is over shows its value
+    // there and then, so while values keep coming nothing wakes the program but the calls
+    // themselves; a value held back is shown at the latest progressIntervalMs after it came, so
+    // the bar always ends on the last one.
     void showProgress(int done, int total);
-    static constexpr int progressIntervalMs = 33;
+    static constexpr int progressIntervalMs = 50;
     void hideProgress();
     QProgressBar* progressBar() const { return m_progress; }
 

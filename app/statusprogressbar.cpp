@@ -4,6 +4,9 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
+
+#include <utility>
 
 namespace mirelo {
 
@@ -54,14 +57,15 @@ void StatusProgressBar::layOutGlyphs()
     m_glyphsLaidOut = true;
 }
 
-void StatusProgressBar::drawPercent(QPainter& painter, const QRect& inside, int percent)
+void StatusProgressBar::drawPercent(QPainter& painter, const QRect& inside, int percent,
+                                    const QRect& done, const QRect& rest)
 {
     int indices[4];
     int count = 0;
     char digits[3];
     int digitCount = 0;
-    for (int rest = percent; digitCount == 0 || rest > 0; rest /= 10) {
-        digits[digitCount++] = static_cast<char>(rest % 10);
+    for (int left = percent; digitCount == 0 || left > 0; left /= 10) {
+        digits[digitCount++] = static_cast<char>(left % 10);
     }
     while (digitCount > 0) {
         indices[count++] = digits[--digitCount];
@@ -71,11 +75,28 @@ void StatusProgressBar::drawPercent(QPainter& painter, const QRect& inside, int 
     for (int i = 0; i < count; ++i) {
         width += m_advances[indices[i]];
     }
-    QPointF at(inside.left() + (inside.width() - width) / 2,
-               inside.top() + (inside.height() - m_glyphHeight) / 2);
-    for (int i = 0; i < count; ++i) {
-        painter.drawStaticText(at, m_glyphs[indices[i]]);
-        at.rx() += m_advances[indices[i]];
+    const QPointF start(inside.left() + (inside.width() - width) / 2,
+                        inside.top() + (inside.height() - m_glyphHeight) / 2);
+    // In each part's own text colour; most of the time the text lies in one part only. A pixel
+    // to spare on each side for the glyphs' edges.
+    const QRect text(QPoint(qFloor(start.x()) - 1, inside.top()),
+                     QPoint(qCeil(start.x() + width) + 1, inside.bottom()));
+    const QPalette& colours = palette();
+    const std::pair<QRect, QColor> parts[] = {
+        {rest, colours.color(QPalette::Text)},
+        {done, colours.color(QPalette::HighlightedText)},
+    };
+    for (const auto& [part, colour] : parts) {
+        if (!part.intersects(text)) {
+            continue;
+        }
+        painter.setClipRect(part);
+        painter.setPen(colour);
+        QPointF at = start;
+        for (int i = 0; i < count; ++i) {
+            painter.drawStaticText(at, m_glyphs[indices[i]]);
+            at.rx() += m_advances[indices[i]];
+        }
     }
 }
 
@@ -142,17 +163,7 @@ void StatusProgressBar::paintEvent(QPaintEvent* event)
     if (!isTextVisible() || shown < 0) {
         return;
     }
-    // The percentage across both parts, in each part's own text colour.
-    if (!rest.isEmpty()) {
-        painter.setClipRect(rest);
-        painter.setPen(colours.color(QPalette::Text));
-        drawPercent(painter, inside, shown);
-    }
-    if (!done.isEmpty()) {
-        painter.setClipRect(done);
-        painter.setPen(colours.color(QPalette::HighlightedText));
-        drawPercent(painter, inside, shown);
-    }
+    drawPercent(painter, inside, shown, done, rest);
 }
 
 } // namespace mirelo

@@ -32,7 +32,9 @@ private:
     static constexpr int glyphCount = 11;
     int percent() const;
     void layOutGlyphs();
-    void drawPercent(QPainter& painter, const QRect& inside, int percent);
+    // The percentage centred in `inside`, across the done part and the rest.
+    void drawPercent(QPainter& painter, const QRect& inside, int percent, const QRect& done,
+                     const QRect& rest);
 
     std::array<QStaticText, glyphCount> m_glyphs{};
     std::array<qreal, glyphCount> m_advances{};

@@ -90,4 +90,14 @@ QString handOverSocketName()
 #endif
 }
 
+void prepareWindowSystem()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Qt's X11 platform reads it once, as it connects to the server.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
+#endif
+}
+
 } // namespace mirelo::platform

@@ -16,6 +16,14 @@ QString programFolder();
 // The per-user folder for run-time files such as the single-instance lock.
 QString runtimeFolder();
 
+// Settings of the window system that must be made before the application object exists.
+// On X11: repaints go to the X server inside their requests rather than through shared memory.
+// With shared memory Qt waits for the server (a round trip, two wake-ups) before every repaint
+// of an area it has just sent, which the status bar's progress and the preview's LEDs do many
+// times a second, each time in the middle of an exchange with the kit. A value of the user's
+// own for the same setting is kept. Nothing elsewhere.
+void prepareWindowSystem();
+
 // Where the running instance listens for a second start: a local socket that only this user
 // can reach. Elsewhere than on Windows it lies in the per-user runtime folder when only this
 // user may enter that folder (it is theirs, mode 0700), or else in a folder of the user's own

@@ -20,8 +20,8 @@ sets MIRELO, KITSIM and E2E_WORK; BENCH_PLAIN_CLIENT names the client. Also:
   BENCH_SYSCALLS=1  one more Write to each kit under strace (not timed): the program's system
                     calls per pattern byte, thread by thread, and its longest pauses
 Where perf is installed, one more Write to each kit (not timed) is recorded through its
-tracepoints, to show where the write pauses between two bytes and whether the window painted
-meanwhile.
+tracepoints, to show where the write pauses between two bytes, whether the window painted
+meanwhile, and the exchange's own wake-ups and CPU from its command byte to its last byte.
   BENCH_DEBUG=1     the turns and the windows seen; the program's threads (gdb) when a command
                     does not end
 """
@@ -449,9 +449,9 @@ def measure(kit_name, setup, layout, display, watch):
         if kit_name == "paced" and setup[0] == "window":
             PROGRESS.append(watch_progress(session))
         if not accessible and shutil.which("perf"):
-            trace_pauses(session, kit, kit_name + " kit" + setup[1])
+            trace_pauses(session, kit, kit_name, setup)
             if kit_name == "paced":
-                profile_write(session, setup[1])
+                profile_write(session, setup)
         if os.environ.get("BENCH_SYSCALLS") and setup[0] == "window":
             trace_syscalls(session, kit_name)
     finally:
@@ -466,6 +466,11 @@ TRACES = []
 PROGRESS = []
 PREVIEW_ALONE = []
 TRACE_FD = re.compile(r"\bfd[:=]\s*(0x[0-9a-fA-F]+|\d+)")
+TRACE_STATE = re.compile(r"\bprev_state=(\S+)")
+TRACE_RUNTIME = re.compile(r"\bruntime=(\d+)")
+# From perf's record of one more write, by (kit, setup): the exchange's wake-ups a byte and its
+# CPU, per cent of one core, from the command byte to the last byte.
+EXCHANGE = {}
 
 
 def watch_progress(session):
@@ -521,18 +526,42 @@ def trace_syscalls(session, kit_name):
     TRACES.extend(pauses)
 
 
-def trace_pauses(session, kit, kit_name):
-    """One more Write with perf recording the program's writes and wake-up calls (tracepoints,
-    far lighter than strace): the pauses between two bytes, and how much of them the window's
-    painting (requests to the X server) takes."""
-    out = os.path.join(WORK, "perf-%s.data" % kit_name)
-    line_fd = None
+def line_fd_of(session, kit):
+    """The program's file descriptor of the kit's line."""
     for fd in os.listdir("/proc/%d/fd" % session.pid):
         try:
             if os.readlink("/proc/%d/fd/%s" % (session.pid, fd)) == kit.device:
-                line_fd = int(fd)
+                return int(fd)
         except OSError:
             pass
+    return None
+
+
+def line_writes(script, main, line_fd):
+    """The times of the main thread's writes to the kit's line in perf's script."""
+    sent = []
+    for text in script.splitlines():
+        fields = text.split()
+        if len(fields) < 4 or fields[0] != main or not fields[2].startswith(
+                "syscalls:sys_enter_write:"):
+            continue
+        # "fd: 0x00000005," where perf can read the tracepoint's format, "fd=5" where it
+        # cannot (and says "[FAILED TO PARSE]").
+        fd = TRACE_FD.search(text)
+        if fd and int(fd.group(1), 0) == line_fd:
+            sent.append(float(fields[1].rstrip(":")))
+    return sent
+
+
+def trace_pauses(session, kit, kit_name, setup):
+    """One more Write with perf recording the program's writes, wake-up calls and context
+    switches (tracepoints, far lighter than strace): the pauses between two bytes, how much of
+    them the window's painting (requests to the X server) takes, and the wake-ups of the
+    exchange itself, from its command byte to its last byte, counted as the plain client's
+    are."""
+    title = kit_name + " kit" + setup[1]
+    out = os.path.join(WORK, "perf-%s-%s.data" % (kit_name, setup[0]))
+    line_fd = line_fd_of(session, kit)
     names = {}
     for task in os.listdir("/proc/%d/task" % session.pid):
         with open("/proc/%d/task/%s/comm" % (session.pid, task)) as f:
@@ -541,26 +570,33 @@ def trace_pauses(session, kit, kit_name):
         ["perf", "record", "-q", "-o", out, "-e", "syscalls:sys_enter_write",
          "-e", "syscalls:sys_enter_writev", "-e", "syscalls:sys_enter_futex",
          "-e", "syscalls:sys_enter_poll", "-e", "syscalls:sys_exit_poll",
-         "-p", str(session.pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+         "-e", "sched:sched_switch", "-e", "sched:sched_stat_runtime", "-p", str(session.pid)],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)  # perf says nothing once it records; nothing is timed here
     session.turn("write", "W")
     recorder.send_signal(signal.SIGINT)
     recorder.wait()
     script = subprocess.run(["perf", "script", "-i", out, "-F", "tid,time,event,trace"],
                             capture_output=True, text=True).stdout
-    sent, x_requests, pool_wakes, waits = [], [], [], []
+    x_requests, pool_wakes, waits, switches, runs = [], [], [], [], []
     main = str(session.pid)
+    sent = line_writes(script, main, line_fd)
     for text in script.splitlines():
         fields = text.split()
         if len(fields) < 4:
             continue
         tid, at, event = fields[0], float(fields[1].rstrip(":")), fields[2]
-        if event.startswith("syscalls:sys_enter_write:") and tid == main:
-            # "fd: 0x00000005," where perf can read the tracepoint's format, "fd=5" where it
-            # cannot (and says "[FAILED TO PARSE]").
-            fd = TRACE_FD.search(text)
-            if fd and int(fd.group(1), 0) == line_fd:
-                sent.append(at)
+        if event.startswith("sched:sched_stat_runtime:"):
+            # The CPU time a thread of the program used since it was last counted.
+            spent = TRACE_RUNTIME.search(text)
+            if spent:
+                runs.append((at, int(spent.group(1)) * 1e-9))
+        elif event.startswith("sched:sched_switch:"):
+            # A thread of the program that stops running; unless it was preempted ("R"), it
+            # waits, and what ends the wait is a wake-up.
+            state = TRACE_STATE.search(text)
+            if state and state.group(1) not in ("R", "R+", "0"):
+                switches.append(at)
         elif event.startswith("syscalls:sys_enter_writev:") and tid == main:
             x_requests.append(at)
         elif event.startswith("syscalls:sys_enter_poll:") and tid == main:
@@ -571,7 +607,7 @@ def trace_pauses(session, kit, kit_name):
                 "Thread (pooled)"):
             pool_wakes.append(at)
     TRACES.append("Pauses between two bytes of one more Write to the %s (not timed), from "
-                  "perf's tracepoints:" % kit_name)
+                  "perf's tracepoints:" % title)
     if len(sent) < 257:
         TRACES.append("  (found %d of the write's 257 bytes in the record)" % len(sent))
         return
@@ -594,12 +630,30 @@ def trace_pauses(session, kit, kit_name):
         TRACES.append("    %.2f ms before pattern byte %d: %d X requests, %d calls of the paint "
                       "threads; the main thread waited in poll() %.2f ms of it" % (
                           g * 1e3, k + 1, x, pool, waited * 1e3))
+    # The busy look is to be on the X server before the command byte: nothing of it between
+    # "W" and the second pattern byte, the first that waits for the kit.
+    before = sum(1 for t in x_requests if sent[0] - 0.1 < t < sent[0])
+    opening = sum(1 for t in x_requests + pool_wakes if sent[0] < t < sent[2])
+    during = sum(1 for t in x_requests if sent[0] < t < sent[256])
+    pool = sum(1 for t in pool_wakes if sent[0] < t < sent[256])
+    TRACES.append("    the opening: %d X requests in the 100 ms before \"W\", %d X requests or "
+                  "paint-thread calls from \"W\" to pattern byte 2 (%.2f ms); during the whole "
+                  "write %d X requests, %d paint-thread calls" % (
+                      before, opening, (sent[2] - sent[0]) * 1e3, during, pool))
+    woken = sum(1 for t in switches if sent[0] < t < sent[256]) / 256.0
+    cpu = sum(spent for t, spent in runs if sent[0] < t <= sent[256])
+    opening = sum(spent for t, spent in runs if sent[0] - 0.1 < t <= sent[0])
+    EXCHANGE[(kit_name, setup[0])] = (woken, 100.0 * cpu / (sent[256] - sent[0]))
+    TRACES.append("    the exchange alone, \"W\" to the last byte: %.1f ms of CPU in %.0f ms, %.2f "
+                  "wake-ups a byte, all threads; the 100 ms before \"W\" (the click, the busy "
+                  "look): %.1f ms of CPU" % (cpu * 1e3, (sent[256] - sent[0]) * 1e3, woken,
+                                             opening * 1e3))
 
 
-def profile_write(session, title=""):
+def profile_write(session, setup):
     """One more paced Write with perf sampling where the program's CPU goes, by library and by
     function (the function a sample was in, callers left out)."""
-    out = os.path.join(WORK, "perf-profile.data")
+    out = os.path.join(WORK, "perf-profile-%s.data" % setup[0])
     recorder = subprocess.Popen(["perf", "record", "-q", "-F", "10000", "-o", out, "-p",
                                  str(session.pid)],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -608,7 +662,7 @@ def profile_write(session, title=""):
     recorder.send_signal(signal.SIGINT)
     recorder.wait()
     TRACES.append("Where the program's CPU goes during one more paced Write%s (not timed), from "
-                  "perf's samples:" % title)
+                  "perf's samples:" % setup[1])
     for keys, top, limit in (("dso", 6, "1.5"), ("dso,sym", 14, "0.7")):
         report = subprocess.run(["perf", "report", "-i", out, "--stdio", "--no-children",
                                  "--sort", keys, "--percent-limit", limit],
@@ -714,8 +768,9 @@ def report(results):
                           extra))
     print()
     print("A paced Write: CPU of the whole program (all threads, the scheduler's count;")
-    print("/proc/PID/stat ticks in brackets) from the click to the kit's last acknowledgement, and")
-    print("wake-ups (voluntary context switches) per pattern byte:")
+    print("/proc/PID/stat ticks in brackets) from the click to the kit's last acknowledgement (the")
+    print("click, the busy look and the exchange), and wake-ups (voluntary context switches) per")
+    print("pattern byte; the client's from its command byte to its last byte:")
     for kit_name, setup, title, rows in sections(results):
         if kit_name != "paced":
             continue
@@ -734,10 +789,12 @@ def report(results):
             if who == "program" and setup in CPU_GOALS:
                 goal = "  goal <= %.1f %%  %s" % (
                     CPU_GOALS[setup], "met" if percent <= CPU_GOALS[setup] else "NOT MET")
-            print("  %-13s %5.1f ms (%3.0f ms) in %4.0f ms = %5.2f %% of one core, %.2f wake-ups a "
-                  "byte%s" % (who + ":", seconds * 1e3, ticks * 1e3 / tick, span * 1e3, percent,
-                              wake_ups[who], goal))
             if who == "program":
+                who = "program, click to last byte"
+            print("  %-29s %5.1f ms (%3.0f ms) in %4.0f ms = %5.2f %% of one core, %.2f wake-ups a "
+                  "byte%s" % (who + ":", seconds * 1e3, ticks * 1e3 / tick, span * 1e3, percent,
+                              voluntary / 256, goal))
+            if who.startswith("program"):
                 threads = {}
                 for cpu, _ in samples:
                     for name, spent in cpu[4].items():
@@ -749,10 +806,22 @@ def report(results):
                 if setup == "preview" and PREVIEW_ALONE:
                     print("    the preview playing alone, no write: %.2f %% of one core"
                           % PREVIEW_ALONE[-1])
+        # The exchange alone, as the client's are counted, from perf's record of one more write.
+        alone = None
+        if (kit_name, setup) in EXCHANGE:
+            alone, cpu = EXCHANGE[(kit_name, setup)]
+            goal = ""
+            if setup in CPU_GOALS:
+                goal = "  goal <= %.1f %%  %s" % (
+                    CPU_GOALS[setup], "met" if cpu <= CPU_GOALS[setup] else "NOT MET")
+            print("  program, \"W\" to last byte (perf's tracepoints, one more write): %.2f %% "
+                  "of one core, %.2f wake-ups a byte%s" % (cpu, alone, goal))
         if setup == "window":
-            over = wake_ups["program"] - wake_ups["plain client"]
-            print("  wake-ups a byte, the program's over the client's: %+.2f  goal <= +%.2f  %s"
-                  % (over, WAKE_UP_MARGIN, "met" if over <= WAKE_UP_MARGIN else "NOT MET"))
+            mine = alone if alone is not None else wake_ups["program"]
+            over = mine - wake_ups["plain client"]
+            print("  wake-ups a byte of the exchange, the program's over the client's: %+.2f  "
+                  "goal <= +%.2f  %s" % (over, WAKE_UP_MARGIN,
+                                         "met" if over <= WAKE_UP_MARGIN else "NOT MET"))
     for looks, different in PROGRESS:
         print("The status bar during one more paced Write, looked at every 100 ms (not timed): "
               "%d different pictures in %d looks (%s)" % (
