@@ -1,6 +1,8 @@
 #include "app/statusprogressbar.h"
 #include "testmain.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QFontMetrics>
 #include <QImage>
 #include <QTest>
@@ -78,6 +80,7 @@ private slots:
     void fillsItsShareAndTheRestIsBase();
     void showsThePercentageInTheMiddle();
     void aResetBarShowsNothingDone();
+    void aScreenReaderReadsAProgressBar();
 };
 
 void TestStatusProgressBar::fillsItsShareAndTheRestIsBase_data()
@@ -163,6 +166,20 @@ void TestStatusProgressBar::aResetBarShowsNothingDone()
             QCOMPARE(picture.pixel(x, y), base);
         }
     }
+}
+
+// The bar is still a progress bar to the accessibility tree, with its value, as the style's was.
+void TestStatusProgressBar::aScreenReaderReadsAProgressBar()
+{
+    Bar f;
+    f.bar.setValue(64);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&f.bar);
+    QVERIFY(node);
+    QCOMPARE(node->role(), QAccessible::ProgressBar);
+    QAccessibleValueInterface* value = node->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), 64);
+    QCOMPARE(value->maximumValue().toInt(), 256);
 }
 
 MIRELO_TEST_MAIN(TestStatusProgressBar)
