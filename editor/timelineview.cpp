@@ -336,7 +336,7 @@ void TimelineView::invalidatePicture()
     viewport()->update();
 }
 
-void TimelineView::paintEvent(QPaintEvent*)
+void TimelineView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     if (!m_pictureValid) {
@@ -350,8 +350,15 @@ void TimelineView::paintEvent(QPaintEvent*)
         m_painter.paint(picture, QRect(QPoint(0, 0), size), scale(), m_layout, palette());
         m_pictureValid = true;
     }
-    // Clipped to what is asked for: a playhead's move copies a strip of a few pixels.
-    painter.drawPixmap(0, 0, m_picture);
+    // Clipped to what is asked for: a playhead's move copies a strip of a few pixels. Copied
+    // rectangle by rectangle: against a clip of several rectangles (the strips of several
+    // playheads) the raster engine would go through the whole picture line by line and hand
+    // the lines to its helper threads, where one rectangle is a plain copy.
+    for (const QRect& r : event->region()) {
+        painter.setClipRect(r);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+    painter.setClipping(false);
     paintSelection(painter);
     paintPlayheads(painter);
     if (m_drag) {

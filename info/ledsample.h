@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 namespace mirelo {
 
 // A round LED sample: a filled circle with a thin rim in the window's text colour, drawn to
@@ -28,6 +30,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static void paintLens(QPainter& painter, QSize size, const QColor& rim, const QColor& fill);
+
     QColor m_fill = Qt::black;
 };
 

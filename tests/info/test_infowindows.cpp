@@ -87,6 +87,7 @@ private slots:
     void modeWindowTable();
     void anLedThatIsOffIsADarkRedLensWithARim_data();
     void anLedThatIsOffIsADarkRedLensWithARim();
+    void anLedShowsItsWindowsLookAfterAPaletteChange();
     void modeWindowTicksColourTheSamples();
     void modeWindowStopsAndRestarts_data();
     void modeWindowStopsAndRestarts();
@@ -133,6 +134,44 @@ void TestInfoWindows::anLedThatIsOffIsADarkRedLensWithARim()
     sample.setFillColor(QColor(255, 0, 0));
     const QColor on = sample.grab().toImage().pixelColor(off.rect().center());
     QCOMPARE(on, QColor(255, 0, 0));
+}
+
+// Each look is drawn once and copied from then on: a sample that changes its window's colours
+// or its light shows what a new sample with them shows, never a look kept from before.
+void TestInfoWindows::anLedShowsItsWindowsLookAfterAPaletteChange()
+{
+    auto paletteOf = [](const QColor& window, const QColor& text) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        return palette;
+    };
+    const QPalette light = paletteOf(QColor(240, 240, 240), Qt::black);
+    const QPalette dark = paletteOf(QColor(45, 45, 48), QColor(230, 230, 230));
+    auto lookOf = [](const QPalette& palette, const QColor& fill) {
+        QWidget window;
+        window.setPalette(palette);
+        window.resize(50, 50);
+        auto* sample = new LedSample(&window);
+        sample->setGeometry(5, 5, 30, 30);
+        sample->setFillColor(fill);
+        return window.grab().toImage();
+    };
+    QWidget window;
+    window.setPalette(light);
+    window.resize(50, 50);
+    auto* sample = new LedSample(&window);
+    sample->setGeometry(5, 5, 30, 30);
+    for (const QColor& fill : {QColor(Qt::black), QColor(128, 0, 0), QColor(255, 0, 0)}) {
+        sample->setFillColor(fill);
+        window.setPalette(light);
+        const QImage onLight = window.grab().toImage();
+        QCOMPARE(onLight, lookOf(light, fill));
+        window.setPalette(dark);
+        const QImage onDark = window.grab().toImage();
+        QCOMPARE(onDark, lookOf(dark, fill));
+        QVERIFY(onDark != onLight);
+    }
 }
 
 void TestInfoWindows::modeWindowTable()
