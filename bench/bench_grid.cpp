@@ -132,6 +132,18 @@ int main(int argc, char** argv)
         withPaints("tableToGrid, view attached",
                    [&](int i) { mirelo::tableToGrid(table(i), grid); });
         withPaints("gridToTable, view attached", [&](int) { mirelo::gridToTable(grid, out); });
+
+        // The cells in sight painted anew, as a command's busy look (every cell disabled) and
+        // its end ask for, and as a scroll by a page does.
+        std::printf("\n%-34s %10s %10s\n", "the grid in sight painted (us)", "median", "worst");
+        for (const bool enabled : {true, false}) {
+            view.setEnabled(enabled);
+            QCoreApplication::processEvents();
+            const Figures figures = measure(viewRounds, [&](int) { view.viewport()->repaint(); });
+            std::printf("%-34s %10.1f %10.1f\n", enabled ? "enabled" : "disabled (busy look)",
+                        figures.medianUs, figures.worstUs);
+        }
+        view.setEnabled(true);
     }
     return 0;
 }

@@ -4,16 +4,21 @@
 #include "editor/gridmodel.h"
 #include "editor/gridtablemodel.h"
 
+#include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace mirelo {
@@ -128,8 +133,41 @@ protected:
     }
 };
 
+// Everything a cell's picture depends on: two cells that agree here look the same.
+struct CellLook
+{
+    QSize size;
+    int ratio = 1;
+    QStyle::State state;
+    QString text;
+    QFont font;
+    int alignment = 0;
+    int features = 0;
+    int elide = 0;
+    int direction = 0;
+    int position = 0;
+    QRgb background = 0;
+    bool backgroundFilled = false;
+    QRgb underneath = 0;
+    std::array<QRgb, QPalette::NColorRoles> colours{};
+
+    friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+
+size_t qHash(const CellLook& look, size_t seed = 0)
+{
+    seed = qHashMulti(seed, look.size.width(), look.size.height(), look.ratio,
+                      look.state.toInt(), look.text, look.font, look.alignment, look.features,
+                      look.background, look.underneath);
+    return qHashRange(look.colours.begin(), look.colours.end(), seed);
+}
+
 // Selected cells in their LED's heading colour (darker where the preview plays), with black
 // text, instead of the style's one highlight colour: the selection reads as the LEDs it covers.
+//
+// A cell's picture is drawn once and copied from then on, for as long as nothing it depends on
+// changes: a whole grid painted anew (the busy look of a command, its end, a scroll, the
+// preview's tint moving) no longer lays out and shapes every cell's text.
 class CellDelegate : public QStyledItemDelegate
 {
 public:
@@ -137,6 +175,72 @@ public:
         : QStyledItemDelegate(view)
         , m_view(view)
     {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* viewport = m_view->viewport();
+        const QBrush& underneath = viewport->palette().brush(viewport->backgroundRole());
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        // Copied only where the copy has exactly the pixels the style would draw: on plain
+        // colours, at a whole-pixel place and scale, without icons or check boxes.
+        const QTransform& transform = painter->transform();
+        const bool plain =
+            underneath.style() == Qt::SolidPattern &&
+            (cell.backgroundBrush.style() == Qt::NoBrush ||
+             cell.backgroundBrush.style() == Qt::SolidPattern) &&
+            !(cell.features & (QStyleOptionViewItem::HasDecoration |
+                               QStyleOptionViewItem::HasCheckIndicator)) &&
+            ratio == std::floor(ratio) && transform.type() <= QTransform::TxTranslate &&
+            transform.dx() == std::floor(transform.dx()) &&
+            transform.dy() == std::floor(transform.dy());
+        if (!plain) {
+            paintCell(painter, cell);
+            return;
+        }
+        CellLook look;
+        look.size = cell.rect.size();
+        look.ratio = static_cast<int>(ratio);
+        look.state = cell.state;
+        look.text = cell.text;
+        look.font = cell.font;
+        look.alignment = static_cast<int>(cell.displayAlignment);
+        look.features = static_cast<int>(cell.features);
+        look.elide = cell.textElideMode;
+        look.direction = cell.direction;
+        look.position = cell.viewItemPosition;
+        look.backgroundFilled = cell.backgroundBrush.style() == Qt::SolidPattern;
+        look.background = look.backgroundFilled ? cell.backgroundBrush.color().rgba() : 0;
+        look.underneath = underneath.color().rgba();
+        const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled)
+                                               ? QPalette::Disabled
+                                           : !(cell.state & QStyle::State_Active)
+                                               ? QPalette::Inactive
+                                               : QPalette::Active;
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            look.colours[static_cast<std::size_t>(role)] =
+                cell.palette.color(group, static_cast<QPalette::ColorRole>(role)).rgba();
+        }
+        QPixmap picture;
+        if (const auto kept = m_looks.constFind(look);
+            kept == m_looks.constEnd() || !QPixmapCache::find(*kept, &picture)) {
+            picture = QPixmap(cell.rect.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(underneath.color());
+            QPainter drawing(&picture);
+            QStyleOptionViewItem atOrigin = cell;
+            atOrigin.rect.moveTo(0, 0);
+            paintCell(&drawing, atOrigin);
+            drawing.end();
+            if (m_looks.size() >= maxCellLooks) {
+                m_looks.clear();
+            }
+            m_looks.insert(look, QPixmapCache::insert(picture));
+        }
+        painter->drawPixmap(cell.rect.topLeft(), picture);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -153,7 +257,18 @@ protected:
     }
 
 private:
+    // Every look the 512 cells can have at once, with room for a few palettes and sizes.
+    static constexpr qsizetype maxCellLooks = 4096;
+
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& cell) const
+    {
+        const QWidget* widget = cell.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
+
     const PatternGridView* m_view;
+    mutable QHash<CellLook, QPixmapCache::Key> m_looks;
 };
 
 } // namespace
