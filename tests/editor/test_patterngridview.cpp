@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QScrollBar>
 
 #include <functional>
@@ -130,6 +131,8 @@ private slots:
     void bulkOperationRepaintsOnce();
     void cellsAndHeadingsAreAccessible();
     void headingColoursShow();
+    void cellsShowTheirLookAfterAChange_data();
+    void cellsShowTheirLookAfterAChange();
     void rangesByKeysAndMouse();
     void stepsAndColumnsByTheirHeadings();
     void selectionIsAccessibleAndShown();
@@ -401,6 +404,50 @@ void TestPatternGridView::headingColoursShow()
     QCOMPARE(f.view.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     // Each column fits its heading, and all of them fit beside the scroll bar.
     QVERIFY(!f.view.horizontalScrollBar()->isVisible());
+}
+
+using ViewChange = std::function<void(Fixture&)>;
+Q_DECLARE_METATYPE(ViewChange)
+
+void TestPatternGridView::cellsShowTheirLookAfterAChange_data()
+{
+    QTest::addColumn<ViewChange>("change");
+    QTest::newRow("new texts") << ViewChange([](Fixture& f) {
+        mirelo::PatternBytes table{};
+        table.fill(0x8C);
+        mirelo::tableToGrid(table, f.grid);
+    });
+    QTest::newRow("disabled (a command's busy look)")
+        << ViewChange([](Fixture& f) { f.view.setEnabled(false); });
+    QTest::newRow("a selection") << ViewChange([](Fixture& f) {
+        f.grid.setSelection(mirelo::GridRange{3, 6, 2, 5});
+    });
+    QTest::newRow("the preview's tint") << ViewChange([](Fixture& f) {
+        f.view.tableModel()->setPlayingRows({GridModel::firstStepRow + 1, GridModel::firstStepRow,
+                                             GridModel::firstStepRow + 3, GridModel::firstStepRow});
+    });
+    QTest::newRow("a dark palette") << ViewChange([](Fixture& f) {
+        QPalette dark = f.view.palette();
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        f.view.setPalette(dark);
+    });
+}
+
+// Each cell's look is drawn once and copied from then on: after a change the cells show what
+// they look like drawn anew, never a look kept from before.
+void TestPatternGridView::cellsShowTheirLookAfterAChange()
+{
+    QFETCH(ViewChange, change);
+    Fixture f;
+    QVERIFY(f.ready());
+    const QImage before = f.view.viewport()->grab().toImage();
+    change(f);
+    QCoreApplication::processEvents();
+    const QImage after = f.view.viewport()->grab().toImage();
+    QVERIFY(after != before);
+    QPixmapCache::clear();
+    QCOMPARE(after, f.view.viewport()->grab().toImage());
 }
 
 void TestPatternGridView::rangesByKeysAndMouse()
