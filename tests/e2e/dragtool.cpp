@@ -1,10 +1,10 @@
 // Another program on the end-to-end runs' X server that drags files, as a file manager does.
 //   dragtool NAME...   shows a small window titled "dragtool" at the screen's bottom left (below
 //                      the editor's window, so that a drag from it meets no other control on
-//                      its way up into the grid), prints
-//                      "ready", and when the mouse is pressed on it drags the local files (or,
-//                      for a name with "://", the addresses) NAME...; prints "taken" when the
-//                      window under the drag says it would take the drop, and the drop's action
+//                      its way up into the grid) and prints "ready"; when the mouse is pressed
+//                      on it, it prints "dragging" and drags the local files (or, for a name
+//                      with "://", the addresses) NAME...; it prints "taken" when the window
+//                      under the drag says it would take the drop, and the drop's action
 //                      ("copy", "ignore", ...) once the drag has ended, and ends
 #include <QApplication>
 #include <QDrag>
@@ -33,6 +33,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent*) override
     {
+        std::puts("dragging");
+        std::fflush(stdout);
         auto* drag = new QDrag(this);
         auto* data = new QMimeData;
         data->setUrls(m_urls);

@@ -211,10 +211,18 @@ def drop_onto(program, target, path):
         mouse = pyatspi.Registry.generateMouseEvent
         mouse(x + w // 2, y + h // 2, "abs")
         mouse(x + w // 2, y + h // 2, "b1p")
+        expect_equal(read_line(tool.stdout, "the drag to begin"), "dragging", "the drag tool")
         # Across the screen in steps, as a hand moves it, to the target's middle.
         for k in range(1, 11):
             mouse(x + w // 2 + (tx + tw // 2 - x - w // 2) * k // 10,
                   y + h // 2 + (ty + th // 2 - y - h // 2) * k // 10, "abs")
+        # As a hand does, the drag stays in motion over the target until the window says it
+        # takes it: on a loaded machine its first look at the drag's data may come back empty.
+        for k in range(60):
+            ready, _, _ = select.select([tool.stdout], [], [], 0.5)
+            if ready:
+                break
+            mouse(tx + tw // 2 + k % 2, ty + th // 2, "abs")
         expect_equal(read_line(tool.stdout, "the window to take the drag"), "taken",
                      "the drag over the window")
         mouse(tx + tw // 2, ty + th // 2, "b1r")
