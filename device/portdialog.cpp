@@ -250,15 +250,20 @@ void PortDialog::setAdapterLister(SerialAdapterLister lister)
 void PortDialog::lookAtPortDevices(bool always)
 {
     QStringList state{QFileInfo(QStringLiteral("/dev")).lastModified().toString(Qt::ISODateWithMs)};
+    bool anyPresent = false;
     for (int n = 1; n <= 4; ++n) {
         const QString device = SerialLine::devicePathForPort(n);
-        state << device << QString::number(devicePresent(device));
+        const bool present = devicePresent(device);
+        anyPresent = anyPresent || present;
+        state << device << QString::number(present);
     }
     if (!always && state == m_deviceState) {
         return;
     }
     m_deviceState = state;
-    const QList<SerialAdapter> adapters = m_detection->adapterLister()();
+    // Only a device that is there has an adapter to tell of.
+    const QList<SerialAdapter> adapters =
+        anyPresent ? m_detection->adapterLister()() : QList<SerialAdapter>();
     m_portTexts.resize(static_cast<qsizetype>(m_options.size()));
     for (std::size_t i = 0; i < m_options.size(); ++i) {
         const QString text = portDeviceText(portDevice(static_cast<int>(i) + 1, adapters));

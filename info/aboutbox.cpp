@@ -1,6 +1,7 @@
 #include "info/aboutbox.h"
 
 #include "common/controlsize.h"
+#include "common/fixedsizelabel.h"
 #include "common/fonts.h"
 #include "common/icons.h"
 #include "common/twips.h"
@@ -36,7 +37,8 @@ constexpr QSize okSize(1260, 375);
 
 QLabel* textLabel(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(parent);
+    // Each is given its size for its lines (applySizes).
+    auto* label = new FixedSizeLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
