@@ -230,6 +230,18 @@ void PortDialog::showEvent(QShowEvent* event)
     m_lookTimer->start();
 }
 
+void PortDialog::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!m_drawn) {
+        m_drawn = true;
+        // Once the drawing is on the screen.
+        if (m_deviceState.isEmpty()) {
+            QTimer::singleShot(0, this, [this] { lookAtPortDevices(false); });
+        }
+    }
+}
+
 void PortDialog::hideEvent(QHideEvent* event)
 {
     m_lookTimer->stop();
@@ -260,10 +272,12 @@ void PortDialog::lookAtPortDevices(bool always)
     if (!always && state == m_deviceState) {
         return;
     }
-    m_deviceState = state;
-    // Only a device that is there has an adapter to tell of.
+    // Only a device that is there has an adapter to tell of; until the dialog has been drawn
+    // the options name the devices alone, and the look after the drawing tells the rest.
+    const bool listAdapters = anyPresent && m_drawn;
+    m_deviceState = anyPresent && !m_drawn ? QStringList() : state;
     const QList<SerialAdapter> adapters =
-        anyPresent ? m_detection->adapterLister()() : QList<SerialAdapter>();
+        listAdapters ? m_detection->adapterLister()() : QList<SerialAdapter>();
     m_portTexts.resize(static_cast<qsizetype>(m_options.size()));
     for (std::size_t i = 0; i < m_options.size(); ++i) {
         const QString text = portDeviceText(portDevice(static_cast<int>(i) + 1, adapters));

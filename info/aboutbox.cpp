@@ -155,10 +155,8 @@ AboutBox::AboutBox(const VersionInfo& info, QWidget* owner)
     m_buttonsGap = new QSpacerItem(0, 0);
     whole->addSpacerItem(m_buttonsGap);
     whole->addLayout(buttons);
-    // As large as it was drawn, larger only when a text needs it.
+    // As large as it was drawn, larger only when a text needs it (applySizes, as it shows).
     whole->setSizeConstraint(QLayout::SetFixedSize);
-    applySizes();
-    adjustSize();
 
     setTabOrder(okButton, supportButton);
     okButton->setFocus();
@@ -218,10 +216,12 @@ void AboutBox::setComments(const QString& text)
     disclaimerLabel->setText(text);
 }
 
-void AboutBox::showEvent(QShowEvent* event)
+void AboutBox::setVisible(bool visible)
 {
-    applySizes();
-    QDialog::showEvent(event);
+    if (visible && !isVisible()) {
+        applySizes();
+    }
+    QDialog::setVisible(visible);
 }
 
 void AboutBox::setSupportAddress(const QString& address)
