@@ -823,7 +823,8 @@ QString MainWindow::droppableFile(const QMimeData* data) const
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     // Refused here, so that the cursor says so before anything is dropped.
-    if (droppableFile(event->mimeData()).isEmpty()) {
+    m_draggedFile = droppableFile(event->mimeData());
+    if (m_draggedFile.isEmpty()) {
         event->ignore();
         return;
     }
@@ -834,7 +835,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 void MainWindow::dragMoveEvent(QDragMoveEvent* event)
 {
     // An exchange may have begun since the drag came in.
-    if (droppableFile(event->mimeData()).isEmpty()) {
+    if (m_draggedFile.isEmpty() || m_gate.isBusy()) {
         event->ignore();
         return;
     }
@@ -842,9 +843,21 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event)
     event->accept();
 }
 
+void MainWindow::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_draggedFile.clear();
+    QMainWindow::dragLeaveEvent(event);
+}
+
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    const QString fileName = droppableFile(event->mimeData());
+    // The file the drag carried as it came in: on X11 the dragging program may already have
+    // let go of its data when the drop asks for it again, and it is the same file.
+    QString fileName = droppableFile(event->mimeData());
+    if (fileName.isEmpty() && !m_gate.isBusy()) {
+        fileName = m_draggedFile;
+    }
+    m_draggedFile.clear();
     if (fileName.isEmpty()) {
         event->ignore();
         return;

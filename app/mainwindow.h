@@ -158,6 +158,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
@@ -248,6 +249,8 @@ private:
     BusyGate& m_gate;
     bool m_closeWhenIdle = false;
     std::function<bool()> m_closeCheck;
+    // The one local file of the drag over the window, while it is over it.
+    QString m_draggedFile;
     const QUndoStack* m_history = nullptr;
     QGridLayout* m_tools = nullptr;
     QScrollArea* m_legendArea = nullptr;

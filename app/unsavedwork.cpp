@@ -118,12 +118,36 @@ bool UnsavedWork::mayClose()
 
 void UnsavedWork::commitData(QSessionManager& manager)
 {
-    // With room for a question, the session closes the window, which asks. Without it, the
-    // work goes into the recovery file, and the next start offers it back.
-    if (m_saved.isModified() && !manager.allowsInteraction()) {
+    // Asked for only when there is something to ask about: the session waits for the answer.
+    const bool mayAsk = m_saved.isModified() && manager.allowsInteraction();
+    if (!endOfSession(mayAsk)) {
+        manager.cancel();
+    }
+    if (mayAsk) {
+        manager.release();
+    }
+}
+
+bool UnsavedWork::endOfSession(bool mayAsk)
+{
+    if (!m_saved.isModified()) {
+        return true;
+    }
+    if (!mayAsk) {
+        // No room for a question: the work goes into the recovery file, and the next start
+        // offers it back, whatever exit follows.
         m_writer.writeNow();
         m_keepRecovery = true;
+        return true;
     }
+    // Qt 6 closes no window at the session's end: the same question as the close box's.
+    if (!mayClose()) {
+        return false;
+    }
+    // Saved, or not wanted: nothing to offer back, though the session may end the program
+    // without a clean exit.
+    QFile::remove(m_writer.path());
+    return true;
 }
 
 } // namespace mirelo

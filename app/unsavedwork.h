@@ -43,6 +43,12 @@ public:
     // "保存しない"), false to keep it (cancelled, or a save that did not happen).
     bool mayClose();
 
+    // The desktop session is ending (commitDataRequest): false to ask the session to stay.
+    // With `mayAsk`, unsaved work is asked about as a close asks, and a キャンセル keeps the
+    // session; without, the work is written to the recovery file at once and kept for the next
+    // start.
+    bool endOfSession(bool mayAsk);
+
 private:
     void commitData(QSessionManager& manager);
 

@@ -115,6 +115,8 @@ private slots:
     void dragsTheWindowTakes_data();
     void dragsTheWindowTakes();
     void aDroppedFileOpensAsOpenWould();
+    void aDropWhoseDataIsGoneOpensTheFileOfTheDrag_data();
+    void aDropWhoseDataIsGoneOpensTheFileOfTheDrag();
     void theCommandLinesFileWaitsForTheStartUp();
     void aSecondStartsFileOpens();
     void requestsWaitUntilTheProgramIsFree_data();
@@ -182,6 +184,42 @@ void TestOutsideRequests::aDroppedFileOpensAsOpenWould()
     QCOMPARE(f.main.statusText(StatusPanel::File), path);
     // One step to undo, as every Open.
     QVERIFY(f.editor.history().canUndo());
+}
+
+void TestOutsideRequests::aDropWhoseDataIsGoneOpensTheFileOfTheDrag_data()
+{
+    QTest::addColumn<bool>("leftFirst");
+    QTest::newRow("the drag still over the window: its file opens") << false;
+    QTest::newRow("the drag left the window: nothing") << true;
+}
+
+// On X11 the dragging program may have let go of its data by the time the drop asks for it
+// again; the file it carried as it came in is the one dropped.
+void TestOutsideRequests::aDropWhoseDataIsGoneOpensTheFileOfTheDrag()
+{
+    QFETCH(bool, leftFirst);
+    Fixture f;
+    const QString path = f.file(9);
+    QMimeData carried;
+    carried.setUrls({QUrl::fromLocalFile(path)});
+    QVERIFY(dragEnters(f.main, carried));
+    if (leftFirst) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(&f.main, &leave);
+    }
+    QMimeData gone;
+    QSignalSpy dropped(&f.main, &MainWindow::fileDropped);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &gone, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f.main, &drop);
+    QCOMPARE(drop.isAccepted(), !leftFirst);
+    if (leftFirst) {
+        QCoreApplication::processEvents();
+        QCOMPARE(dropped.count(), 0);
+        return;
+    }
+    QVERIFY(dropped.wait(10000));
+    QCOMPARE(dropped.first().first().toString(), path);
+    QVERIFY(f.gridShows(patternFor(9)));
 }
 
 void TestOutsideRequests::theCommandLinesFileWaitsForTheStartUp()

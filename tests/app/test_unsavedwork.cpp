@@ -140,6 +140,8 @@ private slots:
     void theCloseQuestion();
     void aCloseDuringAnExchangeAsksAfterIt();
     void aCleanExitRemovesTheRecoveryFile();
+    void theSessionsEnd_data();
+    void theSessionsEnd();
     void recovery_data();
     void recovery();
     void aDamagedRecoveryFileIsSetAsideWithALine();
@@ -311,6 +313,47 @@ void TestUnsavedWork::aCleanExitRemovesTheRecoveryFile()
     f.answerQuestion(QStringLiteral("保存しない(&N)"));
     QVERIFY(f.close());
     QVERIFY(!QFile::exists(f.recoveryPath));
+}
+
+void TestUnsavedWork::theSessionsEnd_data()
+{
+    QTest::addColumn<bool>("mayAsk");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("sessionEnds");
+    QTest::addColumn<bool>("recoveryKept");
+    QTest::newRow("no question allowed: kept for the next start") << false << "" << true << true;
+    QTest::newRow("asked, 保存しない: ends, nothing to offer back")
+        << true << "保存しない(&N)" << true << false;
+    QTest::newRow("asked, キャンセル: the session stays") << true << "キャンセル" << false << true;
+}
+
+void TestUnsavedWork::theSessionsEnd()
+{
+    QFETCH(bool, mayAsk);
+    QFETCH(QString, button);
+    QFETCH(bool, sessionEnds);
+    QFETCH(bool, recoveryKept);
+    Fixture f;
+    f.unsaved->offerRecoveryAndStart();
+    f.type(5, 1, "3");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.recoveryPath), 10000);
+    // A change the writer has not written yet: the session's end does not wait for it.
+    f.type(6, 1, "4");
+    SeenQuestion seen;
+    if (mayAsk) {
+        f.answerQuestion(button, &seen);
+    }
+    QCOMPARE(f.unsaved->endOfSession(mayAsk), sessionEnds);
+    QVERIFY(f.watcher.waitUntilDone());
+    QCOMPARE(seen.title, mayAsk ? closeTitle : QString());
+    QCOMPARE(QFile::exists(f.recoveryPath), recoveryKept);
+    if (!mayAsk) {
+        QVERIFY(decodeRecoveryText(fileBytes(f.recoveryPath)) == gridTexts(f.grid));
+        // A close after it (the session's own end of the program) keeps the file.
+        f.answerQuestion(QStringLiteral("保存しない(&N)"));
+        f.unsaved->recoveryWriter().finish(true);
+        QVERIFY(QFile::exists(f.recoveryPath));
+    }
 }
 
 void TestUnsavedWork::recovery_data()

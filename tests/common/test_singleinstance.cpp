@@ -1,6 +1,7 @@
 #include "testmain.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -39,6 +40,7 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 private slots:
     void secondStartEndsSilentlyAndStaleLockIsTakenOver();
+    void aFileThatCannotBeHandedOverIsReported();
 };
 
 void TestSingleInstance::secondStartEndsSilentlyAndStaleLockIsTakenOver()
@@ -68,6 +70,37 @@ void TestSingleInstance::secondStartEndsSilentlyAndStaleLockIsTakenOver()
     QCOMPARE(third.state(), QProcess::Running);
     third.terminate();
     QVERIFY(third.waitForFinished());
+}
+
+// The lock is held, but nothing listens for a second start (an instance that is still starting,
+// or one that hangs): a second start without a file ends as before; one with a file says that
+// the file did not reach the running program, rather than ending as if it had.
+void TestSingleInstance::aFileThatCannotBeHandedOverIsReported()
+{
+    qputenv("WINDIR", QFile::encodeName(mirelo::test::testHome() + QStringLiteral("/win")));
+    QLockFile held(lockPath());
+    QVERIFY(held.tryLock(0));
+
+    QProcess plain;
+    startEditor(plain);
+    QVERIFY(plain.waitForFinished(20000));
+    QCOMPARE(plain.exitCode(), 0);
+
+    QProcess withFile;
+    withFile.start(QStringLiteral(MIRELO_EXECUTABLE), {QStringLiteral("/tmp/handed.eep")});
+    QVERIFY(withFile.waitForStarted());
+    QByteArray said;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            said += withFile.readAllStandardError();
+            return said.contains("could not be handed to the running program");
+        },
+        20000));
+    QVERIFY2(said.contains("/tmp/handed.eep"), said.constData());
+    // Its box waits for a click, which no one gives here; what it said is enough.
+    QCOMPARE(withFile.state(), QProcess::Running);
+    withFile.kill();
+    QVERIFY(withFile.waitForFinished());
 }
 
 MIRELO_TEST_MAIN_CORE(TestSingleInstance)

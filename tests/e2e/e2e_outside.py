@@ -1,15 +1,20 @@
 """Nothing lost, files from anywhere, with the real executable: a file named on the command line,
 a second start handing its file to the running program, the close question with unsaved work, a
-killed program's work coming back at the next start, and the recent files."""
+killed program's work coming back at the next start, the recent files, and files dragged from
+another program with the real mouse."""
 import os
+import select
 import signal
 import subprocess
+
+import pyatspi
 
 from drive import Program, check, expect_equal, run, wait_for, text_of
 from eep import eep_from_table
 
 CAPTION = "MIRELO (ゆらき) Version 1.1.1"
 WORK = os.environ.get("E2E_WORK", "")
+DRAG_TOOL = os.environ.get("DRAG_TOOL", "")
 RECOVERY = os.path.join(WORK, "data", "Mirelo", "Mirelo", "recovery.txt")
 
 
@@ -184,9 +189,74 @@ def the_recent_files_reopen_a_file():
         program.kill()
 
 
+def read_line(stream, what):
+    """The next line another program prints, waited for as an event."""
+    ready, _, _ = select.select([stream], [], [], 30)
+    check(ready, "timed out waiting for " + what)
+    return stream.readline().strip()
+
+
+def drop_onto(program, target, path):
+    """Drags the file from another program onto the middle of `target` with the real mouse
+    (through the X server), and drops it once the window says it takes it; the drop's action as
+    the dragging program saw it."""
+    tool = subprocess.Popen([DRAG_TOOL, path], stdout=subprocess.PIPE, text=True)
+    try:
+        expect_equal(read_line(tool.stdout, "the drag tool"), "ready", "the drag tool")
+        source = wait_for("the drag tool's window", lambda: next(
+            (w for w in pyatspi.Registry.getDesktop(0) if w and w.name == "dragtool"
+             and w.childCount), None), timeout=30)
+        x, y, w, h = source.getChildAtIndex(0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        tx, ty, tw, th = target.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        mouse = pyatspi.Registry.generateMouseEvent
+        mouse(x + w // 2, y + h // 2, "abs")
+        mouse(x + w // 2, y + h // 2, "b1p")
+        expect_equal(read_line(tool.stdout, "the drag to begin"), "dragging", "the drag tool")
+        # Across the screen in steps, as a hand moves it, to the target's middle.
+        for k in range(1, 11):
+            mouse(x + w // 2 + (tx + tw // 2 - x - w // 2) * k // 10,
+                  y + h // 2 + (ty + th // 2 - y - h // 2) * k // 10, "abs")
+        # As a hand does, the drag stays in motion over the target until the window says it
+        # takes it: on a loaded machine its first look at the drag's data may come back empty.
+        for k in range(60):
+            ready, _, _ = select.select([tool.stdout], [], [], 0.5)
+            if ready:
+                break
+            mouse(tx + tw // 2 + k % 2, ty + th // 2, "abs")
+        expect_equal(read_line(tool.stdout, "the window to take the drag"), "taken",
+                     "the drag over the window")
+        mouse(tx + tw // 2, ty + th // 2, "b1r")
+        return read_line(tool.stdout, "the drop's end")
+    finally:
+        tool.kill()
+        tool.wait()
+
+
+def a_dropped_file_opens_as_open_would():
+    # Drags the window refuses (several files, no local file, during an exchange) are held in
+    # test_outsiderequests; here the real drop through the X server.
+    if not DRAG_TOOL:
+        print("note: no drag tool; the drop is not tried")
+        return
+    path = pattern_file("dropped.eep", 6)
+    program, main = start()
+    try:
+        leave_the_port_dialog(program)
+        expect_equal(drop_onto(program, program.find(main, "table"), path), "copy", "the drop")
+        program.wait_status(main, "ファイル", path)
+        cell = cells(program, main)
+        wait_for("the dropped file in the grid",
+                 lambda: [text_of(cell(0, 0)), text_of(cell(0, 1))] == step_one_led_one(6))
+        program.menu(main, "ファイル(F)", "終了(X)")
+        expect_equal(program.wait_exit(), 0, "exit status")
+    finally:
+        program.kill()
+
+
 if __name__ == "__main__":
     run(a_file_on_the_command_line_opens_after_start_up,
         a_second_start_hands_its_file_over,
         the_close_asks_only_while_work_is_unsaved,
         a_killed_programs_work_comes_back,
-        the_recent_files_reopen_a_file)
+        the_recent_files_reopen_a_file,
+        a_dropped_file_opens_as_open_would)

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using mirelo::test::parts;
@@ -175,10 +176,14 @@ void TestOpenExample::exampleFillsTheGridAsOpenDoes()
     Fixture f;
     const ExamplePattern& example = examplePatterns().at(std::size_t(index));
     const int stepsBefore = f.steps();
+    QSignalSpy safe(&f.files, &FileCommands::patternMadeSafe);
 
     parts(f.main).exampleActions[std::size_t(index)]->trigger();
 
     QCOMPARE(f.texts(), Fixture::textsOf(example.build()));
+    // Nothing is lost by closing on it: it counts as saved, though it is no open file.
+    QCOMPARE(safe.count(), 1);
+    QVERIFY(safe.first().first().value<PatternBytes>() == example.build());
     QCOMPARE(f.main.statusText(StatusPanel::Message), QStringLiteral("バッファーをクリアしました。"));
     QCOMPARE(f.main.statusText(StatusPanel::File),
              QStringLiteral("サンプル「%1」").arg(QString::fromUtf8(example.name)));
