@@ -4,6 +4,7 @@
 #include "common/borderlabel.h"
 #include "common/busygate.h"
 #include "common/controlsize.h"
+#include "common/fixedsizelabel.h"
 #include "common/fonts.h"
 #include "common/icons.h"
 #include "common/twips.h"
@@ -200,7 +201,7 @@ void MainWindow::buildControls(QWidget* client)
     readButton->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     writeButton->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
 
-    instructionsLabel = new QLabel(clientFrame);
+    instructionsLabel = new FixedSizeLabel(clientFrame);
     instructionsLabel->setObjectName(QStringLiteral("instructionsLabel"));
     instructionsLabel->setText(
         tr("下表のデータを変更し、マイコンに書きこむと、各LEDの点滅タイミングや点滅方法を変更する"
@@ -232,8 +233,8 @@ void MainWindow::buildControls(QWidget* client)
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         combo->setToolTip(tr("LED%1のモードを設定値で全て埋めます。").arg(led));
         combo->setAccessibleName(tr("LED%1 モード").arg(led));
-        // The entries come later, from the editor's commands: the list widens for them then.
-        connect(combo->model(), &QAbstractItemModel::rowsInserted, this, &MainWindow::applySizes);
+        // The entries come later, from the editor's commands: the list widens for them then
+        // (setModeEntries).
         modeLists[i] = combo;
 
         auto* run = new QPushButton(tr("実行"), clientFrame);
@@ -350,21 +351,32 @@ void MainWindow::applySizes()
     fixToDesign(copyLed2To1Button, copyBackSize, textNeed(copyLed2To1Button));
 
     // The note as it was drawn, three lines beside the picture buttons: at least its drawn
-    // width, wider when its text needs more for three lines.
+    // width, wider when its text needs more for three lines. Each width tried lays the whole
+    // text out anew, so the size is found once for a font (at its size on the screen) and a
+    // text, not at every call.
     const QFontMetrics noteMetrics = instructionsLabel->fontMetrics();
-    const auto noteSizeAt = [&](int width) {
-        return noteMetrics
-            .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, instructionsLabel->text())
-            .size();
-    };
-    const int lineHeight = noteSizeAt(100000).height();
-    int noteWidth = twips(noteSize.width());
-    while (noteSizeAt(noteWidth).height() > noteLines * lineHeight &&
-           noteWidth < noteMetrics.horizontalAdvance(instructionsLabel->text())) {
-        noteWidth += 2;
+    const QFont noteFont = instructionsLabel->font();
+    const QString noteText = instructionsLabel->text();
+    if (!m_noteSize.isValid() || noteFont != m_noteFont || noteText != m_noteText ||
+        noteMetrics.height() != m_noteFontHeight) {
+        const auto noteSizeAt = [&](int width) {
+            return noteMetrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, noteText)
+                .size();
+        };
+        const int lineHeight = noteSizeAt(100000).height();
+        const int oneLine = noteMetrics.horizontalAdvance(noteText);
+        int noteWidth = twips(noteSize.width());
+        QSize atWidth = noteSizeAt(noteWidth);
+        while (atWidth.height() > noteLines * lineHeight && noteWidth < oneLine) {
+            noteWidth += 2;
+            atWidth = noteSizeAt(noteWidth);
+        }
+        m_noteFont = noteFont;
+        m_noteText = noteText;
+        m_noteFontHeight = noteMetrics.height();
+        m_noteSize = QSize(noteWidth, std::max(twips(noteSize.height()), atWidth.height()));
     }
-    instructionsLabel->setFixedSize(
-        noteWidth, std::max(twips(noteSize.height()), noteSizeAt(noteWidth).height()));
+    instructionsLabel->setFixedSize(m_noteSize);
 
     // Each LED's tools stand above its two grid columns, and the captions above the step
     // numbers: one column width for all four LEDs, the widest that any of them needs.
@@ -698,6 +710,8 @@ void MainWindow::setModeEntries(const QStringList& entries)
         list->addItems(entries);
         list->setCurrentIndex(0);
     }
+    // Once for the four lists, not once for each.
+    applySizes();
 }
 
 void MainWindow::clearTimeBox(int led)

@@ -254,6 +254,11 @@ private:
     const QUndoStack* m_history = nullptr;
     QGridLayout* m_tools = nullptr;
     QScrollArea* m_legendArea = nullptr;
+    // The note's size, and the font and text it was found for.
+    QFont m_noteFont;
+    QString m_noteText;
+    int m_noteFontHeight = 0;
+    QSize m_noteSize;
     // The control that had the focus when a command disabled the window.
     QPointer<QWidget> m_focusBeforeBusy;
 };

@@ -29,8 +29,12 @@ bool isDarkPalette(const QPalette& palette)
 QIcon pictureForPalette(const QString& resource, const QPalette& palette)
 {
     ensureIconResources();
+    // On a light palette the picture is used as it is, read when it is first drawn.
+    if (!isDarkPalette(palette)) {
+        return QIcon(resource);
+    }
     const QImage picture(resource);
-    if (!isDarkPalette(palette) || picture.isNull()) {
+    if (picture.isNull()) {
         return QIcon(resource);
     }
     // The picture's shape, a pixel wider all round, in the palette's text colour beneath it.

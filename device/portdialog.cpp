@@ -100,7 +100,7 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     const QFont optionFont = proportionalFont(9, true);
     for (std::size_t i = 0; i < m_options.size(); ++i) {
         const int port = static_cast<int>(i) + 1;
-        auto* button = new QRadioButton(QStringLiteral("COM%1").arg(port), portGroup);
+        auto* button = new QRadioButton(tr("COM%1").arg(port), portGroup);
         button->setObjectName(QString::fromLatin1(names[i]));
         button->setFont(optionFont);
         connect(button, &QRadioButton::toggled, this, [this, port](bool checked) {
@@ -230,6 +230,18 @@ void PortDialog::showEvent(QShowEvent* event)
     m_lookTimer->start();
 }
 
+void PortDialog::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!m_drawn) {
+        m_drawn = true;
+        // Once the drawing is on the screen.
+        if (m_deviceState.isEmpty()) {
+            QTimer::singleShot(0, this, [this] { lookAtPortDevices(false); });
+        }
+    }
+}
+
 void PortDialog::hideEvent(QHideEvent* event)
 {
     m_lookTimer->stop();
@@ -250,15 +262,22 @@ void PortDialog::setAdapterLister(SerialAdapterLister lister)
 void PortDialog::lookAtPortDevices(bool always)
 {
     QStringList state{QFileInfo(QStringLiteral("/dev")).lastModified().toString(Qt::ISODateWithMs)};
+    bool anyPresent = false;
     for (int n = 1; n <= 4; ++n) {
         const QString device = SerialLine::devicePathForPort(n);
-        state << device << QString::number(devicePresent(device));
+        const bool present = devicePresent(device);
+        anyPresent = anyPresent || present;
+        state << device << QString::number(present);
     }
     if (!always && state == m_deviceState) {
         return;
     }
-    m_deviceState = state;
-    const QList<SerialAdapter> adapters = m_detection->adapterLister()();
+    // Only a device that is there has an adapter to tell of; until the dialog has been drawn
+    // the options name the devices alone, and the look after the drawing tells the rest.
+    const bool listAdapters = anyPresent && m_drawn;
+    m_deviceState = anyPresent && !m_drawn ? QStringList() : state;
+    const QList<SerialAdapter> adapters =
+        listAdapters ? m_detection->adapterLister()() : QList<SerialAdapter>();
     m_portTexts.resize(static_cast<qsizetype>(m_options.size()));
     for (std::size_t i = 0; i < m_options.size(); ++i) {
         const QString text = portDeviceText(portDevice(static_cast<int>(i) + 1, adapters));

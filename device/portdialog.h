@@ -68,6 +68,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Controls, by their names in the layout.
@@ -87,7 +88,8 @@ private:
     void resetForShowing();
     void detectionDone(int kits, int kitPort);
     // What each option says about its device, looked at anew when anything changed (or
-    // `always`).
+    // `always`). What the system knows of an adapter is asked only once the dialog has been
+    // drawn: its list takes milliseconds to make, and the dialog comes up without waiting.
     void lookAtPortDevices(bool always);
     void setChecking(bool checking);
     void firmwareQueryFinished(const ExchangeOutcome& outcome);
@@ -106,6 +108,7 @@ private:
     QTimer* m_lookTimer = nullptr;
     QStringList m_portTexts;
     QStringList m_deviceState;
+    bool m_drawn = false;
 };
 
 // The details of the dialog's failure boxes, for a user who wants to know what went wrong: the

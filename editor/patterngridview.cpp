@@ -45,13 +45,15 @@ public:
         updateGeometry();
     }
 
+    // Across the band, its extent once set; the grid places its headings by that alone. Qt's
+    // own hint would measure the text of every section each time the grid asks.
     QSize sizeHint() const override
     {
-        QSize size = QHeaderView::sizeHint();
         if (m_extent > 0) {
-            (orientation() == Qt::Horizontal ? size.rheight() : size.rwidth()) = m_extent;
+            return orientation() == Qt::Horizontal ? QSize(length(), m_extent)
+                                                   : QSize(m_extent, length());
         }
-        return size;
+        return QHeaderView::sizeHint();
     }
 
 protected:

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace mirelo {
@@ -50,20 +51,37 @@ QLabel* legendLabel(QWidget* parent, const QString& name, const QString& text, c
 // The rows stand closer than the font's lines (a line keeps room above and below its glyphs
 // that none of these texts use): each row as tall as the tallest ink among them and a pixel
 // either side, or its drawn height when that is more.
-int pitchFor(const std::vector<QLabel*>& labels, int drawnTwips)
+// What each label's text needs, measured once: most labels decide both a height and a width.
+class Needs
+{
+public:
+    QSize of(const QLabel* label)
+    {
+        auto found = m_sizes.find(label);
+        if (found == m_sizes.end()) {
+            found = m_sizes.emplace(label, labelNeed(label)).first;
+        }
+        return found->second;
+    }
+
+private:
+    std::map<const QLabel*, QSize> m_sizes;
+};
+
+int pitchFor(Needs& needs, const std::vector<QLabel*>& labels, int drawnTwips)
 {
     int pitch = twips(drawnTwips);
     for (const QLabel* label : labels) {
-        pitch = std::max(pitch, labelNeed(label).height());
+        pitch = std::max(pitch, needs.of(label).height());
     }
     return pitch;
 }
 
-int widthFor(const std::vector<QLabel*>& labels, int drawnTwips)
+int widthFor(Needs& needs, const std::vector<QLabel*>& labels, int drawnTwips)
 {
     int width = twips(drawnTwips);
     for (const QLabel* label : labels) {
-        width = std::max(width, labelNeed(label).width());
+        width = std::max(width, needs.of(label).width());
     }
     return width;
 }
@@ -115,10 +133,12 @@ TimeLegend::TimeLegend(QWidget* parent)
     const QFont plain = proportionalFont(9);
     const QFont fixed = fixedFont(9);
     auto* table = new LegendTable(this);
-    columnHeadings[0] = legendLabel(table, QStringLiteral("columnHeading0"),
-                                    QStringLiteral("mode 4,5"), plain, Qt::AlignCenter);
-    columnHeadings[1] = legendLabel(table, QStringLiteral("columnHeading1"),
-                                    QStringLiteral("mode 0,1,2,3"), plain, Qt::AlignCenter);
+    //: The heading over the times of modes 4 and 5.
+    columnHeadings[0] = legendLabel(table, QStringLiteral("columnHeading0"), tr("mode 4,5"), plain,
+                                    Qt::AlignCenter);
+    //: The heading over the times of modes 0 to 3.
+    columnHeadings[1] = legendLabel(table, QStringLiteral("columnHeading1"), tr("mode 0,1,2,3"),
+                                    plain, Qt::AlignCenter);
     for (std::size_t i = 0; i < durationRows.size(); ++i) {
         const int time = legendTimes[i];
         durationRows[i] = legendLabel(table, QStringLiteral("durationRow%1").arg(i),
@@ -135,12 +155,13 @@ TimeLegend::TimeLegend(QWidget* parent)
 
     const std::vector<QLabel*> rows(durationRows.begin(), durationRows.end());
     const std::vector<QLabel*> headings(columnHeadings.begin(), columnHeadings.end());
-    const int pitch = pitchFor(rows, rowPitch);
-    const int band = pitchFor(headings, bandHeight);
-    const int leftWidth =
-        std::max(widthFor(rows, leftColumnWidth), widthFor({columnHeadings[0]}, leftColumnWidth));
+    Needs needs;
+    const int pitch = pitchFor(needs, rows, rowPitch);
+    const int band = pitchFor(needs, headings, bandHeight);
+    const int leftWidth = std::max(widthFor(needs, rows, leftColumnWidth),
+                                   widthFor(needs, {columnHeadings[0]}, leftColumnWidth));
     const int rightWidth =
-        std::max(widthFor({columnHeadings[1], halfTimeNote}, rightColumnWidth), 0);
+        std::max(widthFor(needs, {columnHeadings[1], halfTimeNote}, rightColumnWidth), 0);
 
     auto* grid = new QGridLayout(table);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -159,7 +180,7 @@ TimeLegend::TimeLegend(QWidget* parent)
         grid->addWidget(durationRows[i], firstRow + static_cast<int>(i), 0);
     }
     // Level with rows 9 and 10.
-    halfTimeNote->setFixedHeight(std::max(2 * pitch, labelNeed(halfTimeNote).height()));
+    halfTimeNote->setFixedHeight(std::max(2 * pitch, needs.of(halfTimeNote).height()));
     grid->addWidget(halfTimeNote, firstRow + 8, 1, 2, 1, Qt::AlignVCenter);
     const int lastRow = firstRow + static_cast<int>(durationRows.size());
     grid->setRowMinimumHeight(lastRow, twips(boxBottomPadding));
@@ -174,7 +195,7 @@ TimeLegend::TimeLegend(QWidget* parent)
     whole->addWidget(table);
     whole->addSpacing(twips(captionsGap));
     const std::vector<QLabel*> captions(modeCaptions.begin(), modeCaptions.end());
-    const int captionHeight = pitchFor(captions, captionPitch);
+    const int captionHeight = pitchFor(needs, captions, captionPitch);
     for (QLabel* caption : captions) {
         caption->setFixedHeight(captionHeight);
         whole->addWidget(caption);

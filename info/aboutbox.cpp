@@ -1,6 +1,7 @@
 #include "info/aboutbox.h"
 
 #include "common/controlsize.h"
+#include "common/fixedsizelabel.h"
 #include "common/fonts.h"
 #include "common/icons.h"
 #include "common/twips.h"
@@ -36,7 +37,8 @@ constexpr QSize okSize(1260, 375);
 
 QLabel* textLabel(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(parent);
+    // Each is given its size for its lines (applySizes).
+    auto* label = new FixedSizeLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -153,10 +155,8 @@ AboutBox::AboutBox(const VersionInfo& info, QWidget* owner)
     m_buttonsGap = new QSpacerItem(0, 0);
     whole->addSpacerItem(m_buttonsGap);
     whole->addLayout(buttons);
-    // As large as it was drawn, larger only when a text needs it.
+    // As large as it was drawn, larger only when a text needs it (applySizes, as it shows).
     whole->setSizeConstraint(QLayout::SetFixedSize);
-    applySizes();
-    adjustSize();
 
     setTabOrder(okButton, supportButton);
     okButton->setFocus();
@@ -216,10 +216,12 @@ void AboutBox::setComments(const QString& text)
     disclaimerLabel->setText(text);
 }
 
-void AboutBox::showEvent(QShowEvent* event)
+void AboutBox::setVisible(bool visible)
 {
-    applySizes();
-    QDialog::showEvent(event);
+    if (visible && !isVisible()) {
+        applySizes();
+    }
+    QDialog::setVisible(visible);
 }
 
 void AboutBox::setSupportAddress(const QString& address)

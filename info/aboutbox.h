@@ -41,9 +41,9 @@ public:
     void setDescription(const QString& text);
     void setComments(const QString& text);
 
-protected:
-    // The labels may have been given other texts since the box was made (start-up fills them).
-    void showEvent(QShowEvent* event) override;
+    // Sized as it comes up, for the texts it has then: start-up makes and fills its box long
+    // before it shows, if it ever does, and the labels may have been given other texts since.
+    void setVisible(bool visible) override;
 
 private:
     // Every text its lines at the box's width, every button its drawn size or its text's.
