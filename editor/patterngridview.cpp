@@ -187,10 +187,12 @@ public:
         const QBrush& underneath = viewport->palette().brush(viewport->backgroundRole());
         const qreal ratio = painter->device()->devicePixelRatioF();
         // Copied only where the copy has exactly the pixels the style would draw: on plain
-        // colours, at a whole-pixel place and scale, without icons or check boxes.
+        // colours, at a whole-pixel place and scale, without icons or check boxes. The current
+        // cell's focus frame is antialiased, and its edge pixels come out a shade apart from
+        // one place to another; it is one cell, drawn as it is.
         const QTransform& transform = painter->transform();
         const bool plain =
-            underneath.style() == Qt::SolidPattern &&
+            !(cell.state & QStyle::State_HasFocus) && underneath.style() == Qt::SolidPattern &&
             (cell.backgroundBrush.style() == Qt::NoBrush ||
              cell.backgroundBrush.style() == Qt::SolidPattern) &&
             !(cell.features & (QStyleOptionViewItem::HasDecoration |

@@ -435,7 +435,7 @@ void TestPatternGridView::cellsShowTheirLookAfterAChange_data()
 }
 
 // Each cell's look is drawn once and copied from then on: after a change the cells show what
-// they look like drawn anew, never a look kept from before.
+// they look like drawn anew, never a look kept from before, and exactly what the style draws.
 void TestPatternGridView::cellsShowTheirLookAfterAChange()
 {
     QFETCH(ViewChange, change);
@@ -448,6 +448,17 @@ void TestPatternGridView::cellsShowTheirLookAfterAChange()
     QVERIFY(after != before);
     QPixmapCache::clear();
     QCOMPARE(after, f.view.viewport()->grab().toImage());
+    // And the copies have the pixels the style draws: behind a background of the same colour
+    // that is a picture rather than a plain colour, every cell is drawn by the style itself.
+    QWidget* viewport = f.view.viewport();
+    const QPalette plain = viewport->palette();
+    QPixmap texture(8, 8);
+    texture.fill(plain.color(viewport->backgroundRole()));
+    QPalette textured = plain;
+    textured.setBrush(viewport->backgroundRole(), QBrush(texture));
+    viewport->setPalette(textured);
+    QCOMPARE(viewport->grab().toImage(), after);
+    viewport->setPalette(plain);
 }
 
 void TestPatternGridView::rangesByKeysAndMouse()

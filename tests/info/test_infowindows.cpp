@@ -148,7 +148,12 @@ void TestInfoWindows::anLedShowsItsWindowsLookAfterAPaletteChange()
     };
     const QPalette light = paletteOf(QColor(240, 240, 240), Qt::black);
     const QPalette dark = paletteOf(QColor(45, 45, 48), QColor(230, 230, 230));
-    auto lookOf = [](const QPalette& palette, const QColor& fill) {
+    // A window colour given as a picture: the sample draws its lens as it is, and the looks it
+    // copies must have exactly those pixels.
+    auto lookOf = [](QPalette palette, const QColor& fill) {
+        QPixmap texture(8, 8);
+        texture.fill(palette.color(QPalette::Window));
+        palette.setBrush(QPalette::Window, QBrush(texture));
         QWidget window;
         window.setPalette(palette);
         window.resize(50, 50);
