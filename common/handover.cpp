@@ -1,5 +1,6 @@
 #include "common/handover.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -146,10 +147,13 @@ HandOverSent sendHandOver(const QString& name, const HandOverRequest& request, i
 {
     const std::optional<QByteArray> message = encodeHandOver(request);
     if (!message) {
-        return {false, QStringLiteral("the file name cannot be handed over")};
+        return {false, QCoreApplication::translate("mirelo::HandOver",
+                                                   "the file name cannot be handed over")};
     }
     if (name.isEmpty()) {
-        return {false, QStringLiteral("there is no private folder for the hand-over socket")};
+        return {false,
+                QCoreApplication::translate("mirelo::HandOver",
+                                            "there is no private folder for the hand-over socket")};
     }
     QLocalSocket socket;
     socket.connectToServer(name, QIODevice::WriteOnly);

@@ -100,7 +100,7 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     const QFont optionFont = proportionalFont(9, true);
     for (std::size_t i = 0; i < m_options.size(); ++i) {
         const int port = static_cast<int>(i) + 1;
-        auto* button = new QRadioButton(QStringLiteral("COM%1").arg(port), portGroup);
+        auto* button = new QRadioButton(tr("COM%1").arg(port), portGroup);
         button->setObjectName(QString::fromLatin1(names[i]));
         button->setFont(optionFont);
         connect(button, &QRadioButton::toggled, this, [this, port](bool checked) {

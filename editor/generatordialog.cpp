@@ -96,7 +96,7 @@ GeneratorDialog::GeneratorDialog(const PatternBytes& pattern, const GeneratorTar
     auto* where = new QGroupBox(tr("書き込む所"), this);
     auto* whereLayout = new QHBoxLayout(where);
     for (int led = 0; led < 4; ++led) {
-        auto* box = new QCheckBox(QStringLiteral("LED%1").arg(led + 1), where);
+        auto* box = new QCheckBox(tr("LED%1").arg(led + 1), where);
         box->setObjectName(QStringLiteral("led%1Box").arg(led + 1));
         box->setChecked(choices.leds[static_cast<std::size_t>(led)]);
         connect(box, &QCheckBox::toggled, this, &GeneratorDialog::refresh);
@@ -387,7 +387,7 @@ void GeneratorDialog::refresh()
     m_picture->setMarked(t);
     QStringList leds;
     for (int led : t.chosenLeds()) {
-        leds << QStringLiteral("LED%1").arg(led + 1);
+        leds << tr("LED%1").arg(led + 1);
     }
     // What the picture shows beyond the cells: how long each LED's loop becomes.
     QStringList loops;

@@ -434,7 +434,15 @@ void GridModel::show()
 
 QString gridColumnFormat()
 {
-    return QStringLiteral("No.|LED1 mode|time|LED2 mode|time|LED3 mode|time|LED4 mode|time");
+    //: The heading of the grid's column of step numbers.
+    QString format = GridModel::tr("No.");
+    for (int led = 1; led <= patternLedCount; ++led) {
+        //: The heading of an LED's mode column in the grid.
+        format += QLatin1Char('|') + GridModel::tr("LED%1 mode").arg(led) + QLatin1Char('|') +
+                  //: The heading of an LED's time column, right of its "LED%1 mode".
+                  GridModel::tr("time");
+    }
+    return format;
 }
 
 QString gridRowFormat()

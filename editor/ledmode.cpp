@@ -8,8 +8,13 @@ namespace mirelo {
 
 namespace {
 
-constexpr std::array<const char16_t*, namedModeCount> listTexts{
-    u"0 - all off", u"1 - off>on", u"2 - on>off", u"3 - all on", u"4 - off>on>off", u"5 - auto",
+constexpr std::array<const char*, namedModeCount> listTexts{
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "0 - all off"),
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "1 - off>on"),
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "2 - on>off"),
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "3 - all on"),
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "4 - off>on>off"),
+    QT_TRANSLATE_NOOP("mirelo::LedMode", "5 - auto"),
 };
 
 constexpr std::array<const char*, namedModeCount> legendTexts{
@@ -21,10 +26,11 @@ constexpr std::array<const char*, namedModeCount> legendTexts{
     QT_TRANSLATE_NOOP("mirelo::LedMode", "5 : 消灯⇒点灯⇒消灯 自動モード"),
 };
 
-QString named(const std::array<const char16_t*, namedModeCount>& texts, int mode)
+QString named(const std::array<const char*, namedModeCount>& texts, int mode)
 {
     return mode >= 0 && mode < namedModeCount
-               ? QString::fromUtf16(texts[static_cast<std::size_t>(mode)])
+               ? QCoreApplication::translate("mirelo::LedMode",
+                                             texts[static_cast<std::size_t>(mode)])
                : QString();
 }
 
@@ -37,10 +43,7 @@ QString ledModeListText(int mode)
 
 QString ledModeLegendText(int mode)
 {
-    return mode >= 0 && mode < namedModeCount
-               ? QCoreApplication::translate("mirelo::LedMode",
-                                             legendTexts[static_cast<std::size_t>(mode)])
-               : QString();
+    return named(legendTexts, mode);
 }
 
 } // namespace mirelo

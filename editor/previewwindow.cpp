@@ -79,7 +79,7 @@ PreviewWindow::PreviewWindow(GridTableModel& cells, QWidget* owner, const Playba
     // Made row by row, so that a screen reader meets each LED's sample and its texts together.
     for (int led = 0; led < PatternPlayer::ledCount; ++led) {
         LedRow& row = m_rows[static_cast<std::size_t>(led)];
-        const QString name = QStringLiteral("LED%1").arg(led + 1);
+        const QString name = tr("LED%1").arg(led + 1);
         row.sample = new LedSample(this);
         row.sample->setObjectName(QStringLiteral("ledSample%1").arg(led + 1));
         row.sample->setAccessibleName(name);
@@ -126,7 +126,8 @@ PreviewWindow::PreviewWindow(GridTableModel& cells, QWidget* owner, const Playba
     m_speedList->setObjectName(QStringLiteral("speedList"));
     m_speedList->setAccessibleName(tr("速さ"));
     for (const double speed : speeds) {
-        m_speedList->addItem(QStringLiteral("×") + QString::number(speed));
+        //: A speed of the preview, as a multiple of the kit's own.
+        m_speedList->addItem(tr("×%1").arg(QString::number(speed)));
     }
     m_speedList->setCurrentIndex(normalSpeed);
     speedLabel->setBuddy(m_speedList);

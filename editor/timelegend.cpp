@@ -133,10 +133,12 @@ TimeLegend::TimeLegend(QWidget* parent)
     const QFont plain = proportionalFont(9);
     const QFont fixed = fixedFont(9);
     auto* table = new LegendTable(this);
-    columnHeadings[0] = legendLabel(table, QStringLiteral("columnHeading0"),
-                                    QStringLiteral("mode 4,5"), plain, Qt::AlignCenter);
-    columnHeadings[1] = legendLabel(table, QStringLiteral("columnHeading1"),
-                                    QStringLiteral("mode 0,1,2,3"), plain, Qt::AlignCenter);
+    //: The heading over the times of modes 4 and 5.
+    columnHeadings[0] = legendLabel(table, QStringLiteral("columnHeading0"), tr("mode 4,5"), plain,
+                                    Qt::AlignCenter);
+    //: The heading over the times of modes 0 to 3.
+    columnHeadings[1] = legendLabel(table, QStringLiteral("columnHeading1"), tr("mode 0,1,2,3"),
+                                    plain, Qt::AlignCenter);
     for (std::size_t i = 0; i < durationRows.size(); ++i) {
         const int time = legendTimes[i];
         durationRows[i] = legendLabel(table, QStringLiteral("durationRow%1").arg(i),

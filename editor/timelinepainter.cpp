@@ -22,6 +22,12 @@ QColor blend(const QColor& a, const QColor& b, double share)
     return {mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue())};
 }
 
+// The name beside a lane; the gutter is as wide as the last one's.
+QString laneName(int lane)
+{
+    return TimelinePainter::tr("LED%1").arg(lane + 1);
+}
+
 // A lane's colours. The blocks stay light whatever the palette, like the grid's headings, so
 // that the dark numbers on them read on every palette; a repeat is lighter still.
 struct LaneColours
@@ -55,7 +61,7 @@ void TimelinePainter::setFont(const QFont& font)
 {
     m_font = font;
     const QFontMetrics fm(font);
-    m_metrics.gutter = fm.horizontalAdvance(QStringLiteral("LED4")) + twips(240);
+    m_metrics.gutter = fm.horizontalAdvance(laneName(TimelineLayout::laneCount - 1)) + twips(240);
     m_metrics.axis = fm.height() + twips(90);
     m_metrics.pad = twips(90);
     m_metrics.laneGap = twips(45);
@@ -124,8 +130,8 @@ void TimelinePainter::paint(QPainter& painter, const QRect& area, const Timeline
                         laneHeight);
         painter.fillRect(QRect(row.left(), row.top(), swatch, row.height()),
                          ledHeadingColour(lane));
-        painter.drawText(row.adjusted(swatch + twips(45), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("LED%1").arg(lane + 1));
+        painter.drawText(row.adjusted(swatch + twips(45), 0, 0, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter, laneName(lane));
     }
     painter.drawText(QRect(0, 0, m_metrics.gutter - twips(45), m_metrics.axis),
                      Qt::AlignRight | Qt::AlignVCenter, tr("秒"));

@@ -161,6 +161,10 @@
         <source>秒</source>
         <translation>s</translation>
     </message>
+    <message>
+        <source>LED%1</source>
+        <translation>LED%1</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::AboutBox</name>
@@ -521,7 +525,7 @@ Line %2: %3</translation>
         <source>ファイル「%1」はパターンとして読み込めませんでした。
 %2
 ファイルからは何も読み込んでいません。</source>
-        <translation>The file "%1" could not be read as a pattern.
+        <translation>The file &quot;%1&quot; could not be read as a pattern.
 %2
 Nothing was read from the file.</translation>
     </message>
@@ -656,7 +660,7 @@ The old file has not changed.</translation>
     </message>
     <message>
         <source>%1 行目が見出しの行「%2」ではありません。</source>
-        <translation>Line %1 is not the header line "%2".</translation>
+        <translation>Line %1 is not the header line &quot;%2&quot;.</translation>
     </message>
     <message>
         <source>%1 行目でファイルが終わっています。パターンは %2 ステップです。</source>
@@ -777,6 +781,28 @@ The old file has not changed.</translation>
         <source>ステップ %1～%2 の %3 を書き換えます。1周の長さは %4 です。</source>
         <translation>Rewrites %3 in steps %1 to %2. One round: %4.</translation>
     </message>
+    <message>
+        <source>LED%1</source>
+        <translation>LED%1</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::GridModel</name>
+    <message>
+        <source>No.</source>
+        <extracomment>The heading of the grid&apos;s column of step numbers.</extracomment>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>LED%1 mode</source>
+        <extracomment>The heading of an LED&apos;s mode column in the grid.</extracomment>
+        <translation>LED%1 mode</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <extracomment>The heading of an LED&apos;s time column, right of its &quot;LED%1 mode&quot;.</extracomment>
+        <translation>time</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::GridTableModel</name>
@@ -787,6 +813,17 @@ The old file has not changed.</translation>
     <message>
         <source>LED%1 時間</source>
         <translation>LED%1 time</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::HandOver</name>
+    <message>
+        <source>the file name cannot be handed over</source>
+        <translation>the file name cannot be handed over</translation>
+    </message>
+    <message>
+        <source>there is no private folder for the hand-over socket</source>
+        <translation>there is no private folder for the hand-over socket</translation>
     </message>
 </context>
 <context>
@@ -1003,6 +1040,30 @@ The help file %3 must be in the same folder as the program. Installing the progr
     <message>
         <source>5 : 消灯⇒点灯⇒消灯 自動モード</source>
         <translation>5 : Off ⇒ on ⇒ off, automatic</translation>
+    </message>
+    <message>
+        <source>0 - all off</source>
+        <translation>0 - all off</translation>
+    </message>
+    <message>
+        <source>1 - off&gt;on</source>
+        <translation>1 - off&gt;on</translation>
+    </message>
+    <message>
+        <source>2 - on&gt;off</source>
+        <translation>2 - on&gt;off</translation>
+    </message>
+    <message>
+        <source>3 - all on</source>
+        <translation>3 - all on</translation>
+    </message>
+    <message>
+        <source>4 - off&gt;on&gt;off</source>
+        <translation>4 - off&gt;on&gt;off</translation>
+    </message>
+    <message>
+        <source>5 - auto</source>
+        <translation>5 - auto</translation>
     </message>
 </context>
 <context>
@@ -1349,6 +1410,10 @@ In this mode alone the time cannot be changed while it runs.</translation>
         <source>このユーザーには、このデバイスを読み書きする権限がありません。</source>
         <translation>This user may not read and write this device.</translation>
     </message>
+    <message>
+        <source>COM%1</source>
+        <translation>COM%1</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::PreviewCommands</name>
@@ -1455,6 +1520,15 @@ In this mode alone the time cannot be changed while it runs.</translation>
         <source>ステップ %1、モード %2、時間 %3、明るさ %4%</source>
         <translation>Step %1, mode %2, time %3, brightness %4%</translation>
     </message>
+    <message>
+        <source>LED%1</source>
+        <translation>LED%1</translation>
+    </message>
+    <message>
+        <source>×%1</source>
+        <extracomment>A speed of the preview, as a multiple of the kit&apos;s own.</extracomment>
+        <translation>×%1</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::Program</name>
@@ -1473,7 +1547,7 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>ファイル「%1」を、起動している MIRELO に渡せませんでした。
 （%2）</source>
-        <translation>The file "%1" could not be handed to the MIRELO that is running.
+        <translation>The file &quot;%1&quot; could not be handed to the MIRELO that is running.
 (%2)</translation>
     </message>
 </context>
@@ -1521,6 +1595,16 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>%1&#x3000;=&#x3000;%2sec</source>
         <translation>%1  =  %2sec</translation>
+    </message>
+    <message>
+        <source>mode 4,5</source>
+        <extracomment>The heading over the times of modes 4 and 5.</extracomment>
+        <translation>mode 4,5</translation>
+    </message>
+    <message>
+        <source>mode 0,1,2,3</source>
+        <extracomment>The heading over the times of modes 0 to 3.</extracomment>
+        <translation>mode 0,1,2,3</translation>
     </message>
 </context>
 <context>

@@ -1,3 +1,4 @@
+#include "app/editorcommands.h"
 #include "app/filemessages.h"
 #include "app/infocommands.h"
 #include "app/languagecommands.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -85,12 +89,13 @@ bool alwaysTheSame(const QString& text)
            text == QStringLiteral("日本語");
 }
 
-// Every text of a window that a user sees or a screen reader speaks, by where it is.
-QStringList japaneseLeft(QWidget* window)
+// Every text of a window that a user sees or a screen reader speaks that is `wrong`, by where
+// it is.
+QStringList textsWhere(QWidget* window, const std::function<bool(const QString&)>& wrong)
 {
     QStringList left;
-    const auto look = [&left](const QObject* where, const char* what, const QString& text) {
-        if (isJapanese(text) && !alwaysTheSame(text)) {
+    const auto look = [&left, &wrong](const QObject* where, const char* what, const QString& text) {
+        if (wrong(text)) {
             left << QStringLiteral("%1 %2 (%3): %4")
                         .arg(where->objectName(), QString::fromLatin1(what),
                              QString::fromLatin1(where->metaObject()->className()), text);
@@ -153,6 +158,43 @@ QStringList japaneseLeft(QWidget* window)
     return left;
 }
 
+QStringList japaneseLeft(QWidget* window)
+{
+    return textsWhere(window,
+                      [](const QString& text) { return isJapanese(text) && !alwaysTheSame(text); });
+}
+
+// Answers every lookup with its source text between marks: a text shown without them was
+// never looked up, and no translation could reach it.
+class MarkingTranslator : public QTranslator
+{
+public:
+    static inline const QString open = QStringLiteral("⟦");
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override
+    {
+        return open + QString::fromUtf8(source) + QStringLiteral("⟧");
+    }
+};
+
+// Names and the locale's own texts, which no translation is to change: the program's name and
+// support address, the port dialog's title, English by its own name, the date.
+bool neverTranslated(const QString& text)
+{
+    return alwaysTheSame(text) || text == programVersionInfo().title || text == supportHomePage() ||
+           text == QStringLiteral("COM Port Select") || text == QStringLiteral("English") ||
+           QDate::fromString(text, QLocale::system().dateFormat(QLocale::ShortFormat)).isValid();
+}
+
+// A text of words, not only of numbers, that went past the translator.
+bool notLookedUp(const QString& text)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]"));
+    return (word.match(text).hasMatch() || isJapanese(text)) &&
+           !text.contains(MarkingTranslator::open) && !neverTranslated(text);
+}
+
 } // namespace
 
 // The program's texts in the language of the run, Qt's own with them, and the View menu's
@@ -165,6 +207,8 @@ private slots:
 
     void everyTextOfAWindowIsEnglish_data();
     void everyTextOfAWindowIsEnglish();
+    void everyTextOfAWindowIsLookedUp_data();
+    void everyTextOfAWindowIsLookedUp();
     void thePortDialogAndItsFailureBoxAreEnglish();
     void theCoresMessagesAreEnglish_data();
     void theCoresMessagesAreEnglish();
@@ -222,6 +266,40 @@ void TestEnglish::everyTextOfAWindowIsEnglish()
     std::unique_ptr<QWidget> window(make());
     window->show();
     const QStringList left = japaneseLeft(window.get());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+}
+
+void TestEnglish::everyTextOfAWindowIsLookedUp_data()
+{
+    everyTextOfAWindowIsEnglish_data();
+    QTest::newRow("main window, its mode lists and grid filled") << WindowMaker([] {
+        static BusyGate gate;
+        static PatternBytes table{};
+        static GridModel grid;
+        auto* main = new MainWindow(gate);
+        // The commands fill the grid and the lists, and go with the window.
+        new EditorCommands(*main, table, grid, gate, main);
+        return main;
+    });
+    QTest::newRow("port dialog") << WindowMaker([] {
+        static BusyGate gate;
+        static SerialLine com;
+        static KitProtocol protocol(com);
+        return new PortDialog(nullptr, com, protocol, gate);
+    });
+}
+
+// English texts too, and those of no language in particular, go through the translator: the
+// Japanese test above cannot tell a heading or a list entry written as an English literal.
+void TestEnglish::everyTextOfAWindowIsLookedUp()
+{
+    QFETCH(WindowMaker, make);
+    MarkingTranslator marking;
+    QCoreApplication::installTranslator(&marking);
+    std::unique_ptr<QWidget> window(make());
+    window->show();
+    const QStringList left = textsWhere(window.get(), notLookedUp);
+    QCoreApplication::removeTranslator(&marking);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
 }
 
