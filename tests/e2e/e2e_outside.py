@@ -199,7 +199,8 @@ def read_line(stream, what):
 def drop_onto(program, target, path):
     """Drags the file from another program onto the middle of `target` with the real mouse
     (through the X server), and drops it once the window says it takes it; the drop's action as
-    the dragging program saw it."""
+    the dragging program saw it, and the window's word that it handled the drop ("finished
+    accepted" or "finished refused"), or "no finish" when the drop never reached it."""
     tool = subprocess.Popen([DRAG_TOOL, path], stdout=subprocess.PIPE, text=True)
     try:
         expect_equal(read_line(tool.stdout, "the drag tool"), "ready", "the drag tool")
@@ -226,7 +227,10 @@ def drop_onto(program, target, path):
         expect_equal(read_line(tool.stdout, "the window to take the drag"), "taken",
                      "the drag over the window")
         mouse(tx + tw // 2, ty + th // 2, "b1r")
-        return read_line(tool.stdout, "the drop's end")
+        action = read_line(tool.stdout, "the drop's end")
+        if action == "ignore":
+            return action, ""
+        return action, read_line(tool.stdout, "the window's word on the drop")
     finally:
         tool.kill()
         tool.wait()
@@ -242,8 +246,21 @@ def a_dropped_file_opens_as_open_would():
     program, main = start()
     try:
         leave_the_port_dialog(program)
-        expect_equal(drop_onto(program, program.find(main, "table"), path), "copy", "the drop")
-        program.wait_status(main, "ファイル", path)
+        table = program.find(main, "table")
+        for attempt in (1, 2):
+            action, finish = drop_onto(program, table, path)
+            expect_equal(action, "copy", "the drop")
+            # The dragging program counts a drop as done once it has sent it; on a loaded
+            # machine the X server's drop message has been seen never to reach the window. The
+            # window answers every drop that reaches it, once its handling of the drop is over:
+            # only a drop that got no answer at all is tried once more, and every drop the
+            # window answered must have opened the file.
+            if finish == "no finish" and attempt == 1:
+                print("note: the drop did not reach the window; dragging once more")
+                continue
+            expect_equal(finish, "finished accepted", "the window's answer to the drop")
+            program.wait_status(main, "ファイル", path)
+            break
         cell = cells(program, main)
         wait_for("the dropped file in the grid",
                  lambda: [text_of(cell(0, 0)), text_of(cell(0, 1))] == step_one_led_one(6))
