@@ -33,6 +33,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -228,6 +229,10 @@ def overlap(a, b):
 def program_environment(kit, accessible):
     env = os.environ.copy()
     env["MIRELO_COM1"] = kit.link
+    # A session ends killed, and a Restore leaves the grid's pattern unsaved (the kit holds its
+    # default now): the recovery file it leaves would be offered to the next session at its
+    # start. Each session keeps its data apart.
+    env["XDG_DATA_HOME"] = tempfile.mkdtemp(prefix="data-", dir=WORK)
     if accessible:
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     else:
