@@ -69,9 +69,10 @@ SETUPS = [("window", "", False, False, COMMANDS),
           ("preview", ", preview playing beside the window", False, True, COMMANDS[:1]),
           ("a11y", ", accessibility bridge on", True, False, COMMANDS)]
 # Turns of each command, program and client each: enough for a steady median, few enough for
-# `make bench` to stay within a few minutes.
+# `make bench` to stay within a few minutes. The paced write with the bridge on sits close to its
+# goal: three turns left its median to a single slow turn either way.
 TURNS = {("unpaced", "window"): 15, ("paced", "window"): 7, ("unpaced", "a11y"): 9,
-         ("paced", "a11y"): 3, ("unpaced", "preview"): 15, ("paced", "preview"): 7}
+         ("paced", "a11y"): 7, ("unpaced", "preview"): 15, ("paced", "preview"): 7}
 if os.environ.get("BENCH_TURNS"):
     TURNS = {k: int(os.environ["BENCH_TURNS"]) for k in TURNS}
 
