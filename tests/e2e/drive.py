@@ -11,6 +11,11 @@ import time
 import pyatspi
 
 DEFAULT_TIMEOUT = 20.0
+# The titles every run meets: the main window's, the port dialog's that start-up ends with, and
+# the information box's that answers the kit's exchanges.
+CAPTION = "MIRELO (ゆらき) Version 1.1.1"
+PORT_DIALOG = "COM Port Select"
+INFO = "ｲﾝﾌｫﾒｰｼｮﾝ"
 
 
 class Failure(Exception):
@@ -148,6 +153,13 @@ class Program:
     def find_all(self, root, role_name):
         return [n for n in walk(root) if role(n) == role_name]
 
+    def main_window(self):
+        return self.window(CAPTION)
+
+    def grid_cells(self, main):
+        """The grid's cell(row, column), as its accessible table hands them out."""
+        return self.find(main, "table").queryTable().getAccessibleAt
+
     # --- acting -----------------------------------------------------------------------------
     @staticmethod
     def act(node, action_names=("Press", "press", "click", "Click", "Toggle", "toggle")):
@@ -191,6 +203,33 @@ class Program:
         self.press(box, button)
         wait_for("message box %r to close" % title, lambda: box not in self.windows() or not showing(box))
         return message
+
+    def close_with(self, window, button, what, click=False):
+        """Presses the window's button (with a real mouse click when `click`) and waits for the
+        window to go."""
+        if click:
+            self.click(self.find(window, "push button", button))
+        else:
+            self.press(window, button)
+        wait_for("the %s to close" % what, lambda: window not in self.windows())
+
+    def leave_port_dialog(self, button="CANCEL", selected=None):
+        """Start-up ends with the port dialog: closes it with `button`, once it has shown the
+        port `selected` chosen, when one is given."""
+        dialog = self.window(PORT_DIALOG)
+        if selected:
+            check(self.find(dialog, "radio button", selected).getState().contains(
+                pyatspi.STATE_CHECKED), "%s is not selected" % selected)
+        self.close_with(dialog, button, "port dialog")
+
+    def read_kit(self, main, message=None):
+        """Reads the kit's pattern into the grid with 読出し: its box answered, its text checked
+        against `message` when one is given, and the message panel telling the read done."""
+        self.press(main, "読出し")
+        said = self.answer(INFO)
+        if message is not None:
+            expect_equal(said, message, "read message")
+        self.wait_status(main, "メッセージ", "読出し完了")
 
     def status_panel(self, main, which):
         """The text of a status bar panel, named by its accessible description."""

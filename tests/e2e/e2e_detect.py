@@ -6,12 +6,10 @@ import os
 
 import pyatspi
 
-from drive import Program, check, expect_equal, run, text_of, wait_for
+from drive import INFO, PORT_DIALOG, Program, check, expect_equal, run, text_of, wait_for
 from kit import VirtualKit
 
 WORK = os.environ.get("E2E_WORK", "")
-CAPTION = "MIRELO (ゆらき) Version 1.1.1"
-INFO = "ｲﾝﾌｫﾒｰｼｮﾝ"
 
 
 def environment(com=None, probe_devices=""):
@@ -43,14 +41,13 @@ def finds_the_kit_on_its_com_number():
     program = None
     try:
         program = Program(env=environment({"MIRELO_COM3": kit.link}))
-        main = program.window(CAPTION)
-        dialog = program.window("COM Port Select")
+        main = program.main_window()
+        dialog = program.window(PORT_DIALOG)
         check(checked(program.find(dialog, "radio button", "COM1")), "COM1 is not selected")
         detect(program, dialog)
         label_reading(program, dialog, "COM3 にキットが見つかりました（KITSIM V1.00）")
         check(checked(program.find(dialog, "radio button", "COM3")), "COM3 is not selected")
-        program.click(program.find(dialog, "push button", "OK"))
-        wait_for("the port dialog to close", lambda: dialog not in program.windows())
+        program.close_with(dialog, "OK", "port dialog", click=True)
         program.wait_status(main, "メッセージ", "ﾌｧｰﾑｳｴｱ:KITSIM V1.00")
     finally:
         if program:
@@ -63,8 +60,8 @@ def a_kit_without_a_number_is_given_one_and_remembered():
     program = None
     try:
         program = Program(env=environment(probe_devices=kit.link))
-        main = program.window(CAPTION)
-        dialog = program.window("COM Port Select")
+        main = program.main_window()
+        dialog = program.window(PORT_DIALOG)
         detect(program, dialog)
         label_reading(program, dialog,
                       "キットが見つかりました: %s（COM番号に割り当てられていません）" % kit.link)
@@ -74,8 +71,7 @@ def a_kit_without_a_number_is_given_one_and_remembered():
         wait_for("the assignment to be told", lambda: any(
             text_of(n).startswith("COM2 に %s を割り当てました。" % kit.link)
             for n in program.find_all(dialog, "label")))
-        program.click(program.find(dialog, "push button", "OK"))
-        wait_for("the port dialog to close", lambda: dialog not in program.windows())
+        program.close_with(dialog, "OK", "port dialog", click=True)
         program.wait_status(main, "メッセージ", "ﾌｧｰﾑｳｴｱ:KITSIM V1.00")
 
         # The kit works on its new number.

@@ -5,11 +5,9 @@ import subprocess
 
 import pyatspi
 
-from drive import Program, check, expect_equal, run, wait_for, text_of
-from kit import VirtualKit
+from drive import INFO, check, expect_equal, run, wait_for, text_of
+from kit import VirtualKit, start_on_com1
 
-CAPTION = "MIRELO (ゆらき) Version 1.1.1"
-INFO = "ｲﾝﾌｫﾒｰｼｮﾝ"
 TOOL = os.environ.get("CLIPBOARD_TOOL", "")
 
 
@@ -42,17 +40,6 @@ class Clipboard:
             self.owner.wait()
 
 
-def start(kit):
-    env = os.environ.copy()
-    env["MIRELO_COM1"] = kit.link
-    program = Program(env=env)
-    main = program.window(CAPTION)
-    dialog = program.window("COM Port Select")
-    program.press(dialog, "OK")
-    wait_for("the port dialog to close", lambda: dialog not in program.windows())
-    return program, main
-
-
 def grid_texts(cell):
     return [[text_of(cell(r, c)) for c in range(8)] for r in range(64)]
 
@@ -66,10 +53,8 @@ def authoring_with_ranges_the_clipboard_and_steps():
     clipboard = Clipboard()
     program = None
     try:
-        program, main = start(kit)
-        program.press(main, "読出し")
-        program.answer(INFO)
-        program.wait_status(main, "メッセージ", "読出し完了")
+        program, main = start_on_com1(kit)
+        program.read_kit(main)
         table = program.find(main, "table")
         cell = table.queryTable().getAccessibleAt
         read = grid_texts(cell)

@@ -2,10 +2,7 @@
 the main window, a message box, the port dialog; and the language setting over the locale."""
 import os
 
-from drive import Program, children, expect_equal, name, run, wait_for
-
-CAPTION = "MIRELO (ゆらき) Version 1.1.1"
-PORT_DIALOG = "COM Port Select"
+from drive import PORT_DIALOG, Program, children, expect_equal, name, run, wait_for
 
 JAPANESE = {
     "open": "開く", "read": "読出し", "file": "ファイル(F)", "exit": "終了(X)",
@@ -53,26 +50,21 @@ def speaks(env, words, choose, said, stored):
     in the settings (no LANGUAGE at all when None)."""
     program = Program(env=env)
     try:
-        main = program.window(CAPTION)
+        main = program.main_window()
         # The port dialog of start-up keeps its title; its options and buttons speak.
         dialog = program.window(PORT_DIALOG)
         program.find(dialog, "panel", words["port group"])
-        program.press(dialog, words["cancel"])
-        wait_for("the port dialog to close", lambda: dialog not in program.windows())
+        program.close_with(dialog, words["cancel"], "port dialog")
         wait_for("the message panel to read %r" % words["cleared"],
                  lambda: words["cleared"] in status_panels(program, main))
         program.find(main, "push button", words["open"])
         # Read without a port: a message box, then the port dialog again.
         program.press(main, words["read"])
         expect_equal(program.answer(words["information"]), words["no port"], "the box's text")
-        dialog = program.window(PORT_DIALOG)
-        program.press(dialog, words["cancel"])
-        wait_for("the port dialog to close", lambda: dialog not in program.windows())
+        program.leave_port_dialog(words["cancel"])
         # The help in the same language.
         program.menu(main, words["help"], words["help"])
-        viewer = program.window(words["help window"])
-        program.press(viewer, words["close"])
-        wait_for("the help window to close", lambda: viewer not in program.windows())
+        program.close_with(program.window(words["help window"]), words["close"], "help window")
         program.menu(main, words["view"], words["language"], choose)
         if said:
             expect_equal(program.answer(words["information"]), said, "what the choice says")

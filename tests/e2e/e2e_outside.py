@@ -9,10 +9,9 @@ import subprocess
 
 import pyatspi
 
-from drive import Program, check, expect_equal, run, wait_for, text_of
+from drive import PORT_DIALOG, Program, check, expect_equal, run, wait_for, text_of
 from eep import eep_from_table
 
-CAPTION = "MIRELO (ゆらき) Version 1.1.1"
 WORK = os.environ.get("E2E_WORK", "")
 DRAG_TOOL = os.environ.get("DRAG_TOOL", "")
 RECOVERY = os.path.join(WORK, "data", "Mirelo", "Mirelo", "recovery.txt")
@@ -38,25 +37,24 @@ def step_one_led_one(seed):
 
 def start(args=None):
     program = Program(args=args)
-    main = program.window(CAPTION)
+    main = program.main_window()
     return program, main
 
 
-def leave_the_port_dialog(program):
-    dialog = program.window("COM Port Select")
-    program.press(dialog, "CANCEL")
-    wait_for("the port dialog to close", lambda: dialog not in program.windows())
+def type_mode(program, main, row, col, mode):
+    """A real click on the cell and a real key, waited for in the grid; the grid's cells."""
+    cell = program.grid_cells(main)
+    program.click(cell(row, col))
+    program.type_keys(mode)
+    wait_for("the typed mode", lambda: text_of(cell(row, col)) == mode)
+    return cell
 
 
-def cells(program, main):
-    return program.find(main, "table").queryTable().getAccessibleAt
-
-
-def type_into(program, main, row, col, keys):
-    """A real click on the cell and real keys."""
-    cell = cells(program, main)(row, col)
-    program.click(cell)
-    program.type_keys(keys)
+def shows_pattern(program, main, seed, what):
+    """Waits for step 1 of LED1 in the grid to show pattern(seed)."""
+    cell = program.grid_cells(main)
+    wait_for(what + " in the grid",
+             lambda: [text_of(cell(0, 0)), text_of(cell(0, 1))] == step_one_led_one(seed))
 
 
 def a_file_on_the_command_line_opens_after_start_up():
@@ -64,13 +62,11 @@ def a_file_on_the_command_line_opens_after_start_up():
     program, main = start([path])
     try:
         # Nothing before the port dialog has closed.
-        program.window("COM Port Select")
+        program.window(PORT_DIALOG)
         expect_equal(program.status_panel(main, "ファイル"), "", "the file panel under the dialog")
-        leave_the_port_dialog(program)
+        program.leave_port_dialog()
         program.wait_status(main, "ファイル", path)
-        cell = cells(program, main)
-        wait_for("the file in the grid",
-                 lambda: [text_of(cell(0, 0)), text_of(cell(0, 1))] == step_one_led_one(1))
+        shows_pattern(program, main, 1, "the file")
         # As it was opened: nothing unsaved, so the close ends at once.
         program.menu(main, "ファイル(F)", "終了(X)")
         expect_equal(program.wait_exit(), 0, "exit status")
@@ -81,14 +77,14 @@ def a_file_on_the_command_line_opens_after_start_up():
 def a_second_start_hands_its_file_over():
     first, main = start()
     try:
-        first.window("COM Port Select")
+        first.window(PORT_DIALOG)
         # Handed over while the port dialog is up: taken once it has closed. A relative name is
         # the second start's own folder's.
         pattern_file("second.eep", 2)
         second = subprocess.run([os.environ["MIRELO"], "second.eep"], cwd=WORK, timeout=30)
         expect_equal(second.returncode, 0, "the second start's exit status")
         expect_equal(first.status_panel(main, "ファイル"), "", "the file panel under the dialog")
-        leave_the_port_dialog(first)
+        first.leave_port_dialog()
         first.wait_status(main, "ファイル", os.path.join(WORK, "second.eep"))
 
         # And while the program is free, at once; one without a file only brings it forward.
@@ -96,9 +92,7 @@ def a_second_start_hands_its_file_over():
         expect_equal(subprocess.run([os.environ["MIRELO"], third_file], timeout=30).returncode, 0,
                      "the third start's exit status")
         first.wait_status(main, "ファイル", third_file)
-        cell = cells(first, main)
-        wait_for("the third file in the grid",
-                 lambda: [text_of(cell(0, 0)), text_of(cell(0, 1))] == step_one_led_one(3))
+        shows_pattern(first, main, 3, "the third file")
         expect_equal(subprocess.run([os.environ["MIRELO"]], timeout=30).returncode, 0,
                      "a start without a file")
         check(first.process.poll() is None, "the first instance ended")
@@ -110,16 +104,12 @@ def a_second_start_hands_its_file_over():
 def the_close_asks_only_while_work_is_unsaved():
     program, main = start()
     try:
-        leave_the_port_dialog(program)
-        type_into(program, main, 4, 0, "3")
-        cell = cells(program, main)
-        wait_for("the typed mode", lambda: text_of(cell(4, 0)) == "3")
+        program.leave_port_dialog()
+        cell = type_mode(program, main, 4, 0, "3")
         program.menu(main, "ファイル(F)", "終了(X)")
-        box, text = program.message_box("ﾃﾞｰﾀ未保存")
-        expect_equal(text, "パターンの変更が、ファイルにもマイコンにも保存されていません。\n"
-                           "保存してから終了しますか？", "the question")
-        program.press(box, "キャンセル")
-        wait_for("the question to close", lambda: box not in program.windows())
+        expect_equal(program.answer("ﾃﾞｰﾀ未保存", "キャンセル"),
+                     "パターンの変更が、ファイルにもマイコンにも保存されていません。\n"
+                     "保存してから終了しますか？", "the question")
         check(program.process.poll() is None, "the program ended after キャンセル")
 
         # Undone back to the saved pattern: the close ends at once.
@@ -136,10 +126,8 @@ def the_close_asks_only_while_work_is_unsaved():
 def a_killed_programs_work_comes_back():
     program, main = start()
     try:
-        leave_the_port_dialog(program)
-        type_into(program, main, 6, 2, "5")
-        cell = cells(program, main)
-        wait_for("the typed mode", lambda: text_of(cell(6, 2)) == "5")
+        program.leave_port_dialog()
+        type_mode(program, main, 6, 2, "5")
         # About a second later the recovery file holds it; then the program is killed.
         wait_for("the recovery file", lambda: os.path.exists(RECOVERY))
         program.process.send_signal(signal.SIGKILL)
@@ -149,13 +137,11 @@ def a_killed_programs_work_comes_back():
 
     program, main = start()
     try:
-        leave_the_port_dialog(program)
-        box, text = program.message_box("ﾃﾞｰﾀ復元")
-        expect_equal(text, "前回終了時に保存されていなかったパターンがあります。\n復元しますか？",
+        program.leave_port_dialog()
+        expect_equal(program.answer("ﾃﾞｰﾀ復元", "復元(R)"),
+                     "前回終了時に保存されていなかったパターンがあります。\n復元しますか？",
                      "the recovery question")
-        program.press(box, "復元(R)")
-        wait_for("the question to close", lambda: box not in program.windows())
-        cell = cells(program, main)
+        cell = program.grid_cells(main)
         wait_for("the restored mode", lambda: text_of(cell(6, 2)) == "5")
         program.wait_status(main, "メッセージ", "前回のパターンを復元しました。")
         # Restored, not saved: the close asks, and "保存しない" ends and removes the file.
@@ -173,16 +159,14 @@ def the_recent_files_reopen_a_file():
     second = pattern_file("recent two.eep", 5)
     program, main = start([first])
     try:
-        leave_the_port_dialog(program)
+        program.leave_port_dialog()
         program.wait_status(main, "ファイル", first)
         subprocess.run([os.environ["MIRELO"], second], timeout=30, check=True)
         program.wait_status(main, "ファイル", second)
         # Newest first: the first file is second in the list now.
         program.menu(main, "ファイル(F)", "最近使ったファイル(R)", "2 recent one.eep")
         program.wait_status(main, "ファイル", first)
-        cell = cells(program, main)
-        wait_for("the first file in the grid",
-                 lambda: [text_of(cell(0, 0)), text_of(cell(0, 1))] == step_one_led_one(4))
+        shows_pattern(program, main, 4, "the first file")
         program.menu(main, "ファイル(F)", "終了(X)")
         expect_equal(program.wait_exit(), 0, "exit status")
     finally:
@@ -245,7 +229,7 @@ def a_dropped_file_opens_as_open_would():
     path = pattern_file("dropped.eep", 6)
     program, main = start()
     try:
-        leave_the_port_dialog(program)
+        program.leave_port_dialog()
         table = program.find(main, "table")
         for attempt in (1, 2):
             action, finish = drop_onto(program, table, path)
@@ -261,9 +245,7 @@ def a_dropped_file_opens_as_open_would():
             expect_equal(finish, "finished accepted", "the window's answer to the drop")
             program.wait_status(main, "ファイル", path)
             break
-        cell = cells(program, main)
-        wait_for("the dropped file in the grid",
-                 lambda: [text_of(cell(0, 0)), text_of(cell(0, 1))] == step_one_led_one(6))
+        shows_pattern(program, main, 6, "the dropped file")
         program.menu(main, "ファイル(F)", "終了(X)")
         expect_equal(program.wait_exit(), 0, "exit status")
     finally:

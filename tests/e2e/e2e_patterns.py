@@ -5,32 +5,19 @@ import os
 
 import pyatspi
 
-from drive import Program, check, expect_equal, run, wait_for, text_of
+from drive import INFO, check, expect_equal, run, wait_for, text_of
 from eep import table_from_eep
-from kit import VirtualKit
+from kit import VirtualKit, start_on_com1
 
-CAPTION = "MIRELO (ゆらき) Version 1.1.1"
-INFO = "ｲﾝﾌｫﾒｰｼｮﾝ"
 EXAMPLES = os.path.join(os.path.dirname(os.environ.get("MIRELO", "")), "examples")
-
-
-def start(kit):
-    env = os.environ.copy()
-    env["MIRELO_COM1"] = kit.link
-    program = Program(env=env)
-    main = program.window(CAPTION)
-    dialog = program.window("COM Port Select")
-    program.press(dialog, "OK")
-    wait_for("the port dialog to close", lambda: dialog not in program.windows())
-    return program, main
 
 
 def an_example_opened_from_the_menu_reaches_the_kit():
     kit = VirtualKit(b"\x1f" * 256)
     program = None
     try:
-        program, main = start(kit)
-        cell = program.find(main, "table").queryTable().getAccessibleAt
+        program, main = start_on_com1(kit)
+        cell = program.grid_cells(main)
 
         program.menu(main, "ファイル(F)", "サンプルを開く(E)", "ウェーブ")
         program.wait_status(main, "ファイル", "サンプル「ウェーブ」")
@@ -70,16 +57,15 @@ def generate(program, main, choose):
     dialog = program.window("パターン生成")
     choose(dialog)
     # A real click on OK.
-    program.click(program.find(dialog, "push button", "OK"))
-    wait_for("the generator dialog to close", lambda: dialog not in program.windows())
+    program.close_with(dialog, "OK", "generator dialog", click=True)
 
 
 def a_chase_made_undone_and_made_again_with_another_time():
     kit = VirtualKit(b"\x1f" * 256)
     program = None
     try:
-        program, main = start(kit)
-        cell = program.find(main, "table").queryTable().getAccessibleAt
+        program, main = start_on_com1(kit)
+        cell = program.grid_cells(main)
 
         # Steps 1 to 16 of LED1 to LED3 selected with real keys: Ctrl+Home to the first cell,
         # then Shift with the arrows.

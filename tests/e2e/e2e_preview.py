@@ -1,14 +1,12 @@
 """The pattern preview in the real program, followed as a screen reader follows it: the LED
 samples' names and descriptions, pausing, stepping, and edits of the grid showing at once."""
-import os
 import re
 
 import pyatspi
 
-from drive import Program, check, expect_equal, run, wait_for, text_of
-from kit import VirtualKit
+from drive import check, expect_equal, run, wait_for, text_of
+from kit import VirtualKit, start_on_com1
 
-CAPTION = "MIRELO (ゆらき) Version 1.1.1"
 DESCRIPTION = re.compile(r"^ステップ (\d+)、モード (\d)、時間 (\d+)、明るさ (\d+)%$")
 
 
@@ -22,17 +20,10 @@ def pattern():
 
 def following_the_pattern_step_by_step():
     kit = VirtualKit(pattern())
-    env = os.environ.copy()
-    env["MIRELO_COM1"] = kit.link
-    program = Program(env=env)
+    program = None
     try:
-        main = program.window(CAPTION)
-        dialog = program.window("COM Port Select")
-        program.press(dialog, "OK")
-        wait_for("the port dialog to close", lambda: dialog not in program.windows())
-        program.press(main, "読出し")
-        program.answer("ｲﾝﾌｫﾒｰｼｮﾝ")
-        program.wait_status(main, "メッセージ", "読出し完了")
+        program, main = start_on_com1(kit)
+        program.read_kit(main)
 
         program.menu(main, "表示(V)", "プレビュー(P)")
         preview = program.window("パターン プレビュー")
@@ -89,7 +80,8 @@ def following_the_pattern_step_by_step():
         expect_equal([w.name for w in program.windows()].count("パターン プレビュー"), 1,
                      "preview windows")
     finally:
-        program.kill()
+        if program:
+            program.kill()
         kit.stop()
 
 

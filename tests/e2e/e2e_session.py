@@ -4,34 +4,18 @@ import os
 import random
 import subprocess
 
-from drive import Program, check, expect_equal, run, wait_for, text_of, name, role, walk
+from drive import INFO, expect_equal, run, wait_for, text_of
 from eep import eep_from_table, table_from_eep
-from kit import VirtualKit
+from kit import VirtualKit, start_on_com1
 
 WORK = os.environ.get("E2E_WORK", "")
-CAPTION = "MIRELO (ゆらき) Version 1.1.1"
-INFO = "ｲﾝﾌｫﾒｰｼｮﾝ"
-
-
-def start(kit):
-    env = os.environ.copy()
-    env["MIRELO_COM1"] = kit.link
-    program = Program(env=env)
-    main = program.window(CAPTION)
-    dialog = program.window("COM Port Select")
-    com1 = program.find(dialog, "radio button", "COM1")
-    check(com1.getState().contains(__import__("pyatspi").STATE_CHECKED), "COM1 is not selected")
-    program.press(dialog, "OK")
-    wait_for("the port dialog to close", lambda: dialog not in program.windows())
-    return program, main
 
 
 def file_dialog(program, title, path):
     """Types a full file name into the file dialog and accepts it."""
     dialog = program.window(title)
     program.set_text(program.find(dialog, "text", "ファイル名(N):"), path)
-    program.press(dialog, "開く(O)" if title == "開く" else "保存(S)")
-    wait_for("the %s dialog to close" % title, lambda: dialog not in program.windows())
+    program.close_with(dialog, "開く(O)" if title == "開く" else "保存(S)", "%s dialog" % title)
 
 
 def whole_session():
@@ -42,13 +26,11 @@ def whole_session():
     kit = VirtualKit(kit_pattern)
     program = None
     try:
-        program, main = start(kit)
+        program, main = start_on_com1(kit, selected="COM1")
         program.wait_status(main, "メッセージ", "ﾌｧｰﾑｳｴｱ:KITSIM V1.00")
 
         # Read the kit, then keep its pattern in a file.
-        program.press(main, "読出し")
-        expect_equal(program.answer(INFO), "データの読出が完了しました。", "read message")
-        program.wait_status(main, "メッセージ", "読出し完了")
+        program.read_kit(main, "データの読出が完了しました。")
         saved = os.path.join(WORK, "from-kit.eep")
         program.menu(main, "ファイル(F)", "名前を付けて保存(A)...")
         file_dialog(program, "名前を付けて保存", saved)
@@ -96,9 +78,8 @@ def editing_by_keyboard_and_tools_reaches_the_kit():
     kit = VirtualKit(b"\x1f" * 256)
     program = None
     try:
-        program, main = start(kit)
-        table = program.find(main, "table").queryTable()
-        cell = table.getAccessibleAt
+        program, main = start_on_com1(kit, selected="COM1")
+        cell = program.grid_cells(main)
 
         # Step 63, LED1: mode "4" by keyboard (the cursor moves down), time "45", cut to 31
         # when the cell is left. The grid opens at its first steps: the keys take the user

@@ -1,20 +1,19 @@
 """Start-up and ending, with the real executable."""
 import os
 
-from drive import Program, check, expect_equal, run, text_of, wait_for
+from drive import CAPTION, PORT_DIALOG, Program, check, expect_equal, run, text_of, wait_for
 
 
 def comes_up_with_its_caption_and_status():
     program = Program()
     try:
-        main = program.window("MIRELO (ゆらき) Version 1.1.1")
+        main = program.main_window()
         program.wait_status(main, "メッセージ", "バッファーをクリアしました。")
         # Start-up ends with the port dialog; every port option names itself.
-        dialog = program.window("COM Port Select")
+        dialog = program.window(PORT_DIALOG)
         for port in ("COM1", "COM2", "COM3", "COM4"):
             program.find(dialog, "radio button", port)
-        program.press(dialog, "CANCEL")
-        wait_for("the port dialog to close", lambda: dialog not in program.windows())
+        program.close_with(dialog, "CANCEL", "port dialog")
         expect_equal(program.status_panel(main, "ファイル"), "", "file panel")
         # Every main-window control a screen reader lands on has a name.
         for role_name in ("push button", "combo box", "text"):
@@ -29,8 +28,8 @@ def comes_up_with_its_caption_and_status():
 def second_start_ends_at_once():
     first = Program()
     try:
-        first.window("MIRELO (ゆらき) Version 1.1.1")
-        first.window("COM Port Select")
+        first.window(CAPTION)
+        first.window(PORT_DIALOG)
         import subprocess
         second = subprocess.run([os.environ["MIRELO"]], timeout=30)
         expect_equal(second.returncode, 0, "second instance's exit status")
@@ -42,10 +41,8 @@ def second_start_ends_at_once():
 def help_menu_windows():
     program = Program()
     try:
-        main = program.window("MIRELO (ゆらき) Version 1.1.1")
-        dialog = program.window("COM Port Select")
-        program.press(dialog, "CANCEL")
-        wait_for("the port dialog to close", lambda: dialog not in program.windows())
+        main = program.main_window()
+        program.leave_port_dialog()
 
         # The help file beside the executable opens at its contents.
         program.menu(main, "ヘルプ(H)", "ヘルプ(H)")
@@ -60,13 +57,10 @@ def help_menu_windows():
             program.menu(main, "ヘルプ(H)", "バージョン情報(A)")
             about = program.window("Mireloのﾊﾞｰｼﾞｮﾝ情報")
             program.find(about, "label", prefix + "1.1.1")
-            program.press(about, "OK")
-            wait_for("the About box to close", lambda: about not in program.windows())
+            program.close_with(about, "OK", "About box")
 
         program.menu(main, "ヘルプ(H)", "LEDモードについて")
-        modes = program.window("LED点滅モードについて")
-        program.press(modes, "終了")
-        wait_for("the mode window to close", lambda: modes not in program.windows())
+        program.close_with(program.window("LED点滅モードについて"), "終了", "mode window")
     finally:
         program.kill()
 

@@ -6,10 +6,9 @@ import re
 
 import pyatspi
 
-from drive import Program, check, expect_equal, run, wait_for, text_of
-from kit import VirtualKit
+from drive import check, expect_equal, run, wait_for, text_of
+from kit import VirtualKit, start_on_com1
 
-CAPTION = "MIRELO (ゆらき) Version 1.1.1"
 DESCRIPTION = re.compile(r"^LED(\d)、ステップ (\d+)、モード (\d)、時間 (\d+)、([\d.]+) 秒$")
 KEYSYMS = {"Home": 0xFF50, "End": 0xFF57, "Left": 0xFF51, "Right": 0xFF53, "Up": 0xFF52,
            "Down": 0xFF54, "Return": 0xFF0D, "plus": 0xFFAB, "minus": 0xFFAD}
@@ -36,18 +35,11 @@ def described(timeline, expected, what):
 
 def the_timeline_by_keys_and_mouse():
     kit = VirtualKit(pattern())
-    env = os.environ.copy()
-    env["MIRELO_COM1"] = kit.link
-    program = Program(env=env)
+    program = None
     try:
-        main = program.window(CAPTION)
-        dialog = program.window("COM Port Select")
-        program.press(dialog, "OK")
-        wait_for("the port dialog to close", lambda: dialog not in program.windows())
-        program.press(main, "読出し")
-        program.answer("ｲﾝﾌｫﾒｰｼｮﾝ")
-        program.wait_status(main, "メッセージ", "読出し完了")
-        cell = program.find(main, "table").queryTable().getAccessibleAt
+        program, main = start_on_com1(kit)
+        program.read_kit(main)
+        cell = program.grid_cells(main)
 
         program.menu(main, "表示(V)", "プレビュー(P)")
         preview = program.window("パターン プレビュー")
@@ -172,7 +164,8 @@ def the_timeline_by_keys_and_mouse():
             expect_equal(f.read(8), b"\x89PNG\r\n\x1a\n", "the saved picture's signature")
         program.wait_status(main, "メッセージ", "ファイルを保存しました．")
     finally:
-        program.kill()
+        if program:
+            program.kill()
         kit.stop()
 
 

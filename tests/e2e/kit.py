@@ -2,7 +2,7 @@
 import os
 import subprocess
 
-from drive import wait_for
+from drive import Program, wait_for
 
 
 class VirtualKit:
@@ -29,3 +29,19 @@ class VirtualKit:
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait()
+
+
+def start_on_com1(kit, selected=None):
+    """The program started with `kit` behind COM1 and its port dialog left by OK (once it has
+    shown the port `selected` chosen, when one is given): (program, its main window). A start
+    that fails on the way leaves no program running to meet the next one."""
+    env = os.environ.copy()
+    env["MIRELO_COM1"] = kit.link
+    program = Program(env=env)
+    try:
+        main = program.main_window()
+        program.leave_port_dialog("OK", selected)
+    except BaseException:
+        program.kill()
+        raise
+    return program, main

@@ -16,6 +16,8 @@
 #include "device/linebackend.h"
 #include "device/replyclock.h"
 #include "device/serialline.h"
+// Header-only: the hand-driven clock of the tests, with nothing of their support library.
+#include "../support/handreplyclock.h"
 
 #include <QCoreApplication>
 
@@ -146,33 +148,6 @@ private:
     QByteArray m_held;
 };
 
-class FuzzClock : public ReplyClock
-{
-public:
-    qint64 nanoseconds() const override { return m_now; }
-    void start(int ms) override
-    {
-        m_due = m_now + qint64(ms) * 1000000;
-        m_active = true;
-    }
-    void stop() override { m_active = false; }
-    bool isActive() const override { return m_active; }
-
-    void advance(qint64 ns)
-    {
-        m_now += ns;
-        if (m_active && m_now >= m_due) {
-            m_active = false;
-            emit timeout();
-        }
-    }
-
-private:
-    qint64 m_now = 1000000000;
-    qint64 m_due = 0;
-    bool m_active = false;
-};
-
 const QString firmwareFailed = QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗");
 const QString readFailed = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗");
 const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
@@ -255,7 +230,7 @@ struct Run
     PatternBytes pattern{};
     FuzzLine* line = nullptr;
     std::unique_ptr<SerialLine> com;
-    FuzzClock clock;
+    test::HandReplyClock clock;
     std::unique_ptr<KitProtocol> protocol;
     int finished = 0;
     ExchangeOutcome last;
