@@ -79,6 +79,9 @@ void DeviceCommands::exchangeStarted(KitExchange exchange, int total)
 
 void DeviceCommands::exchangeFinished(const ExchangeOutcome& outcome)
 {
+    // The protocol reports no value once the last byte is in (a whole write ends on its last
+    // acknowledgement): the bar ends on how far the exchange got, full for one that succeeded.
+    m_main.showProgress(outcome.done, KitProtocol::progressTotal(outcome.exchange));
     m_main.hideProgress();
     if (m_busyCursor) {
         QApplication::restoreOverrideCursor();

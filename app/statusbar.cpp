@@ -1,6 +1,5 @@
 #include "app/statusbar.h"
 
-#include "app/statusprogressbar.h"
 #include "common/controlsize.h"
 #include "common/twips.h"
 
@@ -131,7 +130,7 @@ void StatusBar::applyProgress()
         if (m_progress->maximum() != m_progressTotal || m_progress->minimum() != 0) {
             m_progress->setRange(0, m_progressTotal);
         }
-        m_progress->setValue(qBound(0, m_progressDone, m_progressTotal));
+        m_progress->setShownValue(qBound(0, m_progressDone, m_progressTotal));
     } else {
         m_progress->setRange(0, 0);
     }
@@ -140,6 +139,12 @@ void StatusBar::applyProgress()
 
 void StatusBar::hideProgress()
 {
+    // A screen reader's last look at the bar finds the value it ends on, not the last one that
+    // was passed on while bytes came.
+    if (!m_progress->isHidden()) {
+        applyProgress();
+        m_progress->publishValue();
+    }
     m_progressTimer.stop();
     m_progress->hide();
     m_progress->reset();

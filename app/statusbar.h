@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/statusprogressbar.h"
+
 #include <QElapsedTimer>
 #include <QStatusBar>
 #include <QTimer>
@@ -8,7 +10,6 @@
 
 class QLabel;
 class QLocale;
-class QProgressBar;
 
 namespace mirelo {
 
@@ -51,11 +52,12 @@ public:
     // window rather than at once. A call that comes when the interval is over shows its value
     // there and then, so while values keep coming nothing wakes the program but the calls
     // themselves; a value held back is shown at the latest progressIntervalMs after it came, so
-    // the bar always ends on the last one.
+    // the bar always ends on the last one. A screen reader is told the value at a slower rate
+    // still (StatusProgressBar::accessibleIntervalMs), and the last one as the bar goes.
     void showProgress(int done, int total);
     static constexpr int progressIntervalMs = 50;
     void hideProgress();
-    QProgressBar* progressBar() const { return m_progress; }
+    StatusProgressBar* progressBar() const { return m_progress; }
 
 private:
     void refreshClock();
@@ -67,7 +69,7 @@ private:
     }
 
     std::array<QLabel*, 4> m_panels{};
-    QProgressBar* m_progress = nullptr;
+    StatusProgressBar* m_progress = nullptr;
     QTimer m_progressTimer;
     // Since the bar last took a value.
     QElapsedTimer m_progressShown;

@@ -16,6 +16,39 @@ StatusProgressBar::StatusProgressBar(QWidget* parent)
     // Every pixel is painted here, so whatever lies behind (the status bar, the window) is not
     // painted again with every step of the bar.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A value set the QProgressBar way is painted as well.
+    connect(this, &QProgressBar::valueChanged, this, [this](int value) { m_shown = value; });
+}
+
+void StatusProgressBar::setShownValue(int value)
+{
+    if (value != m_shown) {
+        m_shown = value;
+        update();
+    }
+    // The first value after a reset, so that the bar has one to read from the start.
+    if (QProgressBar::value() < minimum() || !m_published.isValid() ||
+        m_published.hasExpired(accessibleIntervalMs)) {
+        publishValue();
+    }
+}
+
+void StatusProgressBar::publishValue()
+{
+    m_published.start();
+    // QProgressBar::setValue would repaint the bar there and then; the paint asked for above,
+    // or here by switching updates on again, comes with the window's next paint instead.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    QProgressBar::setValue(qBound(minimum(), m_shown, maximum()));
+    setUpdatesEnabled(updates);
+}
+
+// After reset() (a value below the range) nothing is done, whatever was painted before.
+int StatusProgressBar::shownValue() const
+{
+    const int value = QProgressBar::value();
+    return value < minimum() ? value : qBound(minimum(), m_shown, maximum());
 }
 
 void StatusProgressBar::changeEvent(QEvent* event)
@@ -28,16 +61,16 @@ void StatusProgressBar::changeEvent(QEvent* event)
 
 // As QProgressBar counts it for its text: the share done, rounded down; -1 before the first
 // value (after reset()).
-int StatusProgressBar::percent() const
+int StatusProgressBar::percent(int shown) const
 {
-    if (value() < minimum()) {
+    if (shown < minimum()) {
         return -1;
     }
     const qint64 steps = qint64(maximum()) - minimum();
     if (steps <= 0) {
         return 100;
     }
-    return static_cast<int>((qint64(value()) - minimum()) * 100 / steps);
+    return static_cast<int>((qint64(shown) - minimum()) * 100 / steps);
 }
 
 void StatusProgressBar::layOutGlyphs()
@@ -132,13 +165,14 @@ void StatusProgressBar::paintEvent(QPaintEvent* event)
     painter.fillRect(QRect(right, 1, 1, all.height() - 2), outline);
 
     const QRect inside = all.adjusted(1, 1, -1, -1);
-    const int shown = percent();
+    const int value = shownValue();
+    const int shown = percent(value);
     const qint64 steps = qint64(maximum()) - minimum();
     int doneWidth = 0;
     if (shown >= 0) {
         doneWidth = steps <= 0 ? inside.width()
                                : static_cast<int>(qint64(inside.width()) *
-                                                  (qint64(value()) - minimum()) / steps);
+                                                  (qint64(value) - minimum()) / steps);
     }
     QRect done(inside.topLeft(), QSize(doneWidth, inside.height()));
     QRect rest(inside.left() + doneWidth, inside.top(), inside.width() - doneWidth,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QStaticText>
 
@@ -17,11 +18,26 @@ namespace mirelo {
 // Everything else is the QProgressBar's: the range and value, the format's visibility, the
 // accessibility of a progress bar. A bar with no range (minimum and maximum both 0) is the
 // style's own, moving to say that something goes on.
+//
+// The value painted and the value a screen reader reads may differ for a while. Each value
+// QProgressBar::setValue takes goes to the accessibility bridge as an event, sent there and then
+// from the window's thread (over D-Bus, with the bridge on); an exchange that shows its progress
+// 20 times a second would pay for 20 of them a second between its bytes, where a screen reader
+// needs a few. setShownValue() paints every value it is given but passes one on to
+// QProgressBar::setValue (and so to accessibility) only as the first one, or when
+// accessibleIntervalMs have gone by since the last one passed on; publishValue() passes on the
+// value painted, held back or not, for the end of an exchange.
 class StatusProgressBar : public QProgressBar
 {
     Q_OBJECT
 public:
     explicit StatusProgressBar(QWidget* parent = nullptr);
+
+    // A bar's value is the value painted as well; setValue() and reset() still set both.
+    void setShownValue(int value);
+    void publishValue();
+    int shownValue() const;
+    static constexpr int accessibleIntervalMs = 250;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,12 +46,16 @@ protected:
 private:
     // The digits 0 to 9, then "%".
     static constexpr int glyphCount = 11;
-    int percent() const;
+    int percent(int shown) const;
     void layOutGlyphs();
     // The percentage centred in `inside`, across the done part and the rest.
     void drawPercent(QPainter& painter, const QRect& inside, int percent, const QRect& done,
                      const QRect& rest);
 
+    // The value painted; QProgressBar::value() is the one accessibility has.
+    int m_shown = 0;
+    // Since a value last went to accessibility.
+    QElapsedTimer m_published;
     std::array<QStaticText, glyphCount> m_glyphs{};
     std::array<qreal, glyphCount> m_advances{};
     qreal m_glyphHeight = 0;

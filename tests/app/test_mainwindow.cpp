@@ -676,7 +676,7 @@ void TestMainWindow::statusTextsSurviveAHiddenBar()
 void TestMainWindow::progressPaintsLaterWithTheLatestValue()
 {
     StatusBar* bar = parts(*m_main).statusPanels;
-    QProgressBar* progress = bar->progressBar();
+    StatusProgressBar* progress = bar->progressBar();
     bar->showProgress(0, 256);
     QVERIFY(progress->isVisible());
     QVERIFY(!bar->panel(StatusPanel::Message)->isVisible());
@@ -686,7 +686,7 @@ void TestMainWindow::progressPaintsLaterWithTheLatestValue()
         bar->showProgress(done, 256);
     }
     QCOMPARE(paints.count, 0);
-    QTRY_COMPARE(progress->value(), 256);
+    QTRY_COMPARE(progress->shownValue(), 256);
     QTRY_VERIFY(paints.count > 0);
     bar->hideProgress();
     QVERIFY(!progress->isVisible());

@@ -5,8 +5,11 @@
 #include "testmain.h"
 #include "windowparts.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -47,6 +50,30 @@ bool run(DeviceFixture& f, Command command)
     });
 }
 
+// The values a shown progress bar sends to the accessibility bridge, and when: each one that
+// QProgressBar::setValue takes while the bar shows goes there as an event (the bridge is off in
+// tests, so nothing would receive it; its valueChanged comes from the same place).
+class ToldValues : public QObject
+{
+public:
+    explicit ToldValues(QProgressBar* bar)
+    {
+        m_clock.start();
+        connect(bar, &QProgressBar::valueChanged, this, [this, bar](int value) {
+            if (bar->isVisible()) {
+                values << value;
+                whenNs << m_clock.nsecsElapsed();
+            }
+        });
+    }
+
+    QList<int> values;
+    QList<qint64> whenNs;
+
+private:
+    QElapsedTimer m_clock;
+};
+
 const QString readDone = QStringLiteral("データの読出が完了しました。");
 const QString readFailed = QStringLiteral("データの読出しに失敗しました。");
 const QString writeDone = QStringLiteral("データの書き込みが完了しました。");
@@ -70,6 +97,7 @@ private slots:
     void verifyAfterWrite();
     void verifyAfterWriteIsRemembered();
     void nothingElseStartsDuringAnExchange();
+    void aScreenReaderIsToldTheProgressAFewTimesASecond();
     void closingDuringAnExchangeWaitsForIt();
     void portCheckFromTheMenuClosesAnOpenPortFirst();
     void focusGoesBackWhereTheCommandStarted_data();
@@ -366,11 +394,11 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
     bool disabled = true;
     bool busyMeanwhile = true;
     test::DuringExchange during(f.com, *f.protocol, [&] {
-        QProgressBar* bar = parts(*f.main).statusPanels->progressBar();
+        StatusProgressBar* bar = parts(*f.main).statusPanels->progressBar();
         // In the message panel's place.
         if (bar->isVisible() && bar->maximum() == 256 &&
             !parts(*f.main).statusPanels->panel(StatusPanel::Message)->isVisible()) {
-            progress << bar->value();
+            progress << bar->shownValue();
         }
         disabled = disabled && f.gate.isBusy() && !parts(*f.main).readButton->isEnabled() &&
                    !parts(*f.main).writeButton->isEnabled() &&
@@ -412,6 +440,56 @@ void TestDeviceCommands::nothingElseStartsDuringAnExchange()
     QVERIFY(f.kit.stop());
     QCOMPARE(f.kit.received(), QByteArray("VW") + pattern);
     QCOMPARE(f.kit.eeprom(), pattern);
+}
+
+// The bar paints its progress many times a second, but each value a screen reader is told is an
+// event the window's thread sends between two bytes: it is told the first value, then at most
+// one a quarter of a second, and the value the write ends on, the whole pattern.
+void TestDeviceCommands::aScreenReaderIsToldTheProgressAFewTimesASecond()
+{
+    DeviceFixture f;
+    // Paced like the real kit: about a second and a half.
+    QVERIFY(f.startKit({QStringLiteral("--baud"), QStringLiteral("19200"),
+                        QStringLiteral("--write-ms"), QStringLiteral("4")}));
+    QVERIFY(f.connectPort());
+    StatusProgressBar* bar = parts(*f.main).statusPanels->progressBar();
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(node && node->valueInterface());
+    ToldValues told(bar);
+    QList<int> painted;
+    int readFirst = -1;
+    test::DuringExchange during(f.com, *f.protocol, [&] {
+        if (readFirst < 0) {
+            readFirst = node->valueInterface()->currentValue().toInt();
+        }
+        if (painted.isEmpty() || painted.last() != bar->shownValue()) {
+            painted << bar->shownValue();
+        }
+    });
+    f.answerBox();
+    QVERIFY(run(f, Command::Write));
+
+    QCOMPARE(readFirst, 0);
+    QVERIFY(!told.values.isEmpty());
+    QCOMPARE(told.values.last(), 256);
+    QCOMPARE(bar->maximum(), 256);
+    // Only the last one may follow the one before sooner (a millisecond's slack for the bar's
+    // clock starting just before it sends).
+    const qint64 intervalNs = qint64(StatusProgressBar::accessibleIntervalMs - 1) * 1000000;
+    for (qsizetype i = 1; i + 1 < told.values.size(); ++i) {
+        QVERIFY2(told.whenNs[i] - told.whenNs[i - 1] >= intervalNs,
+                 qPrintable(QStringLiteral("value %1 after %2 ns")
+                                .arg(told.values[i])
+                                .arg(told.whenNs[i] - told.whenNs[i - 1])));
+        QVERIFY(told.values[i] > told.values[i - 1]);
+    }
+    // Painted five times as often: to fail, nearly every painted value would have had to come a
+    // quarter of a second after the one before, a write many times its length.
+    QVERIFY2(painted.size() > 2 * told.values.size(),
+             qPrintable(QStringLiteral("%1 painted, %2 told").arg(painted.size()).arg(told.values.size())));
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(f.boxes.size(), 1);
+    QCOMPARE(f.boxes.first().text, writeDone);
 }
 
 // A close asked for during an exchange waits until the command is over (its message read),
