@@ -255,6 +255,23 @@ class Program:
             pyatspi.Registry.generateKeyboardEvent(cls.KEY_CODES[modifier], None,
                                                    pyatspi.KEY_RELEASE)
 
+    def click_into(self, window, node):
+        """A real click on the node, waited for until its window is the active one. Without a
+        window manager nothing gives the window the keyboard back when a box over it closes:
+        the click does, once the program has handled it, and a shortcut such as Ctrl+Z only
+        works in the active window. Keys sent before then are lost on a busy machine."""
+        self.click(node)
+        wait_for("%r to become the active window" % name(window),
+                 lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+
+    @staticmethod
+    def release_modifiers():
+        """Lets go of every modifier a chord may hold down, so that a case that failed halfway
+        through one leaves no key pressed in the X server for the next cases."""
+        for modifier in ("Control_L", "Shift_L"):
+            pyatspi.Registry.generateKeyboardEvent(Program.KEY_CODES[modifier], None,
+                                                   pyatspi.KEY_RELEASE)
+
     @classmethod
     def wheel(cls, node, notches, modifiers=(), x_offset=None):
         """Real turns of the mouse wheel through the X server over the node, `x_offset` pixels
@@ -331,5 +348,7 @@ def run(*cases):
         except Exception as error:  # report and go on with the next case
             failed += 1
             print("FAIL!  %s: %s" % (case.__name__, error))
+        finally:
+            Program.release_modifiers()
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)

@@ -57,6 +57,19 @@ def shows_pattern(program, main, seed, what):
              lambda: [text_of(cell(0, 0)), text_of(cell(0, 1))] == step_one_led_one(seed))
 
 
+def leaving_no_recovery_file(case):
+    """The cases share one data folder: a case that fails with unsaved work leaves its recovery
+    file behind, and every later start would open with the recovery question over the window."""
+    def run_case():
+        try:
+            case()
+        finally:
+            if os.path.exists(RECOVERY):
+                os.remove(RECOVERY)
+    run_case.__name__ = case.__name__
+    return run_case
+
+
 def a_file_on_the_command_line_opens_after_start_up():
     path = pattern_file("command line.eep", 1)
     program, main = start([path])
@@ -113,7 +126,7 @@ def the_close_asks_only_while_work_is_unsaved():
         check(program.process.poll() is None, "the program ended after キャンセル")
 
         # Undone back to the saved pattern: the close ends at once.
-        program.click(cell(10, 2))
+        program.click_into(main, cell(10, 2))
         program.chord(["Control_L"], "z")
         wait_for("the undone mode", lambda: text_of(cell(4, 0)) == "0")
         program.menu(main, "ファイル(F)", "終了(X)")
@@ -253,9 +266,10 @@ def a_dropped_file_opens_as_open_would():
 
 
 if __name__ == "__main__":
-    run(a_file_on_the_command_line_opens_after_start_up,
-        a_second_start_hands_its_file_over,
-        the_close_asks_only_while_work_is_unsaved,
-        a_killed_programs_work_comes_back,
-        the_recent_files_reopen_a_file,
-        a_dropped_file_opens_as_open_would)
+    run(*map(leaving_no_recovery_file,
+             (a_file_on_the_command_line_opens_after_start_up,
+              a_second_start_hands_its_file_over,
+              the_close_asks_only_while_work_is_unsaved,
+              a_killed_programs_work_comes_back,
+              the_recent_files_reopen_a_file,
+              a_dropped_file_opens_as_open_would)))

@@ -99,7 +99,7 @@ def a_chase_made_undone_and_made_again_with_another_time():
         # Undone with a real Ctrl+Z. Without a window manager nothing gives the main window
         # the keyboard back when the dialog closes: a click on its status bar does, and leaves
         # the grid's selection as it is.
-        program.click(program.find(main, "status bar"))
+        program.click_into(main, program.find(main, "status bar"))
         program.chord(["Control_L"], "z")
         wait_for("the chase undone", lambda: text_of(cell(1, 2)) == "0")
 
