@@ -3,6 +3,7 @@
 #include "editor/gridmodel.h"
 #include "editor/patterntable.h"
 #include "editor/savedpattern.h"
+#include "startedgrid.h"
 #include "testmain.h"
 
 #include <QSignalSpy>
@@ -17,31 +18,7 @@ using mirelo::SavedPattern;
 
 namespace {
 
-// The grid as start-up leaves it: the cleared pattern, saved, and the history recording.
-struct Editor
-{
-    GridModel grid;
-    PatternBytes table = mirelo::filledPattern(mirelo::clearedPatternByte);
-    std::unique_ptr<SavedPattern> saved;
-    std::unique_ptr<GridHistory> history;
-
-    Editor()
-    {
-        mirelo::layOutGrid(grid);
-        mirelo::tableToGrid(table, grid);
-        saved = std::make_unique<SavedPattern>(grid);
-        history = std::make_unique<GridHistory>(grid);
-    }
-
-    void type(int row, int col, const QString& keys)
-    {
-        grid.setCurrentCell(row, col);
-        grid.click();
-        for (const QChar key : keys) {
-            grid.keyPress(key.unicode());
-        }
-    }
-};
+using Editor = mirelo::test::StartedGrid;
 
 using Action = std::function<void(Editor&)>;
 

@@ -4,6 +4,7 @@
 #include "editor/savedpattern.h"
 #include "files/recoveryfile.h"
 #include "pipeguard.h"
+#include "startedgrid.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -62,30 +63,7 @@ QStringList setAsideFiles(const QString& folder)
                                   QDir::AllEntries | QDir::System | QDir::Hidden);
 }
 
-// A grid as start-up leaves it, with its saved state and history.
-struct Editor
-{
-    GridModel grid;
-    std::unique_ptr<SavedPattern> saved;
-    std::unique_ptr<GridHistory> history;
-
-    Editor()
-    {
-        layOutGrid(grid);
-        tableToGrid(filledPattern(clearedPatternByte), grid);
-        saved = std::make_unique<SavedPattern>(grid);
-        history = std::make_unique<GridHistory>(grid);
-    }
-
-    void type(int row, int col, const QString& keys)
-    {
-        grid.setCurrentCell(row, col);
-        grid.click();
-        for (const QChar key : keys) {
-            grid.keyPress(key.unicode());
-        }
-    }
-};
+using Editor = mirelo::test::StartedGrid;
 
 } // namespace
 
