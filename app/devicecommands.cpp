@@ -1,12 +1,12 @@
-#include "app/devicecommands.h"
+#include "devicecommands.h"
 
-#include "app/mainwindow.h"
-#include "common/messages.h"
-#include "device/exchangetexts.h"
-#include "device/serialline.h"
-#include "editor/gridmodel.h"
-#include "editor/patterntable.h"
-#include "files/patterncompare.h"
+#include "mainwindow.h"
+#include "messages.h"
+#include "exchangetexts.h"
+#include "serialline.h"
+#include "gridmodel.h"
+#include "patterntable.h"
+#include "patterncompare.h"
 
 #include <QApplication>
 #include <QSettings>

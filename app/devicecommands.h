@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/busygate.h"
-#include "common/pattern.h"
-#include "device/kitprotocol.h"
-#include "device/portdialog.h"
+#include "busygate.h"
+#include "pattern.h"
+#include "kitprotocol.h"
+#include "portdialog.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,16 +1,16 @@
-#include "app/editorcommands.h"
+#include "editorcommands.h"
 
-#include "app/commandtexts.h"
-#include "app/mainwindow.h"
-#include "common/busygate.h"
-#include "editor/columnfill.h"
-#include "editor/gridclipboard.h"
-#include "editor/gridmodel.h"
-#include "editor/gridpattern.h"
-#include "editor/ledmode.h"
-#include "editor/patterngridview.h"
-#include "editor/patterntable.h"
-#include "editor/rangeedits.h"
+#include "commandtexts.h"
+#include "mainwindow.h"
+#include "busygate.h"
+#include "columnfill.h"
+#include "gridclipboard.h"
+#include "gridmodel.h"
+#include "gridpattern.h"
+#include "ledmode.h"
+#include "patterngridview.h"
+#include "patterntable.h"
+#include "rangeedits.h"
 
 #include <QApplication>
 #include <QClipboard>

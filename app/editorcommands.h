@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/pattern.h"
-#include "editor/generatordialog.h"
-#include "editor/gridhistory.h"
+#include "pattern.h"
+#include "generatordialog.h"
+#include "gridhistory.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/pattern.h"
-#include "files/patternformats.h"
+#include "pattern.h"
+#include "patternformats.h"
 
 #include <QObject>
 #include <QString>

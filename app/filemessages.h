@@ -1,8 +1,8 @@
 #pragma once
 
-#include "files/eepcodec.h"
-#include "files/fileaccess.h"
-#include "files/patternformats.h"
+#include "eepcodec.h"
+#include "fileaccess.h"
+#include "patternformats.h"
 
 #include <QString>
 

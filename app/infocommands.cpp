@@ -1,10 +1,10 @@
-#include "app/infocommands.h"
+#include "infocommands.h"
 
-#include "app/mainwindow.h"
-#include "common/versioninfo.h"
-#include "info/aboutbox.h"
-#include "info/helpviewer.h"
-#include "info/modewindow.h"
+#include "mainwindow.h"
+#include "versioninfo.h"
+#include "aboutbox.h"
+#include "helpviewer.h"
+#include "modewindow.h"
 
 #include <QFileInfo>
 

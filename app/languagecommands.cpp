@@ -1,7 +1,7 @@
-#include "app/languagecommands.h"
+#include "languagecommands.h"
 
-#include "app/mainwindow.h"
-#include "common/messages.h"
+#include "mainwindow.h"
+#include "messages.h"
 
 namespace mirelo {
 

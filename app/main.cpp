@@ -1,6 +1,6 @@
-#include "app/program.h"
-#include "common/platform.h"
-#include "common/programnames.h"
+#include "program.h"
+#include "platform.h"
+#include "programnames.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,16 +1,16 @@
-#include "app/mainwindow.h"
+#include "mainwindow.h"
 
-#include "app/statusbar.h"
-#include "common/borderlabel.h"
-#include "common/busygate.h"
-#include "common/controlsize.h"
-#include "common/fixedsizelabel.h"
-#include "common/fonts.h"
-#include "common/icons.h"
-#include "common/twips.h"
-#include "editor/patterngridview.h"
-#include "editor/timelegend.h"
-#include "files/examplepatterns.h"
+#include "statusbar.h"
+#include "borderlabel.h"
+#include "busygate.h"
+#include "controlsize.h"
+#include "fixedsizelabel.h"
+#include "fonts.h"
+#include "icons.h"
+#include "twips.h"
+#include "patterngridview.h"
+#include "timelegend.h"
+#include "examplepatterns.h"
 
 #include <QActionGroup>
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/statusbar.h"
-#include "common/language.h"
+#include "statusbar.h"
+#include "language.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "app/outsiderequests.h"
+#include "outsiderequests.h"
 
-#include "app/filecommands.h"
-#include "app/mainwindow.h"
-#include "common/busygate.h"
+#include "filecommands.h"
+#include "mainwindow.h"
+#include "busygate.h"
 
 #include <QApplication>
 #include <QEvent>

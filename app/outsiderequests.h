@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/handover.h"
+#include "handover.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/busygate.h"
-#include "common/language.h"
-#include "common/pattern.h"
-#include "editor/gridmodel.h"
+#include "busygate.h"
+#include "language.h"
+#include "pattern.h"
+#include "gridmodel.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "app/statusbar.h"
+#include "statusbar.h"
 
-#include "common/controlsize.h"
-#include "common/twips.h"
+#include "controlsize.h"
+#include "twips.h"
 
 #include <QDateTime>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/statusprogressbar.h"
+#include "statusprogressbar.h"
 
 #include <QElapsedTimer>
 #include <QStatusBar>

@@ -1,4 +1,4 @@
-#include "app/statusprogressbar.h"
+#include "statusprogressbar.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

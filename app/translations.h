@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/language.h"
+#include "language.h"
 
 #include <memory>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "app/unsavedwork.h"
+#include "unsavedwork.h"
 
-#include "app/devicecommands.h"
-#include "app/filecommands.h"
-#include "app/mainwindow.h"
-#include "common/messages.h"
-#include "editor/gridmodel.h"
+#include "devicecommands.h"
+#include "filecommands.h"
+#include "mainwindow.h"
+#include "messages.h"
+#include "gridmodel.h"
 
 #include <QDir>
 #include <QFile>

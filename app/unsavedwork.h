@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/pattern.h"
-#include "editor/savedpattern.h"
-#include "files/recoveryfile.h"
+#include "pattern.h"
+#include "savedpattern.h"
+#include "recoveryfile.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "app/windowplace.h"
+#include "windowplace.h"
 
-#include "app/mainwindow.h"
+#include "mainwindow.h"
 
 #include <QEvent>
 #include <QGuiApplication>

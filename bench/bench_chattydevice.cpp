@@ -3,13 +3,13 @@
 // whose device streams as fast as the system lets it. Figures: resident memory and CPU of the
 // program while it sits idle for SECONDS (default 60) next to that device, and whether a read
 // from a virtual kit on the same line works afterwards.
-#include "app/devicecommands.h"
-#include "app/mainwindow.h"
-#include "app/program.h"
+#include "devicecommands.h"
+#include "mainwindow.h"
+#include "program.h"
 #include "benchsupport.h"
-#include "common/programnames.h"
+#include "programnames.h"
 #include "chattyline.h"
-#include "device/serialline.h"
+#include "serialline.h"
 #include "kitsimprocess.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 //  2. eight kits written and verified at once, against one kit alone: the whole runs.
 
 #include "benchsupport.h"
-#include "common/pattern.h"
-#include "files/eepcodec.h"
+#include "pattern.h"
+#include "eepcodec.h"
 #include "kitsimprocess.h"
 
 #include <QCoreApplication>

@@ -6,9 +6,9 @@
 //  3. a write to a kit paced like the real line against the line's own floor.
 
 #include "benchsupport.h"
-#include "common/pattern.h"
-#include "device/kitprotocol.h"
-#include "device/serialline.h"
+#include "pattern.h"
+#include "kitprotocol.h"
+#include "serialline.h"
 #include "exchangewait.h"
 #include "kitsimprocess.h"
 

@@ -1,11 +1,11 @@
 // Time of tableToGrid and gridToTable, alone and with the main window's grid view attached,
 // and the repaints each one causes in the view; the cost of the undo history on a conversion,
 // of a step back, and the memory a full history holds.
-#include "common/twips.h"
-#include "editor/gridhistory.h"
-#include "editor/gridmodel.h"
-#include "editor/patterngridview.h"
-#include "editor/patterntable.h"
+#include "twips.h"
+#include "gridhistory.h"
+#include "gridmodel.h"
+#include "patterngridview.h"
+#include "patterntable.h"
 #include "benchsupport.h"
 #include "paintcounter.h"
 

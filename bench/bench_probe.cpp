@@ -4,8 +4,8 @@
 
 #include "benchsupport.h"
 #include "chattyline.h"
-#include "device/kitprobe.h"
-#include "device/serialline.h"
+#include "kitprobe.h"
+#include "serialline.h"
 #include "kitsimprocess.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Start-up: how long startUp takes to bring the window up to the port dialog, in this process,
 // and what the real executable costs in CPU and memory until it waits at that dialog.
-#include "app/program.h"
+#include "program.h"
 #include "benchsupport.h"
-#include "common/programnames.h"
+#include "programnames.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,11 +3,11 @@
 // a playhead's move; the saved pictures. The real widget in the real preview window, painted
 // synchronously with repaint(), so that each figure is the paint and nothing else.
 #include "benchsupport.h"
-#include "common/pattern.h"
-#include "editor/gridmodel.h"
-#include "editor/gridtablemodel.h"
-#include "editor/previewwindow.h"
-#include "editor/timelineview.h"
+#include "pattern.h"
+#include "gridmodel.h"
+#include "gridtablemodel.h"
+#include "previewwindow.h"
+#include "timelineview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "cli/commandline.h"
+#include "commandline.h"
 
-#include "common/versioninfo.h"
-#include "device/serialline.h"
+#include "versioninfo.h"
+#include "serialline.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

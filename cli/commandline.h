@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/kitport.h"
-#include "files/patternformats.h"
+#include "kitport.h"
+#include "patternformats.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "cli/filetexts.h"
+#include "filetexts.h"
 
 namespace mirelo::cli {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/patternformats.h"
+#include "patternformats.h"
 
 #include <QString>
 

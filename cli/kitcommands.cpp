@@ -1,13 +1,13 @@
-#include "cli/kitcommands.h"
+#include "kitcommands.h"
 
-#include "cli/exitstatus.h"
-#include "cli/filetexts.h"
-#include "cli/kitfinder.h"
-#include "cli/output.h"
-#include "cli/patterncommands.h"
-#include "common/pattern.h"
-#include "device/kitprotocol.h"
-#include "files/patterncompare.h"
+#include "exitstatus.h"
+#include "filetexts.h"
+#include "kitfinder.h"
+#include "output.h"
+#include "patterncommands.h"
+#include "pattern.h"
+#include "kitprotocol.h"
+#include "patterncompare.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cli/commandline.h"
-#include "cli/kitfinder.h"
-#include "cli/kitsession.h"
+#include "commandline.h"
+#include "kitfinder.h"
+#include "kitsession.h"
 
 #include <QObject>
 

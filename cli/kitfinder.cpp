@@ -1,9 +1,9 @@
-#include "cli/kitfinder.h"
+#include "kitfinder.h"
 
-#include "cli/exitstatus.h"
-#include "cli/kitsession.h"
-#include "cli/output.h"
-#include "device/kitprotocol.h"
+#include "exitstatus.h"
+#include "kitsession.h"
+#include "output.h"
+#include "kitprotocol.h"
 
 #include <QJsonValue>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/kitprobe.h"
+#include "kitprobe.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "cli/kitsession.h"
+#include "kitsession.h"
 
-#include "device/exchangetexts.h"
-#include "device/kitprotocol.h"
-#include "device/portaccess.h"
-#include "device/serialline.h"
+#include "exchangetexts.h"
+#include "kitprotocol.h"
+#include "portaccess.h"
+#include "serialline.h"
 
 #include <QTimer>
 

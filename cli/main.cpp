@@ -1,11 +1,11 @@
-#include "cli/commandline.h"
-#include "cli/exitstatus.h"
-#include "cli/kitcommands.h"
-#include "cli/kitfinder.h"
-#include "cli/output.h"
-#include "cli/patterncommands.h"
-#include "cli/portlisting.h"
-#include "common/programnames.h"
+#include "commandline.h"
+#include "exitstatus.h"
+#include "kitcommands.h"
+#include "kitfinder.h"
+#include "output.h"
+#include "patterncommands.h"
+#include "portlisting.h"
+#include "programnames.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "cli/patterncommands.h"
+#include "patterncommands.h"
 
-#include "cli/exitstatus.h"
-#include "cli/filetexts.h"
-#include "cli/output.h"
-#include "common/pattern.h"
+#include "exitstatus.h"
+#include "filetexts.h"
+#include "output.h"
+#include "pattern.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

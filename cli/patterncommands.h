@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/commandline.h"
+#include "commandline.h"
 
 #include <QByteArray>
 

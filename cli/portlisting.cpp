@@ -1,9 +1,9 @@
-#include "cli/portlisting.h"
+#include "portlisting.h"
 
-#include "cli/exitstatus.h"
-#include "cli/output.h"
-#include "device/serialadapters.h"
-#include "device/serialline.h"
+#include "exitstatus.h"
+#include "output.h"
+#include "serialadapters.h"
+#include "serialline.h"
 
 #include <QJsonObject>
 #include <QSerialPortInfo>

@@ -1,4 +1,4 @@
-#include "common/borderlabel.h"
+#include "borderlabel.h"
 
 #include <QLayout>
 

@@ -1,4 +1,4 @@
-#include "common/busygate.h"
+#include "busygate.h"
 
 namespace mirelo {
 

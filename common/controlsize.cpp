@@ -1,6 +1,6 @@
-#include "common/controlsize.h"
+#include "controlsize.h"
 
-#include "common/twips.h"
+#include "twips.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

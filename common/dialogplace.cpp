@@ -1,4 +1,4 @@
-#include "common/dialogplace.h"
+#include "dialogplace.h"
 
 #include <QGuiApplication>
 #include <QScreen>

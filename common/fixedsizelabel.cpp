@@ -1,4 +1,4 @@
-#include "common/fixedsizelabel.h"
+#include "fixedsizelabel.h"
 
 namespace mirelo {
 

@@ -1,4 +1,4 @@
-#include "common/fonts.h"
+#include "fonts.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "common/handover.h"
+#include "handover.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "common/icons.h"
+#include "icons.h"
 
 #include <QIcon>
 #include <QImage>

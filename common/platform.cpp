@@ -1,4 +1,4 @@
-#include "common/platform.h"
+#include "platform.h"
 
 #include <QCoreApplication>
 #include <QDir>

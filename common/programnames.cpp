@@ -1,4 +1,4 @@
-#include "common/programnames.h"
+#include "programnames.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "common/singleinstance.h"
+#include "singleinstance.h"
 
-#include "common/platform.h"
+#include "platform.h"
 
 namespace mirelo {
 

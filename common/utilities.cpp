@@ -1,6 +1,6 @@
-#include "common/utilities.h"
+#include "utilities.h"
 
-#include "common/platform.h"
+#include "platform.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "common/versioninfo.h"
+#include "versioninfo.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/pattern.h"
+#include "pattern.h"
 
 #include <QByteArray>
 #include <QMetaType>

@@ -1,6 +1,6 @@
-#include "device/exchangetexts.h"
+#include "exchangetexts.h"
 
-#include "device/kitprotocol.h"
+#include "kitprotocol.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/exchangeoutcome.h"
+#include "exchangeoutcome.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "device/kitdetectionpanel.h"
+#include "kitdetectionpanel.h"
 
-#include "common/controlsize.h"
-#include "common/twips.h"
-#include "device/kitprotocol.h"
-#include "device/portaccess.h"
-#include "device/portmapping.h"
+#include "controlsize.h"
+#include "twips.h"
+#include "kitprotocol.h"
+#include "portaccess.h"
+#include "portmapping.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/kitprobe.h"
-#include "device/serialadapters.h"
+#include "kitprobe.h"
+#include "serialadapters.h"
 
 #include <QWidget>
 

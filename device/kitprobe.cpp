@@ -1,8 +1,8 @@
-#include "device/kitprobe.h"
+#include "kitprobe.h"
 
-#include "device/kitprotocol.h"
-#include "device/portaccess.h"
-#include "device/serialline.h"
+#include "kitprotocol.h"
+#include "portaccess.h"
+#include "serialline.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/exchangeoutcome.h"
-#include "device/serialadapters.h"
+#include "exchangeoutcome.h"
+#include "serialadapters.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "device/kitprotocol.h"
+#include "kitprotocol.h"
 
-#include "device/replyclock.h"
-#include "device/serialline.h"
+#include "replyclock.h"
+#include "serialline.h"
 
 #include <QCoreApplication>
 #include <QEvent>

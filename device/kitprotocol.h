@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/pattern.h"
-#include "device/exchangeoutcome.h"
+#include "pattern.h"
+#include "exchangeoutcome.h"
 
 #include <QByteArray>
 #include <QObject>

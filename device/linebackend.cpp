@@ -1,4 +1,4 @@
-#include "device/linebackend.h"
+#include "linebackend.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "device/portaccess.h"
+#include "portaccess.h"
 
 #include <QFileInfo>
 

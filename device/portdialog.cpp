@@ -1,16 +1,16 @@
-#include "device/portdialog.h"
+#include "portdialog.h"
 
-#include "common/borderlabel.h"
-#include "common/busygate.h"
-#include "common/controlsize.h"
-#include "common/dialogplace.h"
-#include "common/fonts.h"
-#include "common/messages.h"
-#include "common/twips.h"
-#include "device/kitdetectionpanel.h"
-#include "device/kitprotocol.h"
-#include "device/portaccess.h"
-#include "device/serialline.h"
+#include "borderlabel.h"
+#include "busygate.h"
+#include "controlsize.h"
+#include "dialogplace.h"
+#include "fonts.h"
+#include "messages.h"
+#include "twips.h"
+#include "kitdetectionpanel.h"
+#include "kitprotocol.h"
+#include "portaccess.h"
+#include "serialline.h"
 
 #include <QFileInfo>
 #include <QGroupBox>

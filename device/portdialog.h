@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/busygate.h"
-#include "device/serialadapters.h"
+#include "busygate.h"
+#include "serialadapters.h"
 
 #include <QDialog>
 #include <QStringList>

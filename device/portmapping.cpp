@@ -1,4 +1,4 @@
-#include "device/portmapping.h"
+#include "portmapping.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "device/replyclock.h"
+#include "replyclock.h"
 
 namespace mirelo {
 

@@ -1,6 +1,6 @@
-#include "device/serialadapters.h"
+#include "serialadapters.h"
 
-#include "device/serialline.h"
+#include "serialline.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>

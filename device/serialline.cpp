@@ -1,6 +1,6 @@
-#include "device/serialline.h"
+#include "serialline.h"
 
-#include "device/portaccess.h"
+#include "portaccess.h"
 
 #include <QMetaEnum>
 #include <QSettings>

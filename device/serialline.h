@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/linebackend.h"
+#include "linebackend.h"
 
 #include <QByteArray>
 #include <QObject>

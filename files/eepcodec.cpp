@@ -1,6 +1,6 @@
-#include "files/eepcodec.h"
+#include "eepcodec.h"
 
-#include "files/fileaccess.h"
+#include "fileaccess.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "files/fileaccess.h"
+#include "fileaccess.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "files/patterncompare.h"
+#include "patterncompare.h"
 
-#include "common/pattern.h"
+#include "pattern.h"
 
 namespace mirelo {
 

@@ -1,6 +1,6 @@
-#include "files/patternformats.h"
+#include "patternformats.h"
 
-#include "files/eepcodec.h"
+#include "eepcodec.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/pattern.h"
-#include "files/fileaccess.h"
+#include "pattern.h"
+#include "fileaccess.h"
 
 #include <QByteArray>
 #include <QString>

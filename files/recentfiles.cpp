@@ -1,4 +1,4 @@
-#include "files/recentfiles.h"
+#include "recentfiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "files/recoveryfile.h"
+#include "recoveryfile.h"
 
-#include "editor/gridmodel.h"
-#include "editor/gridpattern.h"
-#include "editor/savedpattern.h"
+#include "gridmodel.h"
+#include "gridpattern.h"
+#include "savedpattern.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/fileaccess.h"
+#include "fileaccess.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

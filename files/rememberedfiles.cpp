@@ -1,4 +1,4 @@
-#include "files/rememberedfiles.h"
+#include "rememberedfiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "info/aboutbox.h"
+#include "aboutbox.h"
 
-#include "common/controlsize.h"
-#include "common/fixedsizelabel.h"
-#include "common/fonts.h"
-#include "common/icons.h"
-#include "common/twips.h"
-#include "common/versioninfo.h"
+#include "controlsize.h"
+#include "fixedsizelabel.h"
+#include "fonts.h"
+#include "icons.h"
+#include "twips.h"
+#include "versioninfo.h"
 
 #include <QBoxLayout>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "info/weblink.h"
+#include "weblink.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "info/aboutlabels.h"
+#include "aboutlabels.h"
 
-#include "common/versioninfo.h"
-#include "info/aboutbox.h"
+#include "versioninfo.h"
+#include "aboutbox.h"
 
 namespace mirelo {
 

@@ -1,6 +1,6 @@
-#include "info/helpviewer.h"
+#include "helpviewer.h"
 
-#include "common/fonts.h"
+#include "fonts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "info/ledsample.h"
+#include "ledsample.h"
 
 #include <QHash>
 #include <QPainter>

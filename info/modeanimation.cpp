@@ -1,4 +1,4 @@
-#include "info/modeanimation.h"
+#include "modeanimation.h"
 
 namespace mirelo {
 

@@ -1,9 +1,9 @@
-#include "info/modewindow.h"
+#include "modewindow.h"
 
-#include "common/controlsize.h"
-#include "common/fonts.h"
-#include "common/twips.h"
-#include "info/ledsample.h"
+#include "controlsize.h"
+#include "fonts.h"
+#include "twips.h"
+#include "ledsample.h"
 
 #include <QGridLayout>
 #include <QLabel>

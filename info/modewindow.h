@@ -1,6 +1,6 @@
 #pragma once
 
-#include "info/modeanimation.h"
+#include "modeanimation.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "info/weblink.h"
+#include "weblink.h"
 
-#include "info/webaddress.h"
+#include "webaddress.h"
 
 #include <QDesktopServices>
 

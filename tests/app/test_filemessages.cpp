@@ -1,4 +1,4 @@
-#include "app/filemessages.h"
+#include "filemessages.h"
 #include "testmain.h"
 
 using namespace mirelo;

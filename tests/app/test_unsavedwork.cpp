@@ -1,9 +1,9 @@
-#include "app/filecommands.h"
-#include "app/unsavedwork.h"
+#include "filecommands.h"
+#include "unsavedwork.h"
 #include "devicefixture.h"
-#include "editor/gridhistory.h"
-#include "files/eepcodec.h"
-#include "files/recoveryfile.h"
+#include "gridhistory.h"
+#include "eepcodec.h"
+#include "recoveryfile.h"
 #include "testmain.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // mirelo-cli as a script runs it: the real executable, its exit status and its two streams,
 // against virtual kits on pseudo-terminals.
 
-#include "common/pattern.h"
-#include "common/pattern.h"
-#include "files/eepcodec.h"
+#include "pattern.h"
+#include "pattern.h"
+#include "eepcodec.h"
 #include "kitsimprocess.h"
 #include "testmain.h"
 

@@ -1,5 +1,5 @@
-#include "common/handover.h"
-#include "common/platform.h"
+#include "handover.h"
+#include "platform.h"
 #include "testmain.h"
 #include "unprivileged.h"
 

@@ -1,4 +1,4 @@
-#include "common/utilities.h"
+#include "utilities.h"
 #include "testmain.h"
 
 #include <QLocale>

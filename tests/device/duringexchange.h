@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/kitprotocol.h"
-#include "device/serialline.h"
+#include "kitprotocol.h"
+#include "serialline.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/pattern.h"
-#include "device/kitprotocol.h"
-#include "device/serialline.h"
+#include "pattern.h"
+#include "kitprotocol.h"
+#include "serialline.h"
 #include "exchangewait.h"
 #include "kitsimprocess.h"
 

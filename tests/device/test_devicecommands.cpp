@@ -1,7 +1,7 @@
-#include "app/statusbar.h"
+#include "statusbar.h"
 #include "devicefixture.h"
 #include "duringexchange.h"
-#include "editor/patterngridview.h"
+#include "patterngridview.h"
 #include "testmain.h"
 #include "windowparts.h"
 

@@ -3,8 +3,8 @@
 // list, never the machine's devices.
 
 #include "chattyline.h"
-#include "device/kitprobe.h"
-#include "device/serialline.h"
+#include "kitprobe.h"
+#include "serialline.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
 #include "testmain.h"

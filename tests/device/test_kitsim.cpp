@@ -1,4 +1,4 @@
-#include "device/serialline.h"
+#include "serialline.h"
 #include "handreplyclock.h"
 #include "kitengine.h"
 #include "kitfixture.h"

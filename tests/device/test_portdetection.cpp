@@ -1,8 +1,8 @@
 // The port dialog's 検出: virtual kits behind COM numbers (through MIRELO_COMn) and on devices
 // of the dialog's adapter list, which the test gives; never the machine's own devices.
 
-#include "device/kitprobe.h"
-#include "device/serialadapters.h"
+#include "kitprobe.h"
+#include "serialadapters.h"
 #include "devicefixture.h"
 #include "testmain.h"
 #include "windowparts.h"

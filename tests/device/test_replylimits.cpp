@@ -1,5 +1,5 @@
-#include "device/exchangetexts.h"
-#include "device/kitprotocol.h"
+#include "exchangetexts.h"
+#include "kitprotocol.h"
 #include "handreplyclock.h"
 #include "kitfixture.h"
 #include "testmain.h"

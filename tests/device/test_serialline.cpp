@@ -1,4 +1,4 @@
-#include "device/serialline.h"
+#include "serialline.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
 #include "testmain.h"

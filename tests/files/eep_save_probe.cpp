@@ -1,7 +1,7 @@
 // Saves a counting pattern to the file named on the command line and prints the result, one
 // "key<TAB>value" line each. The codec test runs it as an unprivileged user to see a refusal
 // that root would never meet.
-#include "files/eepcodec.h"
+#include "eepcodec.h"
 
 #include <cstdio>
 

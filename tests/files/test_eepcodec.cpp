@@ -1,4 +1,4 @@
-#include "files/eepcodec.h"
+#include "eepcodec.h"
 #include "testmain.h"
 
 #include <QBuffer>

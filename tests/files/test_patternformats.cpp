@@ -1,7 +1,7 @@
-#include "common/pattern.h"
-#include "files/eepcodec.h"
-#include "files/patterncompare.h"
-#include "files/patternformats.h"
+#include "pattern.h"
+#include "eepcodec.h"
+#include "patterncompare.h"
+#include "patternformats.h"
 #include "testmain.h"
 
 #include <QCoreApplication>

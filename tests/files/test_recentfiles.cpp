@@ -1,5 +1,5 @@
-#include "files/recentfiles.h"
-#include "files/rememberedfiles.h"
+#include "recentfiles.h"
+#include "rememberedfiles.h"
 #include "testmain.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // checks it asserts what the user relies on: a refused paste changes no cell, an accepted one
 // leaves only values the cells can hold, nothing lands outside the selection's reach, and the
 // selection copied back gives the texts the grid shows.
-#include "editor/gridclipboard.h"
-#include "editor/gridmodel.h"
-#include "editor/rangeedits.h"
+#include "gridclipboard.h"
+#include "gridmodel.h"
+#include "rangeedits.h"
 
 #include <array>
 #include <bitset>

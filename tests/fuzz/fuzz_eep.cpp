@@ -4,7 +4,7 @@
 //
 // That round trip used to reread all 256 bytes on every run, three quarters of the run's time;
 // it now covers the records up to the last changed slot, once per distinct table.
-#include "files/eepcodec.h"
+#include "eepcodec.h"
 
 #include <QBuffer>
 

@@ -3,7 +3,7 @@
 // the editor's messages rely on: a refusal always names its kind and (for ".csv") a line and a
 // column, and a pattern that was read is read the same again from what the writer makes of it
 // (for ".bin", byte for byte the input).
-#include "files/patternformats.h"
+#include "patternformats.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // program of the same user may write into the hand-over socket. Besides the sanitizers' checks
 // it asserts what Open relies on: an accepted request names an absolute file (or none), holds
 // no zero character, and written again it is byte for byte the message that was read.
-#include "common/handover.h"
+#include "handover.h"
 
 #include <QDir>
 

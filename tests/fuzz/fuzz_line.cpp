@@ -10,12 +10,12 @@
 // sends; the panel text of the outcome holds no control character; and nothing that arrives
 // after the end changes anything. The event loop's turns are the input's too: the opening steps
 // of an exchange wait in it, and bytes, time and failures may come before they run.
-#include "common/pattern.h"
-#include "device/exchangetexts.h"
-#include "device/kitprotocol.h"
-#include "device/linebackend.h"
-#include "device/replyclock.h"
-#include "device/serialline.h"
+#include "pattern.h"
+#include "exchangetexts.h"
+#include "kitprotocol.h"
+#include "linebackend.h"
+#include "replyclock.h"
+#include "serialline.h"
 // Header-only: the hand-driven clock of the tests, with nothing of their support library.
 #include "../support/handreplyclock.h"
 

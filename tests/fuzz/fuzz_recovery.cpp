@@ -2,7 +2,7 @@
 // the user may have left under its name. Besides the sanitizers' checks it asserts what the
 // restore relies on: a text it accepts holds only what the grid's keys make (digits, at most
 // recoveryTextLimit of them), and written again it is byte for byte what was read.
-#include "files/recoveryfile.h"
+#include "recoveryfile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "app/infocommands.h"
-#include "app/mainwindow.h"
-#include "common/busygate.h"
-#include "info/helpviewer.h"
+#include "infocommands.h"
+#include "mainwindow.h"
+#include "busygate.h"
+#include "helpviewer.h"
 #include "testmain.h"
 #include "windowparts.h"
 

@@ -1,4 +1,4 @@
-#include "info/modeanimation.h"
+#include "modeanimation.h"
 #include "testmain.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "info/webaddress.h"
+#include "webaddress.h"
 #include "testmain.h"
 
 class TestWebAddress : public QObject

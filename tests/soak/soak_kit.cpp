@@ -12,10 +12,10 @@
 // a short reply) are drawn rarely and mostly for the firmware query, whose limit is the 1 s
 // one: those waits are the real ones and make up most of the run time.
 
-#include "common/pattern.h"
-#include "device/exchangetexts.h"
-#include "device/kitprotocol.h"
-#include "device/serialline.h"
+#include "pattern.h"
+#include "exchangetexts.h"
+#include "kitprotocol.h"
+#include "serialline.h"
 #include "exchangewait.h"
 #include "kitsimprocess.h"
 #include "testmain.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/kitprotocol.h"
+#include "kitprotocol.h"
 
 #include <QEventLoop>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/playbackclock.h"
+#include "playbackclock.h"
 
 namespace mirelo::test {
 

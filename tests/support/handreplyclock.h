@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/replyclock.h"
+#include "replyclock.h"
 
 namespace mirelo::test {
 

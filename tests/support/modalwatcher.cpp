@@ -1,6 +1,6 @@
 #include "modalwatcher.h"
 
-#include "common/messages.h"
+#include "messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

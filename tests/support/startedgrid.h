@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/pattern.h"
-#include "editor/gridhistory.h"
-#include "editor/gridmodel.h"
-#include "editor/patterntable.h"
-#include "editor/savedpattern.h"
+#include "pattern.h"
+#include "gridhistory.h"
+#include "gridmodel.h"
+#include "patterntable.h"
+#include "savedpattern.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/programnames.h"
+#include "programnames.h"
 
 #include <QTest>
 

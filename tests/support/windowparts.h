@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/mainwindow.h"
-#include "app/statusbar.h"
-#include "editor/patterngridview.h"
-#include "editor/timelegend.h"
-#include "info/ledsample.h"
+#include "mainwindow.h"
+#include "statusbar.h"
+#include "patterngridview.h"
+#include "timelegend.h"
+#include "ledsample.h"
 
 #include <QAction>
 #include <QComboBox>

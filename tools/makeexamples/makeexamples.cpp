@@ -1,9 +1,9 @@
 // mirelo-make-examples FOLDER: writes every example pattern into FOLDER as the editor saves a
-// pattern, from the descriptions in files/examplepatterns.cpp. The repository keeps the files
+// pattern, from the descriptions in generate/examplepatterns.cpp. The repository keeps the files
 // it writes into examples/; `cmake --build build --target update-examples` runs it there after a
 // description has changed, and a test fails while the kept files differ from what it writes.
-#include "files/examplepatterns.h"
-#include "files/fileaccess.h"
+#include "examplepatterns.h"
+#include "fileaccess.h"
 
 #include <QCoreApplication>
 #include <QDir>

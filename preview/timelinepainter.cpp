@@ -1,0 +1,277 @@
+#include "timelinepainter.h"
+
+#include "twips.h"
+#include "gridtablemodel.h"
+#include "patternplayer.h"
+
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mirelo {
+
+namespace {
+
+QColor blend(const QColor& a, const QColor& b, double share)
+{
+    const auto mix = [share](int x, int y) {
+        return static_cast<int>(std::lround(x + (y - x) * share));
+    };
+    return {mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue())};
+}
+
+// The name beside a lane; the gutter is as wide as the last one's.
+QString laneName(int lane)
+{
+    return TimelinePainter::tr("LED%1").arg(lane + 1);
+}
+
+// A lane's colours. The blocks stay light whatever the palette, like the grid's headings, so
+// that the dark numbers on them read on every palette; a repeat is lighter still.
+struct LaneColours
+{
+    QColor off;   // the block where the LED is dark
+    QColor light; // where it is lit
+    QColor line;  // the brightness curve and the block's left edge
+    QColor text;
+    QColor unknown;
+
+    LaneColours(int lane, bool repeat)
+    {
+        const QColor heading = ledHeadingColour(lane);
+        const QColor white(255, 255, 255);
+        off = blend(heading, white, 0.72);
+        light = heading;
+        line = heading.darker(260);
+        text = QColor(0, 0, 0);
+        unknown = QColor(214, 214, 214);
+        if (repeat) {
+            for (QColor* c : {&off, &light, &line, &text, &unknown}) {
+                *c = blend(*c, white, 0.55);
+            }
+        }
+    }
+};
+
+} // namespace
+
+void TimelinePainter::setFont(const QFont& font)
+{
+    m_font = font;
+    const QFontMetrics fm(font);
+    m_metrics.gutter = fm.horizontalAdvance(laneName(TimelineLayout::laneCount - 1)) + twips(240);
+    m_metrics.axis = fm.height() + twips(90);
+    m_metrics.pad = twips(90);
+    m_metrics.laneGap = twips(45);
+    for (int step = 0; step < TimelineLayout::stepCount; ++step) {
+        QStaticText& number = m_numbers[static_cast<std::size_t>(step)];
+        number.setText(QString::number(step + 1));
+        number.setTextFormat(Qt::PlainText);
+        number.prepare(QTransform(), font);
+    }
+    m_unknownMark.setText(QStringLiteral("?"));
+    m_unknownMark.setTextFormat(Qt::PlainText);
+    m_unknownMark.prepare(QTransform(), font);
+}
+
+int TimelinePainter::laneHeightFor(int areaHeight) const
+{
+    const int lanes = areaHeight - m_metrics.axis - m_metrics.pad -
+                      (TimelineLayout::laneCount - 1) * m_metrics.laneGap;
+    return std::max(twips(smallestLaneHeight) / 2, lanes / TimelineLayout::laneCount);
+}
+
+int TimelinePainter::laneTop(int lane, int laneHeight) const
+{
+    return m_metrics.axis + lane * (laneHeight + m_metrics.laneGap);
+}
+
+TimelineScale TimelinePainter::fittedScale(const TimelineLayout& layout, int width) const
+{
+    TimelineScale s;
+    s.left = m_metrics.gutter + m_metrics.pad;
+    s.pixelsPerSecond = (width - s.left - m_metrics.pad) / layout.axisSeconds();
+    return s;
+}
+
+void TimelinePainter::paint(QPainter& painter, const QRect& area, const TimelineScale& scale,
+                             const TimelineLayout& layout, const QPalette& palette) const
+{
+    painter.setFont(m_font);
+    painter.fillRect(area, palette.color(QPalette::Base));
+    const int lanesTop = m_metrics.axis;
+    const int laneHeight = laneHeightFor(area.height());
+    const int laneStride = laneHeight + m_metrics.laneGap;
+    const int axisEnd = scale.x(layout.axisSeconds());
+    for (int lane = 0; lane < TimelineLayout::laneCount; ++lane) {
+        const int top = lanesTop + lane * laneStride;
+        const int right = std::min(area.right(), axisEnd - 1);
+        const QRect laneArea(QPoint(m_metrics.gutter, top), QPoint(right, top + laneHeight - 1));
+        if (laneArea.width() > 0) {
+            paintLane(painter, lane, laneArea, scale, layout);
+        }
+    }
+    // The end of the longest loop, across the lanes.
+    if (axisEnd >= m_metrics.gutter && axisEnd <= area.right()) {
+        painter.fillRect(QRect(axisEnd, lanesTop, 1, area.height() - lanesTop - m_metrics.pad),
+                         palette.color(QPalette::Mid));
+    }
+    paintAxis(painter, area, scale, layout, palette);
+
+    // The lane names, over whatever a scroll left under them.
+    const QRect gutter(area.left(), area.top(), m_metrics.gutter, area.height());
+    painter.fillRect(gutter, palette.color(QPalette::Window));
+    painter.setPen(palette.color(QPalette::WindowText));
+    const int swatch = twips(90);
+    for (int lane = 0; lane < TimelineLayout::laneCount; ++lane) {
+        const QRect row(twips(60), lanesTop + lane * laneStride, m_metrics.gutter - twips(60),
+                        laneHeight);
+        painter.fillRect(QRect(row.left(), row.top(), swatch, row.height()),
+                         ledHeadingColour(lane));
+        painter.drawText(row.adjusted(swatch + twips(45), 0, 0, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter, laneName(lane));
+    }
+    painter.drawText(QRect(0, 0, m_metrics.gutter - twips(45), m_metrics.axis),
+                     Qt::AlignRight | Qt::AlignVCenter, tr("秒"));
+}
+
+void TimelinePainter::paintLane(QPainter& painter, int lane, const QRect& laneArea,
+                                 const TimelineScale& scale, const TimelineLayout& layout) const
+{
+    painter.save();
+    painter.setClipRect(laneArea);
+    const double visibleStart = scale.secondsAt(laneArea.left());
+    const double visibleEnd = scale.secondsAt(laneArea.right() + 1);
+    const double loop = layout.loopSeconds(lane);
+    const int top = laneArea.top();
+    const int bottom = laneArea.bottom();
+    const int curveTop = top + twips(60);
+    for (int round = 0; round < layout.roundCount(lane); ++round) {
+        const double roundStart = round * loop;
+        if (roundStart > visibleEnd) {
+            break;
+        }
+        if (roundStart + loop < visibleStart) {
+            continue;
+        }
+        const LaneColours colours(lane, round > 0);
+        for (int step = 0; step < TimelineLayout::stepCount; ++step) {
+            const TimelineBlock& block = layout.block(lane, step);
+            const double start = roundStart + block.start;
+            if (start > visibleEnd) {
+                break;
+            }
+            if (start + block.seconds < visibleStart) {
+                continue;
+            }
+            const int x0 = scale.x(start);
+            const int x1 = scale.x(start + block.seconds);
+            if (x1 <= x0) {
+                continue; // narrower than a pixel: its neighbours cover the column
+            }
+            const int width = x1 - x0;
+            const QRect rect(x0, top, width, bottom - top + 1);
+            const bool known = PatternPlayer::isKnownMode(block.mode);
+            if (known && width < 3) {
+                // Too narrow for a curve to show: the step's mean light instead, which also
+                // keeps a long lane of short steps cheap to draw.
+                const double mean = block.mode == 0 ? 0 : block.mode == 3 ? 1 : 0.5;
+                painter.fillRect(rect, blend(colours.off, colours.light, mean));
+                continue;
+            }
+            painter.fillRect(rect, known ? colours.off : colours.unknown);
+            if (known) {
+                // The light over the step, as the player computes it.
+                QPolygon lit;
+                switch (block.mode) {
+                case 1:
+                    lit << QPoint(x0, bottom + 1) << QPoint(x1, curveTop) << QPoint(x1, bottom + 1);
+                    break;
+                case 2:
+                    lit << QPoint(x0, curveTop) << QPoint(x1, bottom + 1) << QPoint(x0, bottom + 1);
+                    break;
+                case 3:
+                    lit << QPoint(x0, curveTop) << QPoint(x1, curveTop) << QPoint(x1, bottom + 1)
+                        << QPoint(x0, bottom + 1);
+                    break;
+                case 4:
+                case 5:
+                    lit << QPoint(x0, bottom + 1) << QPoint((x0 + x1) / 2, curveTop)
+                        << QPoint(x1, bottom + 1);
+                    break;
+                default:
+                    break;
+                }
+                if (!lit.isEmpty()) {
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(colours.light);
+                    painter.drawPolygon(lit);
+                }
+                painter.setPen(colours.line);
+                switch (block.mode) {
+                case 0:
+                    painter.drawLine(x0, bottom, x1 - 1, bottom);
+                    break;
+                case 1:
+                    painter.drawLine(x0, bottom, x1 - 1, curveTop);
+                    break;
+                case 2:
+                    painter.drawLine(x0, curveTop, x1 - 1, bottom);
+                    break;
+                case 3:
+                    painter.drawLine(x0, curveTop, x1 - 1, curveTop);
+                    break;
+                default:
+                    painter.drawLine(x0, bottom, (x0 + x1) / 2, curveTop);
+                    painter.drawLine((x0 + x1) / 2, curveTop, x1 - 1, bottom);
+                    break;
+                }
+            }
+            // A block's edge, where blocks are wide enough for edges not to hatch the lane.
+            if (width >= 6) {
+                painter.fillRect(QRect(x0, top, 1, rect.height()), colours.line);
+            }
+            const QStaticText& number = m_numbers[static_cast<std::size_t>(step)];
+            const QSizeF size = number.size();
+            painter.setPen(colours.text);
+            if (width >= size.width() + twips(90)) {
+                painter.drawStaticText(QPointF(x0 + twips(45), top + 1), number);
+            }
+            if (!known && width >= m_unknownMark.size().width() + twips(90) &&
+                rect.height() >= 2 * size.height()) {
+                painter.drawStaticText(QPointF(x0 + twips(45), bottom - size.height()),
+                                       m_unknownMark);
+            }
+        }
+    }
+    painter.restore();
+}
+
+void TimelinePainter::paintAxis(QPainter& painter, const QRect& area, const TimelineScale& scale,
+                                 const TimelineLayout& layout, const QPalette& palette) const
+{
+    const QFontMetrics fm(m_font);
+    const double tick = timelineTickSeconds(
+        scale.pixelsPerSecond, fm.horizontalAdvance(QStringLiteral("0000")) + twips(180));
+    const double first = std::max(0.0, scale.secondsAt(m_metrics.gutter));
+    const double last = std::min(layout.axisSeconds(), scale.secondsAt(area.right() + 1));
+    painter.setPen(palette.color(QPalette::WindowText));
+    const int baseline = m_metrics.axis - 1;
+    for (long k = static_cast<long>(std::ceil(first / tick - 1e-9));; ++k) {
+        const double seconds = k * tick;
+        if (seconds > last + 1e-9) {
+            break;
+        }
+        const int x = scale.x(seconds);
+        painter.drawLine(x, baseline - twips(60), x, baseline);
+        const QString label = timelineSecondsText(seconds);
+        // A mark at the very end keeps its line; its number would be cut off.
+        if (x + twips(30) + fm.horizontalAdvance(label) <= area.right()) {
+            painter.drawText(QPoint(x + twips(30), baseline - twips(45) - fm.descent()), label);
+        }
+    }
+}
+
+} // namespace mirelo

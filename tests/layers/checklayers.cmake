@@ -1,0 +1,25 @@
+# Builds each layer probe and checks that only the allowed one compiles, and that the others
+# fail for the reason the layers give (not for some other fault of the probe).
+function(probe target expect_ok reason)
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${target}
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(expect_ok AND NOT result EQUAL 0)
+        message(FATAL_ERROR "${target} should compile but does not:\n${output}")
+    endif()
+    if(NOT expect_ok)
+        if(result EQUAL 0)
+            message(FATAL_ERROR "${target} compiles, but the layers forbid it (${reason})")
+        endif()
+        string(FIND "${output}" "${reason}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "${target} fails, but not with \"${reason}\":\n${output}")
+        endif()
+    endif()
+    message(STATUS "${target}: as the layers say")
+endfunction()
+
+probe(layerprobe_allowed TRUE "")
+probe(layerprobe_widget_in_core FALSE "This library has no windows")
+probe(layerprobe_widget_in_history FALSE "This library has no windows")
+probe(layerprobe_gui_in_core FALSE "This library links Qt Core alone")
+probe(layerprobe_upward FALSE "mainwindow.h: No such file or directory")
