@@ -135,8 +135,8 @@ MainWindow::MainWindow(BusyGate& gate, QWidget* parent)
     connectRequests();
     applyPalette();
 
-    statusPanels = new StatusBar(this);
-    setStatusBar(statusPanels);
+    m_statusPanels = new StatusBar(this);
+    setStatusBar(m_statusPanels);
 
     applySizes();
     resize(defaultSize());
@@ -182,51 +182,51 @@ QRect MainWindow::defaultOuterPlace()
 void MainWindow::buildControls(QWidget* client)
 {
     // The frame around the client area holds every control.
-    clientFrame = new BorderLabel(client);
-    clientFrame->setObjectName(QStringLiteral("clientFrame"));
+    m_clientFrame = new BorderLabel(client);
+    m_clientFrame->setObjectName(QStringLiteral("clientFrame"));
     auto* clientLayout = new QVBoxLayout(client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
-    clientLayout->addWidget(clientFrame);
+    clientLayout->addWidget(m_clientFrame);
 
-    openButton = pictureButton(clientFrame, "openButton", tr("開く"), tr("開く"),
+    m_openButton = pictureButton(m_clientFrame, "openButton", tr("開く"), tr("開く"),
                                QStringLiteral(":/icons/open.png"));
-    saveButton = pictureButton(clientFrame, "saveButton", tr("保存"), tr("名前を付けて保存"),
+    m_saveButton = pictureButton(m_clientFrame, "saveButton", tr("保存"), tr("名前を付けて保存"),
                                QStringLiteral(":/icons/save.png"));
-    readButton = pictureButton(clientFrame, "readButton", tr("読出し"), tr("データの読出し"),
+    m_readButton = pictureButton(m_clientFrame, "readButton", tr("読出し"), tr("データの読出し"),
                                QStringLiteral(":/icons/read.png"));
-    writeButton = pictureButton(clientFrame, "writeButton", tr("書込み"), tr("データの書込み"),
+    m_writeButton = pictureButton(m_clientFrame, "writeButton", tr("書込み"), tr("データの書込み"),
                                 QStringLiteral(":/icons/write.png"));
     // Keys of their own, clear of every standard one (Ctrl+R is Refresh or Replace on some
     // desktops, Ctrl+W closes).
-    readButton->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    writeButton->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    m_readButton->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    m_writeButton->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
 
-    instructionsLabel = new FixedSizeLabel(clientFrame);
-    instructionsLabel->setObjectName(QStringLiteral("instructionsLabel"));
-    instructionsLabel->setText(
+    m_instructionsLabel = new FixedSizeLabel(m_clientFrame);
+    m_instructionsLabel->setObjectName(QStringLiteral("instructionsLabel"));
+    m_instructionsLabel->setText(
         tr("下表のデータを変更し、マイコンに書きこむと、各LEDの点滅タイミングや点滅方法を変更する"
            "ことができます。変更は、セルを選択して数値を入力してください。"));
-    instructionsLabel->setWordWrap(true);
-    instructionsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_instructionsLabel->setWordWrap(true);
+    m_instructionsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    copyLed1To2Button = new QPushButton(tr("コピー　：　LED1 -≫ LED2"), clientFrame);
-    copyLed1To2Button->setObjectName(QStringLiteral("copyLed1To2Button"));
-    copyLed2To1Button = new QPushButton(tr("コピー　：　LED1 ≪- LED2"), clientFrame);
-    copyLed2To1Button->setObjectName(QStringLiteral("copyLed2To1Button"));
+    m_copyLed1To2Button = new QPushButton(tr("コピー　：　LED1 -≫ LED2"), m_clientFrame);
+    m_copyLed1To2Button->setObjectName(QStringLiteral("copyLed1To2Button"));
+    m_copyLed2To1Button = new QPushButton(tr("コピー　：　LED1 ≪- LED2"), m_clientFrame);
+    m_copyLed2To1Button->setObjectName(QStringLiteral("copyLed2To1Button"));
 
     const QFont bold = proportionalFont(9, true);
-    rowCaptions[0] = new QLabel(tr("Mode"), clientFrame);
-    rowCaptions[1] = new QLabel(tr("Time"), clientFrame);
+    m_rowCaptions[0] = new QLabel(tr("Mode"), m_clientFrame);
+    m_rowCaptions[1] = new QLabel(tr("Time"), m_clientFrame);
     for (int i = 0; i < 2; ++i) {
-        rowCaptions[i]->setObjectName(QStringLiteral("rowCaption%1").arg(i));
-        rowCaptions[i]->setFont(bold);
-        rowCaptions[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_rowCaptions[i]->setObjectName(QStringLiteral("rowCaption%1").arg(i));
+        m_rowCaptions[i]->setFont(bold);
+        m_rowCaptions[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
 
     for (std::size_t i = 0; i < 4; ++i) {
         const int led = static_cast<int>(i) + 1;
 
-        auto* combo = new QComboBox(clientFrame);
+        auto* combo = new QComboBox(m_clientFrame);
         combo->setObjectName(QStringLiteral("modeList%1").arg(led));
         combo->setEditable(false);
         // Wide enough for every entry, whichever is chosen.
@@ -235,45 +235,45 @@ void MainWindow::buildControls(QWidget* client)
         combo->setAccessibleName(tr("LED%1 モード").arg(led));
         // The entries come later, from the editor's commands: the list widens for them then
         // (setModeEntries).
-        modeLists[i] = combo;
+        m_modeLists[i] = combo;
 
-        auto* run = new QPushButton(tr("実行"), clientFrame);
+        auto* run = new QPushButton(tr("実行"), m_clientFrame);
         run->setObjectName(QStringLiteral("timeFillButton%1").arg(led));
         run->setAccessibleName(tr("LED%1 時間 実行").arg(led));
-        timeFillButtons[i] = run;
+        m_timeFillButtons[i] = run;
 
-        auto* time = new QLineEdit(clientFrame);
+        auto* time = new QLineEdit(m_clientFrame);
         time->setObjectName(QStringLiteral("timeBox%1").arg(led));
         time->setMaxLength(3);
         time->setAlignment(Qt::AlignCenter);
         time->setToolTip(
             tr("LED%1の時間データを設定値で全て埋めます。+/-記号が使用できます。").arg(led));
         time->setAccessibleName(tr("LED%1 時間").arg(led));
-        timeBoxes[i] = time;
+        m_timeBoxes[i] = time;
     }
 
-    patternGrid = new PatternGridView(clientFrame);
+    m_patternGrid = new PatternGridView(m_clientFrame);
     // The grid takes whatever room the window has beyond what the controls need: more steps in
     // sight in a taller window.
-    patternGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    connect(patternGrid, &PatternGridView::columnsLaidOut, this, &MainWindow::applySizes);
+    m_patternGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(m_patternGrid, &PatternGridView::columnsLaidOut, this, &MainWindow::applySizes);
 
-    timeLegend = new TimeLegend(clientFrame);
+    m_timeLegend = new TimeLegend(m_clientFrame);
 
     // Top: the four picture buttons in two pairs, the note at the right.
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
     top->addSpacing(twips(pictureIndent));
-    top->addWidget(openButton);
+    top->addWidget(m_openButton);
     top->addSpacing(twips(pictureGap));
-    top->addWidget(saveButton);
+    top->addWidget(m_saveButton);
     top->addSpacing(twips(pairGap));
-    top->addWidget(readButton);
+    top->addWidget(m_readButton);
     top->addSpacing(twips(pictureGap));
-    top->addWidget(writeButton);
+    top->addWidget(m_writeButton);
     top->addSpacing(twips(pairGap));
     top->addStretch(1);
-    top->addWidget(instructionsLabel, 0, Qt::AlignTop);
+    top->addWidget(m_instructionsLabel, 0, Qt::AlignTop);
 
     // Left: the column tools above the grid, each LED's above its two columns.
     m_tools = new QGridLayout;
@@ -282,29 +282,29 @@ void MainWindow::buildControls(QWidget* client)
     m_tools->setVerticalSpacing(0);
     auto* copyRow = new QHBoxLayout;
     copyRow->setSpacing(twips(copyGap));
-    copyRow->addWidget(copyLed1To2Button);
-    copyRow->addWidget(copyLed2To1Button);
+    copyRow->addWidget(m_copyLed1To2Button);
+    copyRow->addWidget(m_copyLed2To1Button);
     copyRow->addStretch(1);
     m_tools->addLayout(copyRow, 0, 1, 1, 5);
     m_tools->setRowMinimumHeight(1, twips(modeRowGap));
-    m_tools->addWidget(rowCaptions[0], 2, 0);
+    m_tools->addWidget(m_rowCaptions[0], 2, 0);
     m_tools->setRowMinimumHeight(3, twips(timeRowGap));
-    m_tools->addWidget(rowCaptions[1], 4, 0);
+    m_tools->addWidget(m_rowCaptions[1], 4, 0);
     for (std::size_t i = 0; i < 4; ++i) {
         const int column = static_cast<int>(i) + 1;
-        m_tools->addWidget(modeLists[i], 2, column, Qt::AlignLeft);
+        m_tools->addWidget(m_modeLists[i], 2, column, Qt::AlignLeft);
         auto* time = new QHBoxLayout;
         time->setContentsMargins(0, 0, twips(timeRightInset), 0);
         time->setSpacing(twips(runToBoxGap));
         time->addStretch(1);
-        time->addWidget(timeFillButtons[i]);
-        time->addWidget(timeBoxes[i], 0, Qt::AlignVCenter);
+        time->addWidget(m_timeFillButtons[i]);
+        time->addWidget(m_timeBoxes[i], 0, Qt::AlignVCenter);
         m_tools->addLayout(time, 4, column);
     }
     m_tools->setRowMinimumHeight(5, twips(gridGap));
     auto* grid = new QHBoxLayout;
     grid->setContentsMargins(twips(gridIndent), 0, 0, twips(gridBottomGap));
-    grid->addWidget(patternGrid);
+    grid->addWidget(m_patternGrid);
     m_tools->addLayout(grid, 6, 0, 1, 6);
     m_tools->setRowStretch(6, 1);
     m_tools->setColumnStretch(5, 1);
@@ -319,9 +319,9 @@ void MainWindow::buildControls(QWidget* client)
     legendHolder->setObjectName(QStringLiteral("timeLegendHolder"));
     auto* legend = new QVBoxLayout(legendHolder);
     legend->setContentsMargins(0, twips(legendTopGap), twips(legendRightInset), 0);
-    legend->addWidget(timeLegend);
+    legend->addWidget(m_timeLegend);
     legend->addStretch(1);
-    m_legendArea = new QScrollArea(clientFrame);
+    m_legendArea = new QScrollArea(m_clientFrame);
     m_legendArea->setObjectName(QStringLiteral("timeLegendArea"));
     m_legendArea->setFrameShape(QFrame::NoFrame);
     // Nothing in it takes keys: Tab passes it by.
@@ -334,7 +334,7 @@ void MainWindow::buildControls(QWidget* client)
     m_legendArea->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     body->addWidget(m_legendArea);
 
-    auto* whole = new QVBoxLayout(clientFrame);
+    auto* whole = new QVBoxLayout(m_clientFrame);
     whole->setContentsMargins(twips(marginLeft), twips(marginTop), twips(marginRight),
                               twips(marginBottom));
     whole->setSpacing(0);
@@ -344,19 +344,19 @@ void MainWindow::buildControls(QWidget* client)
 
 void MainWindow::applySizes()
 {
-    for (QToolButton* b : {openButton, saveButton, readButton, writeButton}) {
+    for (QToolButton* b : {m_openButton, m_saveButton, m_readButton, m_writeButton}) {
         fixToDesign(b, pictureSize, pictureNeed(b));
     }
-    fixToDesign(copyLed1To2Button, copySize, textNeed(copyLed1To2Button));
-    fixToDesign(copyLed2To1Button, copyBackSize, textNeed(copyLed2To1Button));
+    fixToDesign(m_copyLed1To2Button, copySize, textNeed(m_copyLed1To2Button));
+    fixToDesign(m_copyLed2To1Button, copyBackSize, textNeed(m_copyLed2To1Button));
 
     // The note as it was drawn, three lines beside the picture buttons: at least its drawn
     // width, wider when its text needs more for three lines. Each width tried lays the whole
     // text out anew, so the size is found once for a font (at its size on the screen) and a
     // text, not at every call.
-    const QFontMetrics noteMetrics = instructionsLabel->fontMetrics();
-    const QFont noteFont = instructionsLabel->font();
-    const QString noteText = instructionsLabel->text();
+    const QFontMetrics noteMetrics = m_instructionsLabel->fontMetrics();
+    const QFont noteFont = m_instructionsLabel->font();
+    const QString noteText = m_instructionsLabel->text();
     if (!m_noteSize.isValid() || noteFont != m_noteFont || noteText != m_noteText ||
         noteMetrics.height() != m_noteFontHeight) {
         const auto noteSizeAt = [&](int width) {
@@ -376,7 +376,7 @@ void MainWindow::applySizes()
         m_noteFontHeight = noteMetrics.height();
         m_noteSize = QSize(noteWidth, std::max(twips(noteSize.height()), atWidth.height()));
     }
-    instructionsLabel->setFixedSize(m_noteSize);
+    m_instructionsLabel->setFixedSize(m_noteSize);
 
     // Each LED's tools stand above its two grid columns, and the captions above the step
     // numbers: one column width for all four LEDs, the widest that any of them needs.
@@ -385,36 +385,36 @@ void MainWindow::applySizes()
     for (std::size_t i = 0; i < 4; ++i) {
         const int led = static_cast<int>(i) + 1;
         const QSize list = atLeast(QSize(twips(modeListSize.width()), twips(modeListSize.height())),
-                                   choiceNeed(modeLists[i]));
+                                   choiceNeed(m_modeLists[i]));
         const QSize run = atLeast(QSize(twips(runSize.width()), twips(runSize.height())),
-                                  textNeed(timeFillButtons[i]));
+                                  textNeed(m_timeFillButtons[i]));
         const QSize box = atLeast(QSize(twips(timeBoxSize.width()), twips(timeBoxSize.height())),
-                                  entryNeed(timeBoxes[i], widestTime));
-        modeLists[i]->setFixedSize(list);
-        timeFillButtons[i]->setFixedSize(run);
-        timeBoxes[i]->setFixedSize(box);
+                                  entryNeed(m_timeBoxes[i], widestTime));
+        m_modeLists[i]->setFixedSize(list);
+        m_timeFillButtons[i]->setFixedSize(run);
+        m_timeBoxes[i]->setFixedSize(box);
         ledWidth = std::max({ledWidth, list.width() + twips(ledColumnGap),
                              run.width() + twips(runToBoxGap) + box.width() + twips(timeRightInset),
-                             patternGrid->naturalLedWidth(led)});
+                             m_patternGrid->naturalLedWidth(led)});
         rowHeights[0] = std::max(rowHeights[0], list.height());
         rowHeights[1] = std::max({rowHeights[1], run.height(), box.height()});
     }
     int captionColumn = twips(captionWidth);
-    for (QLabel* caption : rowCaptions) {
+    for (QLabel* caption : m_rowCaptions) {
         const QSize size = atLeast(QSize(twips(captionSize.width()), twips(captionSize.height())),
                                    labelNeed(caption));
         caption->setFixedSize(size);
         captionColumn = std::max(captionColumn, size.width());
     }
-    captionColumn = std::max(captionColumn, twips(gridIndent) + patternGrid->frameWidth() +
-                                                patternGrid->naturalHeadingWidth());
+    captionColumn = std::max(captionColumn, twips(gridIndent) + m_patternGrid->frameWidth() +
+                                                m_patternGrid->naturalHeadingWidth());
     m_tools->setColumnMinimumWidth(0, captionColumn);
     for (int column = 1; column <= 4; ++column) {
         m_tools->setColumnMinimumWidth(column, ledWidth);
     }
     m_tools->setRowMinimumHeight(2, rowHeights[0]);
     m_tools->setRowMinimumHeight(4, rowHeights[1]);
-    patternGrid->alignColumns(captionColumn - twips(gridIndent) - patternGrid->frameWidth(),
+    m_patternGrid->alignColumns(captionColumn - twips(gridIndent) - m_patternGrid->frameWidth(),
                               ledWidth);
 
     // The legend's room: its whole width, and its whole height unless the window is shorter.
@@ -434,88 +434,88 @@ void MainWindow::buildMenus()
         return m;
     };
 
-    fileMenu = menu("fileMenu", tr("ファイル(&F)"));
-    openAction = action(fileMenu, "openAction", tr("開く(&O)..."));
-    openAction->setShortcuts(standardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
-    examplesMenu = fileMenu->addMenu(tr("サンプルを開く(&E)"));
-    examplesMenu->setObjectName(QStringLiteral("examplesMenu"));
+    m_fileMenu = menu("fileMenu", tr("ファイル(&F)"));
+    m_openAction = action(m_fileMenu, "openAction", tr("開く(&O)..."));
+    m_openAction->setShortcuts(standardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
+    m_examplesMenu = m_fileMenu->addMenu(tr("サンプルを開く(&E)"));
+    m_examplesMenu->setObjectName(QStringLiteral("examplesMenu"));
     for (const ExamplePattern& example : examplePatterns()) {
         QAction* a =
-            examplesMenu->addAction(QCoreApplication::translate(exampleContext, example.name));
+            m_examplesMenu->addAction(QCoreApplication::translate(exampleContext, example.name));
         a->setObjectName(
             QStringLiteral("exampleAction_%1")
                 .arg(QString::fromUtf8(example.fileName).section(QLatin1Char('.'), 0, 0)));
         a->setStatusTip(QCoreApplication::translate(exampleContext, example.description));
-        exampleActions.push_back(a);
+        m_exampleActions.push_back(a);
     }
-    recentMenu = fileMenu->addMenu(tr("最近使ったファイル(&R)"));
-    recentMenu->setObjectName(QStringLiteral("recentMenu"));
-    clearRecentAction = new QAction(tr("一覧を消去(&C)"), this);
-    clearRecentAction->setObjectName(QStringLiteral("clearRecentAction"));
-    recentMenu->menuAction()->setEnabled(false);
-    fileMenu->addSeparator();
-    saveAction = action(fileMenu, "saveAction", tr("上書き保存(&S)"));
-    saveAction->setShortcuts(standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
-    saveAsAction = action(fileMenu, "saveAsAction", tr("名前を付けて保存(&A)..."));
-    saveAsAction->setShortcuts(
+    m_recentMenu = m_fileMenu->addMenu(tr("最近使ったファイル(&R)"));
+    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    m_clearRecentAction = new QAction(tr("一覧を消去(&C)"), this);
+    m_clearRecentAction->setObjectName(QStringLiteral("clearRecentAction"));
+    m_recentMenu->menuAction()->setEnabled(false);
+    m_fileMenu->addSeparator();
+    m_saveAction = action(m_fileMenu, "saveAction", tr("上書き保存(&S)"));
+    m_saveAction->setShortcuts(standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
+    m_saveAsAction = action(m_fileMenu, "saveAsAction", tr("名前を付けて保存(&A)..."));
+    m_saveAsAction->setShortcuts(
         standardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    fileMenu->addSeparator();
-    exitAction = action(fileMenu, "exitAction", tr("終了(&X)"));
+    m_fileMenu->addSeparator();
+    m_exitAction = action(m_fileMenu, "exitAction", tr("終了(&X)"));
 
     // Undo and redo come first, once there is a history (useHistory()).
-    editMenu = menu("editMenu", tr("編集(&E)"));
+    m_editMenu = menu("editMenu", tr("編集(&E)"));
     buildGridCommands();
-    editMenu->addSeparator();
-    generateAction = action(editMenu, "generateAction", tr("パターン生成(&G)..."));
+    m_editMenu->addSeparator();
+    m_generateAction = action(m_editMenu, "generateAction", tr("パターン生成(&G)..."));
 
-    viewMenu = menu("viewMenu", tr("表示(&V)"));
-    statusBarAction = action(viewMenu, "statusBarAction", tr("ｽﾃｰﾀｽ ﾊﾞｰ(&B)"));
-    statusBarAction->setCheckable(true);
-    statusBarAction->setChecked(true);
-    viewMenu->addSeparator();
-    previewAction = action(viewMenu, "previewAction", tr("プレビュー(&P)"));
-    previewAction->setShortcut(QKeySequence(Qt::Key_F5));
-    viewMenu->addSeparator();
-    languageMenu = viewMenu->addMenu(tr("言語(&L)"));
-    languageMenu->setObjectName(QStringLiteral("languageMenu"));
+    m_viewMenu = menu("viewMenu", tr("表示(&V)"));
+    m_statusBarAction = action(m_viewMenu, "statusBarAction", tr("ｽﾃｰﾀｽ ﾊﾞｰ(&B)"));
+    m_statusBarAction->setCheckable(true);
+    m_statusBarAction->setChecked(true);
+    m_viewMenu->addSeparator();
+    m_previewAction = action(m_viewMenu, "previewAction", tr("プレビュー(&P)"));
+    m_previewAction->setShortcut(QKeySequence(Qt::Key_F5));
+    m_viewMenu->addSeparator();
+    m_languageMenu = m_viewMenu->addMenu(tr("言語(&L)"));
+    m_languageMenu->setObjectName(QStringLiteral("languageMenu"));
     // Each language by its own name, untranslated, so that whoever cannot read the window's
     // present language still finds theirs.
-    japaneseAction = action(languageMenu, "japaneseAction", QStringLiteral("日本語"));
-    englishAction = action(languageMenu, "englishAction", QStringLiteral("English"));
-    languageMenu->addSeparator();
-    systemLanguageAction = action(languageMenu, "systemLanguageAction", tr("システムに合わせる"));
+    m_japaneseAction = action(m_languageMenu, "japaneseAction", QStringLiteral("日本語"));
+    m_englishAction = action(m_languageMenu, "englishAction", QStringLiteral("English"));
+    m_languageMenu->addSeparator();
+    m_systemLanguageAction = action(m_languageMenu, "systemLanguageAction", tr("システムに合わせる"));
     auto* languages = new QActionGroup(this);
-    for (QAction* a : {japaneseAction, englishAction, systemLanguageAction}) {
+    for (QAction* a : {m_japaneseAction, m_englishAction, m_systemLanguageAction}) {
         a->setCheckable(true);
         languages->addAction(a);
     }
 
-    toolsMenu = menu("toolsMenu", tr("ツール(&T)"));
-    clearBufferAction = action(toolsMenu, "clearBufferAction", tr("バッファクリア(&C)"));
-    toolsMenu->addSeparator();
-    restoreDefaultAction =
-        action(toolsMenu, "restoreDefaultAction", tr("点滅データをデフォルトに戻す(&D)"));
-    verifyAfterWriteAction = action(toolsMenu, "verifyAfterWriteAction", tr("書込み後に照合(&V)"));
-    verifyAfterWriteAction->setCheckable(true);
-    toolsMenu->addSeparator();
-    portCheckAction = action(toolsMenu, "portCheckAction", tr("通信確認(&O)..."));
+    m_toolsMenu = menu("toolsMenu", tr("ツール(&T)"));
+    m_clearBufferAction = action(m_toolsMenu, "clearBufferAction", tr("バッファクリア(&C)"));
+    m_toolsMenu->addSeparator();
+    m_restoreDefaultAction =
+        action(m_toolsMenu, "restoreDefaultAction", tr("点滅データをデフォルトに戻す(&D)"));
+    m_verifyAfterWriteAction = action(m_toolsMenu, "verifyAfterWriteAction", tr("書込み後に照合(&V)"));
+    m_verifyAfterWriteAction->setCheckable(true);
+    m_toolsMenu->addSeparator();
+    m_portCheckAction = action(m_toolsMenu, "portCheckAction", tr("通信確認(&O)..."));
 
-    helpMenu = menu("helpMenu", tr("ヘルプ(&H)"));
-    modeWindowAction = action(helpMenu, "modeWindowAction", tr("LEDモードについて"));
-    helpMenu->addSeparator();
-    helpAction = action(helpMenu, "helpAction", tr("ヘルプ(&H)"));
-    aboutAction = action(helpMenu, "aboutAction", tr("バージョン情報(&A)"));
+    m_helpMenu = menu("helpMenu", tr("ヘルプ(&H)"));
+    m_modeWindowAction = action(m_helpMenu, "modeWindowAction", tr("LEDモードについて"));
+    m_helpMenu->addSeparator();
+    m_helpAction = action(m_helpMenu, "helpAction", tr("ヘルプ(&H)"));
+    m_aboutAction = action(m_helpMenu, "aboutAction", tr("バージョン情報(&A)"));
 
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    connect(statusBarAction, &QAction::toggled, this,
-            [this](bool checked) { statusPanels->setVisible(checked); });
+    connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
+    connect(m_statusBarAction, &QAction::toggled, this,
+            [this](bool checked) { m_statusPanels->setVisible(checked); });
 }
 
 void MainWindow::buildGridCommands()
 {
     const auto command = [this](const char* name, const QString& text,
                                 const QList<QKeySequence>& keys) {
-        QAction* a = editMenu->addAction(text);
+        QAction* a = m_editMenu->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcuts(keys);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -524,52 +524,52 @@ void MainWindow::buildGridCommands()
     };
     // A separator in the Edit menu, and one for the grid's context menu.
     const auto separator = [this] {
-        editMenu->addSeparator();
+        m_editMenu->addSeparator();
         auto* a = new QAction(this);
         a->setSeparator(true);
         return a;
     };
-    editMenu->addSeparator();
-    cutAction =
+    m_editMenu->addSeparator();
+    m_cutAction =
         command("cutAction", tr("切り取り(&T)"), QKeySequence::keyBindings(QKeySequence::Cut));
-    copyAction =
+    m_copyAction =
         command("copyAction", tr("コピー(&C)"), QKeySequence::keyBindings(QKeySequence::Copy));
-    pasteAction =
+    m_pasteAction =
         command("pasteAction", tr("貼り付け(&P)"), QKeySequence::keyBindings(QKeySequence::Paste));
-    deleteAction =
+    m_deleteAction =
         command("deleteAction", tr("削除(&D)"), QKeySequence::keyBindings(QKeySequence::Delete));
     QAction* selectGap = separator();
-    selectAllAction = command("selectAllAction", tr("すべて選択(&A)"),
+    m_selectAllAction = command("selectAllAction", tr("すべて選択(&A)"),
                               QKeySequence::keyBindings(QKeySequence::SelectAll));
     QAction* stepsGap = separator();
     // Keys no platform gives a meaning of its own, the same on Japanese and US keyboards, and
     // after the items' access keys.
-    insertStepsAction = command("insertStepsAction", tr("ステップを挿入(&I)"),
+    m_insertStepsAction = command("insertStepsAction", tr("ステップを挿入(&I)"),
                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)});
-    removeStepsAction = command("removeStepsAction", tr("ステップを削除(&L)"),
+    m_removeStepsAction = command("removeStepsAction", tr("ステップを削除(&L)"),
                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)});
 
     // The same items as the grid's context menu; on the grid their keys work.
-    patternGrid->addActions({cutAction, copyAction, pasteAction, deleteAction, selectGap,
-                             selectAllAction, stepsGap, insertStepsAction, removeStepsAction});
-    patternGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_patternGrid->addActions({m_cutAction, m_copyAction, m_pasteAction, m_deleteAction, selectGap,
+                             m_selectAllAction, stepsGap, m_insertStepsAction, m_removeStepsAction});
+    m_patternGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void MainWindow::useHistory(const QUndoStack& history)
 {
-    if (undoAction) {
+    if (m_undoAction) {
         return;
     }
     // Qt's own actions for a stack: enabled while there is a step to take, and taking it.
-    undoAction = history.createUndoAction(this, tr("元に戻す(&U)"));
-    undoAction->setObjectName(QStringLiteral("undoAction"));
-    undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    redoAction = history.createRedoAction(this, tr("やり直し(&R)"));
-    redoAction->setObjectName(QStringLiteral("redoAction"));
-    redoAction->setShortcuts(
+    m_undoAction = history.createUndoAction(this, tr("元に戻す(&U)"));
+    m_undoAction->setObjectName(QStringLiteral("undoAction"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redoAction = history.createRedoAction(this, tr("やり直し(&R)"));
+    m_redoAction->setObjectName(QStringLiteral("redoAction"));
+    m_redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    QAction* first = editMenu->actions().value(0);
-    editMenu->insertActions(first, {undoAction, redoAction});
+    QAction* first = m_editMenu->actions().value(0);
+    m_editMenu->insertActions(first, {m_undoAction, m_redoAction});
     m_history = &history;
     // Connected after the actions' own connections: the gate has the last word.
     connect(&history, &QUndoStack::canUndoChanged, this, &MainWindow::updateHistoryActions);
@@ -582,14 +582,14 @@ void MainWindow::updateHistoryActions()
     if (!m_history) {
         return;
     }
-    undoAction->setEnabled(!m_gate.isBusy() && m_history->canUndo());
-    redoAction->setEnabled(!m_gate.isBusy() && m_history->canRedo());
+    m_undoAction->setEnabled(!m_gate.isBusy() && m_history->canUndo());
+    m_redoAction->setEnabled(!m_gate.isBusy() && m_history->canRedo());
 }
 
 QList<QAction*> MainWindow::historyActions() const
 {
     QList<QAction*> actions;
-    for (QAction* a : {undoAction, redoAction}) {
+    for (QAction* a : {m_undoAction, m_redoAction}) {
         if (a) {
             actions.append(a);
         }
@@ -599,72 +599,72 @@ QList<QAction*> MainWindow::historyActions() const
 
 void MainWindow::connectRequests()
 {
-    connect(openButton, &QToolButton::clicked, this, &MainWindow::openRequested);
-    connect(openAction, &QAction::triggered, this, &MainWindow::openRequested);
-    connect(saveAction, &QAction::triggered, this, &MainWindow::saveRequested);
-    connect(saveButton, &QToolButton::clicked, this, &MainWindow::saveAsRequested);
-    connect(saveAsAction, &QAction::triggered, this, &MainWindow::saveAsRequested);
-    for (std::size_t i = 0; i < exampleActions.size(); ++i) {
-        connect(exampleActions[i], &QAction::triggered, this,
+    connect(m_openButton, &QToolButton::clicked, this, &MainWindow::openRequested);
+    connect(m_openAction, &QAction::triggered, this, &MainWindow::openRequested);
+    connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveRequested);
+    connect(m_saveButton, &QToolButton::clicked, this, &MainWindow::saveAsRequested);
+    connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::saveAsRequested);
+    for (std::size_t i = 0; i < m_exampleActions.size(); ++i) {
+        connect(m_exampleActions[i], &QAction::triggered, this,
                 [this, i] { emit exampleRequested(static_cast<int>(i)); });
     }
-    connect(clearRecentAction, &QAction::triggered, this, &MainWindow::clearRecentFilesRequested);
+    connect(m_clearRecentAction, &QAction::triggered, this, &MainWindow::clearRecentFilesRequested);
 
-    connect(readButton, &QToolButton::clicked, this, &MainWindow::readRequested);
-    connect(writeButton, &QToolButton::clicked, this, &MainWindow::writeRequested);
-    connect(restoreDefaultAction, &QAction::triggered, this, &MainWindow::restoreDefaultRequested);
-    connect(portCheckAction, &QAction::triggered, this, &MainWindow::portCheckRequested);
+    connect(m_readButton, &QToolButton::clicked, this, &MainWindow::readRequested);
+    connect(m_writeButton, &QToolButton::clicked, this, &MainWindow::writeRequested);
+    connect(m_restoreDefaultAction, &QAction::triggered, this, &MainWindow::restoreDefaultRequested);
+    connect(m_portCheckAction, &QAction::triggered, this, &MainWindow::portCheckRequested);
     // The user's own turning of it; setVerifiesAfterWrite() is not.
-    connect(verifyAfterWriteAction, &QAction::triggered, this,
+    connect(m_verifyAfterWriteAction, &QAction::triggered, this,
             &MainWindow::verifyAfterWriteChanged);
 
     for (std::size_t i = 0; i < 4; ++i) {
         const int led = static_cast<int>(i) + 1;
         // `activated` is the user's choice only; the lists' own index changes are not.
-        connect(modeLists[i], &QComboBox::activated, this,
+        connect(m_modeLists[i], &QComboBox::activated, this,
                 [this, led](int entry) { emit modeChosen(led, entry); });
-        connect(timeBoxes[i], &QLineEdit::textChanged, this,
+        connect(m_timeBoxes[i], &QLineEdit::textChanged, this,
                 [this, led] { emit timeTextChanged(led); });
-        const auto fill = [this, i, led] { emit timeFillRequested(led, timeBoxes[i]->text()); };
-        connect(timeBoxes[i], &QLineEdit::returnPressed, this, fill);
-        connect(timeFillButtons[i], &QPushButton::clicked, this, fill);
+        const auto fill = [this, i, led] { emit timeFillRequested(led, m_timeBoxes[i]->text()); };
+        connect(m_timeBoxes[i], &QLineEdit::returnPressed, this, fill);
+        connect(m_timeFillButtons[i], &QPushButton::clicked, this, fill);
     }
-    connect(copyLed1To2Button, &QPushButton::clicked, this,
+    connect(m_copyLed1To2Button, &QPushButton::clicked, this,
             [this] { emit ledCopyRequested(1, 2); });
-    connect(copyLed2To1Button, &QPushButton::clicked, this,
+    connect(m_copyLed2To1Button, &QPushButton::clicked, this,
             [this] { emit ledCopyRequested(2, 1); });
-    connect(clearBufferAction, &QAction::triggered, this, &MainWindow::clearBufferRequested);
+    connect(m_clearBufferAction, &QAction::triggered, this, &MainWindow::clearBufferRequested);
 
     for (const auto& [action, command] : editActions()) {
         connect(action, &QAction::triggered, this,
                 [this, command = command] { emit editRequested(command); });
     }
 
-    connect(previewAction, &QAction::triggered, this, &MainWindow::previewRequested);
+    connect(m_previewAction, &QAction::triggered, this, &MainWindow::previewRequested);
     const std::pair<QAction*, LanguageChoice> languages[] = {
-        {japaneseAction, LanguageChoice::Japanese},
-        {englishAction, LanguageChoice::English},
-        {systemLanguageAction, LanguageChoice::System},
+        {m_japaneseAction, LanguageChoice::Japanese},
+        {m_englishAction, LanguageChoice::English},
+        {m_systemLanguageAction, LanguageChoice::System},
     };
     for (const auto& [action, choice] : languages) {
         connect(action, &QAction::triggered, this,
                 [this, choice = choice] { emit languageChosen(choice); });
     }
-    connect(modeWindowAction, &QAction::triggered, this, &MainWindow::modeWindowRequested);
-    connect(helpAction, &QAction::triggered, this, &MainWindow::helpRequested);
-    connect(aboutAction, &QAction::triggered, this, &MainWindow::aboutRequested);
+    connect(m_modeWindowAction, &QAction::triggered, this, &MainWindow::modeWindowRequested);
+    connect(m_helpAction, &QAction::triggered, this, &MainWindow::helpRequested);
+    connect(m_aboutAction, &QAction::triggered, this, &MainWindow::aboutRequested);
 }
 
 std::vector<std::pair<QAction*, MainWindow::EditCommand>> MainWindow::editActions() const
 {
-    return {{cutAction, EditCommand::Cut},
-            {copyAction, EditCommand::Copy},
-            {pasteAction, EditCommand::Paste},
-            {deleteAction, EditCommand::Delete},
-            {selectAllAction, EditCommand::SelectAll},
-            {insertStepsAction, EditCommand::InsertSteps},
-            {removeStepsAction, EditCommand::RemoveSteps},
-            {generateAction, EditCommand::Generate}};
+    return {{m_cutAction, EditCommand::Cut},
+            {m_copyAction, EditCommand::Copy},
+            {m_pasteAction, EditCommand::Paste},
+            {m_deleteAction, EditCommand::Delete},
+            {m_selectAllAction, EditCommand::SelectAll},
+            {m_insertStepsAction, EditCommand::InsertSteps},
+            {m_removeStepsAction, EditCommand::RemoveSteps},
+            {m_generateAction, EditCommand::Generate}};
 }
 
 void MainWindow::setEditCommandEnabled(EditCommand command, bool enabled)
@@ -678,34 +678,34 @@ void MainWindow::setEditCommandEnabled(EditCommand command, bool enabled)
 
 void MainWindow::showGrid(GridModel* grid)
 {
-    patternGrid->setGridModel(grid);
+    m_patternGrid->setGridModel(grid);
 }
 
 GridTableModel* MainWindow::gridCells() const
 {
-    return patternGrid->tableModel();
+    return m_patternGrid->tableModel();
 }
 
 void MainWindow::focusGrid()
 {
     raise();
     activateWindow();
-    patternGrid->setFocus(Qt::OtherFocusReason);
+    m_patternGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::showProgress(int done, int total)
 {
-    statusPanels->showProgress(done, total);
+    m_statusPanels->showProgress(done, total);
 }
 
 void MainWindow::hideProgress()
 {
-    statusPanels->hideProgress();
+    m_statusPanels->hideProgress();
 }
 
 void MainWindow::setModeEntries(const QStringList& entries)
 {
-    for (QComboBox* list : modeLists) {
+    for (QComboBox* list : m_modeLists) {
         list->clear();
         list->addItems(entries);
         list->setCurrentIndex(0);
@@ -717,43 +717,43 @@ void MainWindow::setModeEntries(const QStringList& entries)
 void MainWindow::clearTimeBox(int led)
 {
     if (led >= 1 && led <= 4) {
-        timeBoxes[static_cast<std::size_t>(led - 1)]->clear();
+        m_timeBoxes[static_cast<std::size_t>(led - 1)]->clear();
     }
 }
 
 bool MainWindow::verifiesAfterWrite() const
 {
-    return verifyAfterWriteAction->isChecked();
+    return m_verifyAfterWriteAction->isChecked();
 }
 
 void MainWindow::setVerifiesAfterWrite(bool verify)
 {
-    verifyAfterWriteAction->setChecked(verify);
+    m_verifyAfterWriteAction->setChecked(verify);
 }
 
 void MainWindow::setLanguageChoice(LanguageChoice choice)
 {
-    japaneseAction->setChecked(choice == LanguageChoice::Japanese);
-    englishAction->setChecked(choice == LanguageChoice::English);
-    systemLanguageAction->setChecked(choice == LanguageChoice::System);
+    m_japaneseAction->setChecked(choice == LanguageChoice::Japanese);
+    m_englishAction->setChecked(choice == LanguageChoice::English);
+    m_systemLanguageAction->setChecked(choice == LanguageChoice::System);
 }
 
 void MainWindow::setStatusText(StatusPanel panel, const QString& text)
 {
-    statusPanels->setPanelText(panel, text);
+    m_statusPanels->setPanelText(panel, text);
 }
 
 QString MainWindow::statusText(StatusPanel panel) const
 {
-    return statusPanels->panelText(panel);
+    return m_statusPanels->panelText(panel);
 }
 
 void MainWindow::setRecentFiles(const QStringList& fileNames)
 {
     // The items are made anew each time: the list changes seldom and has eight at most.
-    for (QAction* old : recentMenu->actions()) {
-        recentMenu->removeAction(old);
-        if (old != clearRecentAction) {
+    for (QAction* old : m_recentMenu->actions()) {
+        m_recentMenu->removeAction(old);
+        if (old != m_clearRecentAction) {
             old->deleteLater();
         }
     }
@@ -763,16 +763,16 @@ void MainWindow::setRecentFiles(const QStringList& fileNames)
         // An "&" in the name is part of the name, not an access key.
         QString name = QFileInfo(fileName).fileName();
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = recentMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(name));
+        QAction* item = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(name));
         item->setObjectName(QStringLiteral("recentFileAction%1").arg(n));
         item->setStatusTip(fileName);
         item->setToolTip(fileName);
         connect(item, &QAction::triggered, this,
                 [this, fileName] { emit recentFileRequested(fileName); });
     }
-    recentMenu->addSeparator();
-    recentMenu->addAction(clearRecentAction);
-    recentMenu->menuAction()->setEnabled(!fileNames.isEmpty() && !m_gate.isBusy());
+    m_recentMenu->addSeparator();
+    m_recentMenu->addAction(m_clearRecentAction);
+    m_recentMenu->menuAction()->setEnabled(!fileNames.isEmpty() && !m_gate.isBusy());
 }
 
 void MainWindow::setCloseCheck(std::function<bool()> check)
@@ -896,7 +896,7 @@ void MainWindow::applyPalette()
         palette.setColor(QPalette::Window, QColor(192, 192, 192));
     }
     setPalette(palette);
-    for (QToolButton* button : {openButton, saveButton, readButton, writeButton}) {
+    for (QToolButton* button : {m_openButton, m_saveButton, m_readButton, m_writeButton}) {
         button->setIcon(pictureForPalette(button->property(pictureProperty).toString(), palette));
     }
 }
@@ -904,24 +904,24 @@ void MainWindow::applyPalette()
 void MainWindow::setCommandsEnabled(bool enabled)
 {
     for (QWidget* w :
-         std::initializer_list<QWidget*>{openButton, saveButton, readButton, writeButton,
-                                         copyLed1To2Button, copyLed2To1Button, patternGrid}) {
+         std::initializer_list<QWidget*>{m_openButton, m_saveButton, m_readButton, m_writeButton,
+                                         m_copyLed1To2Button, m_copyLed2To1Button, m_patternGrid}) {
         w->setEnabled(enabled);
     }
     for (std::size_t i = 0; i < 4; ++i) {
-        modeLists[i]->setEnabled(enabled);
-        timeFillButtons[i]->setEnabled(enabled);
-        timeBoxes[i]->setEnabled(enabled);
+        m_modeLists[i]->setEnabled(enabled);
+        m_timeFillButtons[i]->setEnabled(enabled);
+        m_timeBoxes[i]->setEnabled(enabled);
     }
-    for (QMenu* m : {fileMenu, toolsMenu, helpMenu}) {
+    for (QMenu* m : {m_fileMenu, m_toolsMenu, m_helpMenu}) {
         for (QAction* a : m->actions()) {
-            if (a != exitAction && !a->isSeparator()) {
+            if (a != m_exitAction && !a->isSeparator()) {
                 a->setEnabled(enabled);
             }
         }
     }
     // An empty list stays disabled.
-    recentMenu->menuAction()->setEnabled(enabled && recentMenu->actions().size() > 2);
+    m_recentMenu->menuAction()->setEnabled(enabled && m_recentMenu->actions().size() > 2);
 }
 
 } // namespace mirelo

@@ -183,68 +183,68 @@ private:
     QString droppableFile(const QMimeData* data) const;
 
     // Controls, by their names in the layout.
-    QLabel* clientFrame = nullptr;
-    QToolButton* openButton = nullptr;
-    QToolButton* saveButton = nullptr;
-    QToolButton* readButton = nullptr;
-    QToolButton* writeButton = nullptr;
-    QLabel* instructionsLabel = nullptr;
-    QPushButton* copyLed1To2Button = nullptr;
-    QPushButton* copyLed2To1Button = nullptr;
-    std::array<QLabel*, 2> rowCaptions{};
-    std::array<QComboBox*, 4> modeLists{};
-    std::array<QPushButton*, 4> timeFillButtons{};
-    std::array<QLineEdit*, 4> timeBoxes{};
-    PatternGridView* patternGrid = nullptr;
-    TimeLegend* timeLegend = nullptr;
-    StatusBar* statusPanels = nullptr;
+    QLabel* m_clientFrame = nullptr;
+    QToolButton* m_openButton = nullptr;
+    QToolButton* m_saveButton = nullptr;
+    QToolButton* m_readButton = nullptr;
+    QToolButton* m_writeButton = nullptr;
+    QLabel* m_instructionsLabel = nullptr;
+    QPushButton* m_copyLed1To2Button = nullptr;
+    QPushButton* m_copyLed2To1Button = nullptr;
+    std::array<QLabel*, 2> m_rowCaptions{};
+    std::array<QComboBox*, 4> m_modeLists{};
+    std::array<QPushButton*, 4> m_timeFillButtons{};
+    std::array<QLineEdit*, 4> m_timeBoxes{};
+    PatternGridView* m_patternGrid = nullptr;
+    TimeLegend* m_timeLegend = nullptr;
+    StatusBar* m_statusPanels = nullptr;
 
     // Menus and their items.
-    QMenu* fileMenu = nullptr;
-    QAction* openAction = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_openAction = nullptr;
     // "サンプルを開く(&E)": one item an example pattern, in the order of examplePatterns().
-    QMenu* examplesMenu = nullptr;
-    std::vector<QAction*> exampleActions;
+    QMenu* m_examplesMenu = nullptr;
+    std::vector<QAction*> m_exampleActions;
     // "最近使ったファイル(&R)": the list's items and "一覧を消去(&C)".
-    QMenu* recentMenu = nullptr;
-    QAction* clearRecentAction = nullptr;
-    QAction* saveAction = nullptr;
-    QAction* saveAsAction = nullptr;
-    QAction* exitAction = nullptr;
-    QMenu* editMenu = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QAction* m_clearRecentAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    QMenu* m_editMenu = nullptr;
     // Made by useHistory(), first in the Edit menu: enabled while the history has a step to undo
     // or redo, and not while an exchange holds the gate (the editor's commands see to that).
-    QAction* undoAction = nullptr;
-    QAction* redoAction = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
     // The grid's range commands, also in the grid's context menu; their keys work while the
     // grid has the focus (elsewhere, a time box keeps its own cut and paste). The editor's
     // commands enable them.
-    QAction* cutAction = nullptr;
-    QAction* copyAction = nullptr;
-    QAction* pasteAction = nullptr;
-    QAction* deleteAction = nullptr;
-    QAction* selectAllAction = nullptr;
-    QAction* insertStepsAction = nullptr;
-    QAction* removeStepsAction = nullptr;
+    QAction* m_cutAction = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_pasteAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QAction* m_selectAllAction = nullptr;
+    QAction* m_insertStepsAction = nullptr;
+    QAction* m_removeStepsAction = nullptr;
     // "パターン生成(&G)...": a generated pattern into the chosen steps.
-    QAction* generateAction = nullptr;
-    QMenu* viewMenu = nullptr;
-    QAction* statusBarAction = nullptr;
-    QAction* previewAction = nullptr;
+    QAction* m_generateAction = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QAction* m_statusBarAction = nullptr;
+    QAction* m_previewAction = nullptr;
     // "言語(&L)": the language of the next start; one of the three is checked.
-    QMenu* languageMenu = nullptr;
-    QAction* japaneseAction = nullptr;
-    QAction* englishAction = nullptr;
-    QAction* systemLanguageAction = nullptr;
-    QMenu* toolsMenu = nullptr;
-    QAction* clearBufferAction = nullptr;
-    QAction* restoreDefaultAction = nullptr;
-    QAction* verifyAfterWriteAction = nullptr;
-    QAction* portCheckAction = nullptr;
-    QMenu* helpMenu = nullptr;
-    QAction* modeWindowAction = nullptr;
-    QAction* helpAction = nullptr;
-    QAction* aboutAction = nullptr;
+    QMenu* m_languageMenu = nullptr;
+    QAction* m_japaneseAction = nullptr;
+    QAction* m_englishAction = nullptr;
+    QAction* m_systemLanguageAction = nullptr;
+    QMenu* m_toolsMenu = nullptr;
+    QAction* m_clearBufferAction = nullptr;
+    QAction* m_restoreDefaultAction = nullptr;
+    QAction* m_verifyAfterWriteAction = nullptr;
+    QAction* m_portCheckAction = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QAction* m_modeWindowAction = nullptr;
+    QAction* m_helpAction = nullptr;
+    QAction* m_aboutAction = nullptr;
 
     BusyGate& m_gate;
     bool m_closeWhenIdle = false;

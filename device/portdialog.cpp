@@ -83,14 +83,14 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     setModal(true);
 
     // The border around the whole dialog; everything else stands inside it.
-    frameLabel = new BorderLabel(this);
-    frameLabel->setObjectName(QStringLiteral("frameLabel"));
+    m_frameLabel = new BorderLabel(this);
+    m_frameLabel->setObjectName(QStringLiteral("frameLabel"));
 
-    portGroup = new QGroupBox(tr("通信ポート"), frameLabel);
-    portGroup->setObjectName(QStringLiteral("portGroup"));
+    m_portGroup = new QGroupBox(tr("通信ポート"), m_frameLabel);
+    m_portGroup->setObjectName(QStringLiteral("portGroup"));
     // The border runs through the middle of the caption, not beneath it, and the first option
     // sits just below the caption.
-    portGroup->setStyleSheet(QStringLiteral(
+    m_portGroup->setStyleSheet(QStringLiteral(
         "QGroupBox { border: 1px solid palette(mid); margin-top: 0.5em; }"
         "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
         " left: 6px; padding: 0 2px; }"));
@@ -100,7 +100,7 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     const QFont optionFont = proportionalFont(9, true);
     for (std::size_t i = 0; i < m_options.size(); ++i) {
         const int port = static_cast<int>(i) + 1;
-        auto* button = new QRadioButton(tr("COM%1").arg(port), portGroup);
+        auto* button = new QRadioButton(tr("COM%1").arg(port), m_portGroup);
         button->setObjectName(QString::fromLatin1(names[i]));
         button->setFont(optionFont);
         connect(button, &QRadioButton::toggled, this, [this, port](bool checked) {
@@ -110,35 +110,35 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
         });
         connect(button, &QRadioButton::clicked, this, [this] {
             // Enter then runs the check.
-            okButton->setFocus(Qt::OtherFocusReason);
+            m_okButton->setFocus(Qt::OtherFocusReason);
         });
         m_options[i] = button;
     }
-    m_detection = new KitDetectionPanel(frameLabel);
+    m_detection = new KitDetectionPanel(m_frameLabel);
     connect(m_detection, &KitDetectionPanel::detectionRequested, this, &PortDialog::detectKits);
     connect(m_detection, &KitDetectionPanel::detectionFinished, this, &PortDialog::detectionDone);
     connect(m_detection, &KitDetectionPanel::mappingChanged, this, [this] {
         lookAtPortDevices(true);
         // OK then checks the kit on the number just given.
-        okButton->setFocus(Qt::OtherFocusReason);
+        m_okButton->setFocus(Qt::OtherFocusReason);
     });
-    com1Option = m_options[0];
-    com2Option = m_options[1];
-    com3Option = m_options[2];
-    com4Option = m_options[3];
-    com1Option->setChecked(true);
+    m_com1Option = m_options[0];
+    m_com2Option = m_options[1];
+    m_com3Option = m_options[2];
+    m_com4Option = m_options[3];
+    m_com1Option->setChecked(true);
 
-    okButton = new QPushButton(tr("OK"), frameLabel);
-    okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setDefault(true);
-    connect(okButton, &QPushButton::clicked, this, &PortDialog::checkSelectedPort);
+    m_okButton = new QPushButton(tr("OK"), m_frameLabel);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &PortDialog::checkSelectedPort);
 
-    cancelButton = new QPushButton(tr("CANCEL"), frameLabel);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    connect(cancelButton, &QPushButton::clicked, this, &PortDialog::cancelCheck);
+    m_cancelButton = new QPushButton(tr("CANCEL"), m_frameLabel);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    connect(m_cancelButton, &QPushButton::clicked, this, &PortDialog::cancelCheck);
 
     // Hidden until 検出 has something to tell.
-    infoLabel = m_detection->infoLabel();
+    m_infoLabel = m_detection->infoLabel();
 
     // The arrangement as it was drawn (in twips); a control whose text needs more grows.
     int optionHeight = twips(optionSize.height());
@@ -148,8 +148,8 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
         optionHeight = std::max(optionHeight, need.height());
         optionWidth = std::max(optionWidth, need.width());
     }
-    auto* options = new QVBoxLayout(portGroup);
-    const int captionRoom = portGroup->contentsRect().top();
+    auto* options = new QVBoxLayout(m_portGroup);
+    const int captionRoom = m_portGroup->contentsRect().top();
     options->setContentsMargins(twips(optionIndent), std::max(0, twips(optionTop) - captionRoom), 0,
                                 twips(optionBottom));
     options->setSpacing(std::max(0, twips(optionPitch) - optionHeight));
@@ -157,41 +157,41 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
         option->setFixedSize(optionWidth, optionHeight);
         options->addWidget(option);
     }
-    portGroup->setMinimumSize(twips(groupSize.width()), twips(groupSize.height()));
+    m_portGroup->setMinimumSize(twips(groupSize.width()), twips(groupSize.height()));
 
-    for (QPushButton* button : {okButton, cancelButton}) {
+    for (QPushButton* button : {m_okButton, m_cancelButton}) {
         fixToDesign(button, buttonSize, textNeed(button));
     }
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(twips(buttonIndent), 0, 0, 0);
     buttons->setSpacing(twips(buttonGap));
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     buttons->addStretch(1);
 
-    auto* inside = new QVBoxLayout(frameLabel);
+    auto* inside = new QVBoxLayout(m_frameLabel);
     inside->setContentsMargins(twips(margins.left()), twips(margins.top()), twips(margins.right()),
                                twips(margins.bottom()));
     inside->setSpacing(twips(buttonsGap));
-    inside->addWidget(portGroup);
+    inside->addWidget(m_portGroup);
     inside->addLayout(buttons);
     inside->addWidget(m_detection);
     m_detection->setContentsMargins(twips(buttonIndent), 0, 0, 0);
     // The label wraps within the width the rest of the dialog needs.
-    m_detection->setTextWidth(std::max({portGroup->minimumWidth(), portGroup->sizeHint().width(),
+    m_detection->setTextWidth(std::max({m_portGroup->minimumWidth(), m_portGroup->sizeHint().width(),
                                         buttons->sizeHint().width()}) -
                               twips(buttonIndent));
 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
-    whole->addWidget(frameLabel);
+    whole->addWidget(m_frameLabel);
     // As small as it was drawn, larger only when a text needs it; the user has nothing to
     // resize it for.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
 
-    frameLabel->lower();
-    com1Option->setFocus(Qt::OtherFocusReason);
+    m_frameLabel->lower();
+    m_com1Option->setFocus(Qt::OtherFocusReason);
 
     connect(&m_protocol, &KitProtocol::exchangeFinished, this, &PortDialog::firmwareQueryFinished);
 
@@ -213,8 +213,8 @@ QRadioButton* PortDialog::option(int port) const
 
 void PortDialog::resetForShowing()
 {
-    portGroup->setVisible(true);
-    infoLabel->setVisible(false);
+    m_portGroup->setVisible(true);
+    m_infoLabel->setVisible(false);
     if (m_com.isOpen()) {
         m_com.setOpen(false);
     }
@@ -308,31 +308,31 @@ void PortDialog::detectKits()
     if (m_com.isOpen()) {
         m_com.setOpen(false);
     }
-    okButton->setEnabled(false);
+    m_okButton->setEnabled(false);
     m_detection->startDetection();
 }
 
 void PortDialog::detectionDone(int kits, int kitPort)
 {
     m_hold.release();
-    okButton->setEnabled(true);
+    m_okButton->setEnabled(true);
     if (QRadioButton* found = option(kitPort)) {
         found->setChecked(true);
     }
-    okButton->setFocus(Qt::OtherFocusReason);
+    m_okButton->setFocus(Qt::OtherFocusReason);
     emit detectionFinished(kits);
 }
 
 void PortDialog::setChecking(bool checking)
 {
     m_checking = checking;
-    portGroup->setEnabled(!checking);
-    okButton->setEnabled(!checking);
-    cancelButton->setEnabled(!checking);
+    m_portGroup->setEnabled(!checking);
+    m_okButton->setEnabled(!checking);
+    m_cancelButton->setEnabled(!checking);
     // No search for kits while the chosen port's kit is asked.
     m_detection->setEnabled(!checking);
     if (!checking) {
-        okButton->setFocus(Qt::OtherFocusReason);
+        m_okButton->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -414,7 +414,7 @@ void PortDialog::reject()
     if (isDetecting()) {
         m_detection->cancelDetection();
         m_hold.release();
-        okButton->setEnabled(true);
+        m_okButton->setEnabled(true);
     }
     QDialog::reject();
 }

@@ -72,15 +72,15 @@ protected:
 
 private:
     // Controls, by their names in the layout.
-    QLabel* frameLabel = nullptr;
-    QGroupBox* portGroup = nullptr;
-    QRadioButton* com1Option = nullptr;
-    QRadioButton* com2Option = nullptr;
-    QRadioButton* com3Option = nullptr;
-    QRadioButton* com4Option = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QLabel* infoLabel = nullptr;
+    QLabel* m_frameLabel = nullptr;
+    QGroupBox* m_portGroup = nullptr;
+    QRadioButton* m_com1Option = nullptr;
+    QRadioButton* m_com2Option = nullptr;
+    QRadioButton* m_com3Option = nullptr;
+    QRadioButton* m_com4Option = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QLabel* m_infoLabel = nullptr;
 
     // The option button for port n (1 to 4).
     QRadioButton* option(int port) const;

@@ -86,60 +86,60 @@ AboutBox::AboutBox(const VersionInfo& info, QWidget* owner)
     const QIcon icon(QStringLiteral(":/icons/mirelo.png"));
     setWindowIcon(icon);
 
-    iconLabel = new QLabel(this);
-    iconLabel->setObjectName(QStringLiteral("iconLabel"));
-    iconLabel->setFixedSize(twips(iconSide), twips(iconSide));
-    iconLabel->setPixmap(icon.pixmap(iconLabel->size()));
-    iconLabel->setAccessibleName(tr("プログラムのアイコン"));
+    m_iconLabel = new QLabel(this);
+    m_iconLabel->setObjectName(QStringLiteral("iconLabel"));
+    m_iconLabel->setFixedSize(twips(iconSide), twips(iconSide));
+    m_iconLabel->setPixmap(icon.pixmap(m_iconLabel->size()));
+    m_iconLabel->setAccessibleName(tr("プログラムのアイコン"));
 
-    titleLabel = textLabel(this, "titleLabel");
-    titleLabel->setFont(proportionalFont(14, true));
-    versionLabel = textLabel(this, "versionLabel");
-    descriptionLabel = textLabel(this, "descriptionLabel");
+    m_titleLabel = textLabel(this, "titleLabel");
+    m_titleLabel->setFont(proportionalFont(14, true));
+    m_versionLabel = textLabel(this, "versionLabel");
+    m_descriptionLabel = textLabel(this, "descriptionLabel");
 
     // One pixel apart, whatever the twips make of it.
     separatorDark = line(this, "separatorDark", QColor(128, 128, 128));
     separatorLight = line(this, "separatorLight", QColor(255, 255, 255));
 
-    disclaimerLabel = textLabel(this, "disclaimerLabel");
+    m_disclaimerLabel = textLabel(this, "disclaimerLabel");
     // The address is there to be copied as well as read.
-    disclaimerLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_disclaimerLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    supportButton = new QPushButton(tr("サポートホームページへジャンプ"), this);
-    supportButton->setObjectName(QStringLiteral("supportButton"));
-    supportButton->setAutoDefault(false);
-    connect(supportButton, &QPushButton::clicked, this, &AboutBox::openSupportPage);
+    m_supportButton = new QPushButton(tr("サポートホームページへジャンプ"), this);
+    m_supportButton->setObjectName(QStringLiteral("supportButton"));
+    m_supportButton->setAutoDefault(false);
+    connect(m_supportButton, &QPushButton::clicked, this, &AboutBox::openSupportPage);
 
-    okButton = new QPushButton(tr("OK"), this);
-    okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton = new QPushButton(tr("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
     // Enter presses it (default button); Esc rejects the dialog, which closes it the same way.
-    okButton->setDefault(true);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     // Its own texts, from the version information. Start-up writes "Version " over the version
     // label of the box it fills; a box made later keeps "ﾊﾞｰｼﾞｮﾝ ".
     setWindowTitle(tr("%1のﾊﾞｰｼﾞｮﾝ情報").arg(info.title));
-    versionLabel->setText(tr("ﾊﾞｰｼﾞｮﾝ %1").arg(versionNumberText(info)));
-    titleLabel->setText(info.title);
-    descriptionLabel->setText(info.description);
-    disclaimerLabel->setText(info.comments);
+    m_versionLabel->setText(tr("ﾊﾞｰｼﾞｮﾝ %1").arg(versionNumberText(info)));
+    m_titleLabel->setText(info.title);
+    m_descriptionLabel->setText(info.description);
+    m_disclaimerLabel->setText(info.comments);
     setSupportAddress(m_supportAddress);
 
     // Icon and texts side by side above the separator, the comment and the buttons below it.
     auto* top = new QGridLayout;
     top->setSpacing(0);
     top->setColumnMinimumWidth(1, twips(textGap));
-    top->addWidget(iconLabel, 0, 0, 3, 1, Qt::AlignTop);
-    top->addWidget(titleLabel, 0, 2);
-    top->addWidget(versionLabel, 1, 2);
-    top->addWidget(descriptionLabel, 2, 2);
+    top->addWidget(m_iconLabel, 0, 0, 3, 1, Qt::AlignTop);
+    top->addWidget(m_titleLabel, 0, 2);
+    top->addWidget(m_versionLabel, 1, 2);
+    top->addWidget(m_descriptionLabel, 2, 2);
     m_texts = top;
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(0);
-    buttons->addWidget(supportButton);
+    buttons->addWidget(m_supportButton);
     buttons->addStretch(1);
-    buttons->addWidget(okButton);
+    buttons->addWidget(m_okButton);
 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(twips(margin), twips(margin), twips(margin), twips(margin));
@@ -151,40 +151,40 @@ AboutBox::AboutBox(const VersionInfo& info, QWidget* owner)
     whole->addWidget(separatorLight);
     m_disclaimerGap = new QSpacerItem(0, 0);
     whole->addSpacerItem(m_disclaimerGap);
-    whole->addWidget(disclaimerLabel);
+    whole->addWidget(m_disclaimerLabel);
     m_buttonsGap = new QSpacerItem(0, 0);
     whole->addSpacerItem(m_buttonsGap);
     whole->addLayout(buttons);
     // As large as it was drawn, larger only when a text needs it (applySizes, as it shows).
     whole->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(okButton, supportButton);
-    okButton->setFocus();
+    setTabOrder(m_okButton, m_supportButton);
+    m_okButton->setFocus();
 }
 
 void AboutBox::applySizes()
 {
-    fixToDesign(supportButton, supportSize, textNeed(supportButton));
-    fixToDesign(okButton, okSize, textNeed(okButton));
+    fixToDesign(m_supportButton, supportSize, textNeed(m_supportButton));
+    fixToDesign(m_okButton, okSize, textNeed(m_okButton));
     // As wide as it was drawn, or as the two buttons side by side need.
     const int inner = std::max(twips(clientWidth - 2 * margin),
-                               supportButton->width() + okButton->width() + twips(margin));
+                               m_supportButton->width() + m_okButton->width() + twips(margin));
     const int textWidth = inner - twips(iconSide) - twips(textGap);
 
-    const int titleTall = linesHeight(titleLabel, textWidth, titleHeight);
-    titleLabel->setFixedSize(textWidth, titleTall);
-    const int versionTall = linesHeight(versionLabel, textWidth, versionHeight);
-    versionLabel->setFixedSize(textWidth, versionTall);
+    const int titleTall = linesHeight(m_titleLabel, textWidth, titleHeight);
+    m_titleLabel->setFixedSize(textWidth, titleTall);
+    const int versionTall = linesHeight(m_versionLabel, textWidth, versionHeight);
+    m_versionLabel->setFixedSize(textWidth, versionTall);
     // The gaps as drawn, between the tops of the texts.
     m_texts->setRowMinimumHeight(0, std::max(titleTall, twips(versionTop - margin)));
     m_texts->setRowMinimumHeight(1, std::max(versionTall, twips(descriptionTop - versionTop)));
-    descriptionLabel->setFixedSize(textWidth,
-                                   linesHeight(descriptionLabel, textWidth, descriptionHeight));
+    m_descriptionLabel->setFixedSize(textWidth,
+                                   linesHeight(m_descriptionLabel, textWidth, descriptionHeight));
     separatorDark->setFixedWidth(inner);
     separatorLight->setFixedWidth(inner);
     m_separatorGap->changeSize(0, twips(separatorTop - descriptionTop - descriptionHeight));
     m_disclaimerGap->changeSize(0, twips(disclaimerTop - separatorTop) - 2);
-    disclaimerLabel->setFixedSize(inner, linesHeight(disclaimerLabel, inner, disclaimerHeight));
+    m_disclaimerLabel->setFixedSize(inner, linesHeight(m_disclaimerLabel, inner, disclaimerHeight));
     m_buttonsGap->changeSize(0, twips(buttonsTop - disclaimerTop - disclaimerHeight));
     layout()->invalidate();
 }
@@ -193,27 +193,27 @@ AboutBox::~AboutBox() = default;
 
 QString AboutBox::versionText() const
 {
-    return versionLabel->text();
+    return m_versionLabel->text();
 }
 
 void AboutBox::setVersionText(const QString& text)
 {
-    versionLabel->setText(text);
+    m_versionLabel->setText(text);
 }
 
 void AboutBox::setTitleText(const QString& text)
 {
-    titleLabel->setText(text);
+    m_titleLabel->setText(text);
 }
 
 void AboutBox::setDescription(const QString& text)
 {
-    descriptionLabel->setText(text);
+    m_descriptionLabel->setText(text);
 }
 
 void AboutBox::setComments(const QString& text)
 {
-    disclaimerLabel->setText(text);
+    m_disclaimerLabel->setText(text);
 }
 
 void AboutBox::setVisible(bool visible)
@@ -227,8 +227,8 @@ void AboutBox::setVisible(bool visible)
 void AboutBox::setSupportAddress(const QString& address)
 {
     m_supportAddress = address;
-    supportButton->setToolTip(address);
-    supportButton->setAccessibleDescription(address);
+    m_supportButton->setToolTip(address);
+    m_supportButton->setAccessibleDescription(address);
 }
 
 void AboutBox::openSupportPage()

@@ -49,15 +49,15 @@ private:
     // Every text its lines at the box's width, every button its drawn size or its text's.
     void applySizes();
 
-    QLabel* iconLabel = nullptr;
-    QLabel* titleLabel = nullptr;
-    QLabel* versionLabel = nullptr;
-    QLabel* descriptionLabel = nullptr;
+    QLabel* m_iconLabel = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QLabel* m_versionLabel = nullptr;
+    QLabel* m_descriptionLabel = nullptr;
     QFrame* separatorDark = nullptr;  // grey
     QFrame* separatorLight = nullptr; // white, one pixel lower: together an etched separator
-    QLabel* disclaimerLabel = nullptr;
-    QPushButton* supportButton = nullptr;
-    QPushButton* okButton = nullptr;
+    QLabel* m_disclaimerLabel = nullptr;
+    QPushButton* m_supportButton = nullptr;
+    QPushButton* m_okButton = nullptr;
 
     QGridLayout* m_texts = nullptr;
     QSpacerItem* m_separatorGap = nullptr;

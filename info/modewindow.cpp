@@ -108,11 +108,11 @@ ModeWindow::ModeWindow(QWidget* owner)
     m_table->setSpacing(0);
     for (std::size_t row = 0; row < 6; ++row) {
         const int gridRow = static_cast<int>(row);
-        modeLabels[row] =
+        m_modeLabels[row] =
             cellLabel(this, QStringLiteral("modeLabel%1").arg(row), tr(modeNames[row]));
         // A name on one line: its column is as wide as the longest.
-        modeLabels[row]->setWordWrap(false);
-        m_table->addWidget(modeLabels[row], gridRow, 0);
+        m_modeLabels[row]->setWordWrap(false);
+        m_table->addWidget(m_modeLabels[row], gridRow, 0);
         if (row < samples.size()) {
             auto* sample = new LedSample(this);
             sample->setObjectName(QStringLiteral("sample%1").arg(row));
@@ -132,16 +132,16 @@ ModeWindow::ModeWindow(QWidget* owner)
     }
     samples[3]->setFillColor(QColor(255, 0, 0));
 
-    closeButton = new QPushButton(tr("終了"), this);
-    closeButton->setObjectName(QStringLiteral("closeButton"));
-    closeButton->setDefault(true);
-    connect(closeButton, &QPushButton::clicked, this, &ModeWindow::closeWindow);
+    m_closeButton = new QPushButton(tr("終了"), this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setDefault(true);
+    connect(m_closeButton, &QPushButton::clicked, this, &ModeWindow::closeWindow);
 
     // The names on one line each, the descriptions in their drawn width; the rows as tall as
     // they were drawn, or as the lines their texts take.
     int nameColumn = twips(nameWidth);
     const int descriptionColumn = twips(descriptionWidth);
-    for (const QLabel* name : modeLabels) {
+    for (const QLabel* name : m_modeLabels) {
         nameColumn = std::max(nameColumn, labelNeed(name).width());
     }
     m_table->setColumnMinimumWidth(0, nameColumn);
@@ -149,30 +149,30 @@ ModeWindow::ModeWindow(QWidget* owner)
     m_table->setColumnMinimumWidth(2, descriptionColumn);
     for (std::size_t row = 0; row < 6; ++row) {
         const int height =
-            std::max({twips(rowHeights[row]), wrappedHeight(modeLabels[row], nameColumn),
+            std::max({twips(rowHeights[row]), wrappedHeight(m_modeLabels[row], nameColumn),
                       wrappedHeight(descriptionLabels[row], descriptionColumn)});
-        modeLabels[row]->setFixedSize(nameColumn, height);
+        m_modeLabels[row]->setFixedSize(nameColumn, height);
         descriptionLabels[row]->setFixedSize(descriptionColumn, height);
         m_table->setRowMinimumHeight(static_cast<int>(row), height);
     }
-    fixToDesign(closeButton, buttonSize, textNeed(closeButton));
+    fixToDesign(m_closeButton, buttonSize, textNeed(m_closeButton));
 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(twips(tableLeft), twips(tableTop), twips(rightMargin),
                               twips(bottomMargin));
     whole->setSpacing(twips(buttonGap));
     whole->addLayout(m_table);
-    whole->addWidget(closeButton, 0, Qt::AlignRight);
+    whole->addWidget(m_closeButton, 0, Qt::AlignRight);
     // As large as it was drawn, larger only when a text needs it.
     whole->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
 
     // Creation: fresh levels (m_animation's initialisers) and the timer running.
-    animationTimer = new QTimer(this);
-    animationTimer->setObjectName(QStringLiteral("animationTimer"));
-    animationTimer->setInterval(tickMs);
-    connect(animationTimer, &QTimer::timeout, this, &ModeWindow::advanceAnimation);
-    animationTimer->start();
+    m_animationTimer = new QTimer(this);
+    m_animationTimer->setObjectName(QStringLiteral("animationTimer"));
+    m_animationTimer->setInterval(tickMs);
+    connect(m_animationTimer, &QTimer::timeout, this, &ModeWindow::advanceAnimation);
+    m_animationTimer->start();
 }
 
 ModeWindow::~ModeWindow() = default;
@@ -187,7 +187,7 @@ void ModeWindow::advanceAnimation()
 
 void ModeWindow::closeWindow()
 {
-    animationTimer->stop();
+    m_animationTimer->stop();
     close();
 }
 
@@ -213,7 +213,7 @@ void ModeWindow::paintEvent(QPaintEvent* event)
 void ModeWindow::hideEvent(QHideEvent* event)
 {
     // However the window goes away (終了, the close box, Esc), the animation stops with it.
-    animationTimer->stop();
+    m_animationTimer->stop();
     QDialog::hideEvent(event);
 }
 
