@@ -2,7 +2,7 @@
 
 #include "pattern.h"
 #include "savedpattern.h"
-#include "recoveryfile.h"
+#include "recoverywriter.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "kitprotocol.h"
 
-#include "replyclock.h"
+#include "timerclock.h"
 #include "serialline.h"
 
 #include <QCoreApplication>
@@ -28,7 +28,7 @@ KitProtocol::KitProtocol(SerialLine& line, QObject* parent)
     : QObject(parent)
     , m_line(line)
 {
-    m_ownClock = new SteadyReplyClock(this);
+    m_ownClock = new SystemTimerClock(this);
     setClock(m_ownClock);
     m_receiveBuffer.reserve(LineBackend::inputLimit);
     connect(&m_line, &SerialLine::dataArrived, this, &KitProtocol::handleDataArrived);
@@ -42,7 +42,7 @@ KitProtocol::KitProtocol(SerialLine& line, QObject* parent)
 
 KitProtocol::~KitProtocol() = default;
 
-void KitProtocol::setClock(ReplyClock* clock)
+void KitProtocol::setClock(TimerClock* clock)
 {
     if (isBusy() || clock == m_clock) {
         return;
@@ -51,7 +51,7 @@ void KitProtocol::setClock(ReplyClock* clock)
         disconnect(m_clock, nullptr, this, nullptr);
     }
     m_clock = clock ? clock : m_ownClock;
-    connect(m_clock, &ReplyClock::timeout, this, &KitProtocol::handleDeadline);
+    connect(m_clock, &TimerClock::timeout, this, &KitProtocol::handleDeadline);
 }
 
 QString KitProtocol::firmwareText(const QByteArray& bytes)

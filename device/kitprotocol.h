@@ -9,7 +9,7 @@
 
 namespace mirelo {
 
-class ReplyClock;
+class TimerClock;
 class SerialLine;
 
 // The exchanges with the kit over one serial line, each started and then left to the event
@@ -56,7 +56,7 @@ public:
 
     // The clock the reply limits are measured with; by default the system's steady clock. Not
     // while an exchange runs. The protocol does not take ownership.
-    void setClock(ReplyClock* clock);
+    void setClock(TimerClock* clock);
 
     // The text shown for the kit's firmware bytes, one character per byte: 0x20 to 0x7E as
     // ASCII, 0xA1 to 0xDF as the half-width katakana they stand for on the kit's Japanese code
@@ -113,8 +113,8 @@ private:
     void finish(ExchangeOutcome::Result result, const QString& lineError = {});
 
     SerialLine& m_line;
-    ReplyClock* m_clock = nullptr;
-    ReplyClock* m_ownClock = nullptr;
+    TimerClock* m_clock = nullptr;
+    TimerClock* m_ownClock = nullptr;
 
     Phase m_phase = Phase::Idle;
     // The exchange under way, filled in as it goes; or the last one.

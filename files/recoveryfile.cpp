@@ -1,9 +1,5 @@
 #include "recoveryfile.h"
 
-#include "gridmodel.h"
-#include "gridpattern.h"
-#include "savedpattern.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,11 +11,13 @@ namespace mirelo {
 namespace {
 
 constexpr char header[] = "Mirelo recovery 1\n";
-constexpr int columns = GridModel::colCount - 1;
-constexpr int steps = GridModel::lastStepRow - GridModel::firstStepRow + 1;
+constexpr int columns = 2 * patternLedCount;
+constexpr int steps = patternStepCount;
 static_assert(columns * steps == recoveryTextCount);
 
-bool keptAsItIs(const QString& text)
+} // namespace
+
+bool isRecoverableText(const QString& text)
 {
     if (text.size() > recoveryTextLimit) {
         return false;
@@ -32,28 +30,6 @@ bool keptAsItIs(const QString& text)
     return true;
 }
 
-// The number a text the file cannot hold gives, as the grid reads it.
-QString asNumber(int column, const QString& text)
-{
-    return GridModel::isModeColumn(column)
-               ? QString::number(modeOfCellText(text))
-               : QString::number(32 - storedTimeOfCellText(text));
-}
-
-} // namespace
-
-GridTexts gridTexts(const GridModel& grid)
-{
-    GridTexts texts;
-    std::size_t i = 0;
-    for (int row = GridModel::firstStepRow; row <= GridModel::lastStepRow; ++row) {
-        for (int col = 1; col <= columns; ++col) {
-            texts[i++] = grid.cellText(row, col);
-        }
-    }
-    return texts;
-}
-
 QByteArray encodeRecoveryText(const GridTexts& texts)
 {
     QByteArray bytes(header);
@@ -63,7 +39,9 @@ QByteArray encodeRecoveryText(const GridTexts& texts)
             if (col > 1) {
                 bytes += '\t';
             }
-            bytes += (keptAsItIs(text) ? text : asNumber(col, text)).toLatin1();
+            if (isRecoverableText(text)) {
+                bytes += text.toLatin1();
+            }
         }
         bytes += '\n';
     }
@@ -162,90 +140,6 @@ FileSaveResult saveRecoveryFile(const QString& path, const GridTexts& texts)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     return saveWholeFile(path, encodeRecoveryText(texts));
-}
-
-RecoveryWriter::RecoveryWriter(const GridModel& grid, const SavedPattern& saved,
-                               const QString& path, QObject* parent)
-    : QObject(parent)
-    , m_grid(grid)
-    , m_saved(saved)
-    , m_path(path)
-{
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(delayMs);
-    connect(&m_timer, &QTimer::timeout, this, &RecoveryWriter::update);
-    // A bulk operation is one change, when the grid shows again.
-    connect(&grid, &GridModel::cellTextChanged, this, [this] {
-        if (!m_grid.isHidden()) {
-            changed();
-        }
-    });
-    connect(&grid, &GridModel::shown, this, &RecoveryWriter::changed);
-    // Saved, or undone back to the saved pattern: the file is due to go.
-    connect(&saved, &SavedPattern::modifiedChanged, this, &RecoveryWriter::changed);
-}
-
-void RecoveryWriter::start()
-{
-    if (m_started || m_finished) {
-        return;
-    }
-    m_started = true;
-    if (m_saved.isModified()) {
-        changed();
-    }
-}
-
-void RecoveryWriter::changed()
-{
-    // Not restarted by a further change: a user who keeps typing is still covered a second
-    // after the first key.
-    if (m_started && !m_finished && !m_timer.isActive()) {
-        m_timer.start();
-    }
-}
-
-void RecoveryWriter::writeNow()
-{
-    if (m_started && !m_finished) {
-        m_timer.stop();
-        update();
-    }
-}
-
-void RecoveryWriter::update()
-{
-    if (!m_saved.isModified()) {
-        // Nothing would be lost: no file to ask about at the next start.
-        QFile::remove(m_path);
-        m_written.reset();
-        return;
-    }
-    const GridTexts texts = gridTexts(m_grid);
-    if (m_written && *m_written == texts) {
-        return;
-    }
-    const FileSaveResult saved = saveRecoveryFile(m_path, texts);
-    if (!saved.ok()) {
-        if (!std::exchange(m_failing, true)) {
-            emit writeFailed(saved);
-        }
-        return;
-    }
-    m_failing = false;
-    m_written = texts;
-}
-
-void RecoveryWriter::finish(bool keep)
-{
-    if (!m_started || m_finished) {
-        return;
-    }
-    m_finished = true;
-    m_timer.stop();
-    if (!keep) {
-        QFile::remove(m_path);
-    }
 }
 
 } // namespace mirelo

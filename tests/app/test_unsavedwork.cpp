@@ -348,7 +348,7 @@ void TestUnsavedWork::theSessionsEnd()
     QCOMPARE(seen.title, mayAsk ? closeTitle : QString());
     QCOMPARE(QFile::exists(f.recoveryPath), recoveryKept);
     if (!mayAsk) {
-        QVERIFY(decodeRecoveryText(fileBytes(f.recoveryPath)) == gridTexts(f.grid));
+        QVERIFY(decodeRecoveryText(fileBytes(f.recoveryPath)) == recoveryTexts(f.grid));
         // A close after it (the session's own end of the program) keeps the file.
         f.answerQuestion(QStringLiteral("保存しない(&N)"));
         f.unsaved->recoveryWriter().finish(true);
@@ -372,12 +372,12 @@ void TestUnsavedWork::recovery()
     Fixture f;
     // As start-up leaves it: the cleared grid is no step of the user's.
     f.editor->history().clear();
-    GridTexts texts = gridTexts(f.grid);
+    GridTexts texts = recoveryTexts(f.grid);
     texts[0] = QStringLiteral("5");
     texts[1] = QStringLiteral("045"); // as it was typed, not yet cut
     texts[511] = QStringLiteral("20");
     QVERIFY(saveRecoveryFile(f.recoveryPath, texts).ok());
-    const GridTexts before = gridTexts(f.grid);
+    const GridTexts before = recoveryTexts(f.grid);
 
     SeenQuestion seen;
     f.answerQuestion(button, &seen);
@@ -388,7 +388,7 @@ void TestUnsavedWork::recovery()
     QCOMPARE(seen.buttons, (QStringList{"復元(&R)", "破棄(&D)"}));
 
     if (!restored) {
-        QVERIFY(gridTexts(f.grid) == before);
+        QVERIFY(recoveryTexts(f.grid) == before);
         QVERIFY(!QFile::exists(f.recoveryPath));
         QVERIFY(!f.unsaved->isModified());
         QVERIFY(!f.editor->history().canUndo());
@@ -396,7 +396,7 @@ void TestUnsavedWork::recovery()
     }
     GridTexts expected = texts;
     expected[1] = QStringLiteral("31"); // written as the grid's leave rule leaves it
-    QVERIFY(gridTexts(f.grid) == expected);
+    QVERIFY(recoveryTexts(f.grid) == expected);
     QCOMPARE(f.panel(), QStringLiteral("前回のパターンを復元しました。"));
     // Unsaved, one step to undo, and kept in the recovery file.
     QVERIFY(f.unsaved->isModified());
@@ -404,7 +404,7 @@ void TestUnsavedWork::recovery()
     QCOMPARE(f.editor->history().stack().count(), 1);
     QVERIFY(QFile::exists(f.recoveryPath));
     f.editor->history().undo();
-    QVERIFY(gridTexts(f.grid) == before);
+    QVERIFY(recoveryTexts(f.grid) == before);
     QVERIFY(!f.unsaved->isModified());
 }
 

@@ -1,5 +1,5 @@
 #include "serialline.h"
-#include "handreplyclock.h"
+#include "handtimerclock.h"
 #include "kitengine.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(f.open({QStringLiteral("--baud"), QStringLiteral("19200"),
                         QStringLiteral("--write-ms"), QStringLiteral("3.4")}));
         // The program's own limit stays out of it: time passes only for the kit.
-        test::HandReplyClock clock;
+        test::HandTimerClock clock;
         f.protocol.setClock(&clock);
         const QByteArray pattern = test::countingPattern(12);
         const auto signal = [&](int which) { return ::kill(pid_t(f.kit.processId()), which); };

@@ -1,6 +1,6 @@
 #include "exchangetexts.h"
 #include "kitprotocol.h"
-#include "handreplyclock.h"
+#include "handtimerclock.h"
 #include "kitfixture.h"
 #include "testmain.h"
 
@@ -10,7 +10,7 @@
 #include <functional>
 
 using namespace mirelo;
-using mirelo::test::HandReplyClock;
+using mirelo::test::HandTimerClock;
 using mirelo::test::KitFixture;
 using Result = mirelo::ExchangeOutcome::Result;
 
@@ -46,7 +46,7 @@ struct LimitFixture : KitFixture
         return true;
     }
 
-    HandReplyClock clock;
+    HandTimerClock clock;
     int lastDone = 0;
 };
 

@@ -1,15 +1,9 @@
-#include "gridhistory.h"
-#include "gridmodel.h"
-#include "patterntable.h"
-#include "savedpattern.h"
 #include "recoveryfile.h"
 #include "pipeguard.h"
-#include "startedgrid.h"
 #include "testmain.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -63,8 +57,6 @@ QStringList setAsideFiles(const QString& folder)
                                   QDir::AllEntries | QDir::System | QDir::Hidden);
 }
 
-using Editor = mirelo::test::StartedGrid;
-
 } // namespace
 
 class TestRecoveryFile : public QObject
@@ -73,16 +65,12 @@ class TestRecoveryFile : public QObject
 private slots:
     void init();
     void textsComeBackAsTheyWere();
-    void textsTheFileCannotHoldAreWrittenAsTheirNumbers();
+    void textsTheFileCannotHoldAreWrittenEmpty();
     void onlyTheWritersOwnTextIsRead_data();
     void onlyTheWritersOwnTextIsRead();
     void aDamagedFileIsSetAside_data();
     void aDamagedFileIsSetAside();
     void aRecoveryFileIsLeftInPlaceUntilChosen();
-    void writesAboutASecondAfterAChange();
-    void removesTheFileOnceNothingIsUnsaved();
-    void writesNothingBeforeItStartsOrAfterItFinished();
-    void reportsAFailingWriteOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -117,20 +105,18 @@ void TestRecoveryFile::textsComeBackAsTheyWere()
     QVERIFY(read.texts == texts);
 }
 
-void TestRecoveryFile::textsTheFileCannotHoldAreWrittenAsTheirNumbers()
+void TestRecoveryFile::textsTheFileCannotHoldAreWrittenEmpty()
 {
+    // The program writes such texts as their numbers (recoveryTexts()); the file never holds
+    // anything but digits.
     GridTexts texts = clearedTexts();
-    texts[0] = QStringLiteral("4x");                 // a mode column: mode 4
-    texts[1] = QStringLiteral("00000000000000020");  // 17 digits: time 20
-    texts[2] = QStringLiteral("\t\n");               // nothing numeric: mode 0
-    texts[3] = QStringLiteral("99999999999999999");  // a time beyond every limit
+    texts[0] = QStringLiteral("4x");
+    texts[1] = QStringLiteral("00000000000000020"); // 17 digits
     const std::optional<GridTexts> back = decodeRecoveryText(encodeRecoveryText(texts));
     QVERIFY(back);
-    QCOMPARE((*back)[0], QStringLiteral("4"));
-    QCOMPARE((*back)[1], QStringLiteral("20"));
+    QCOMPARE((*back)[0], QString());
+    QCOMPARE((*back)[1], QString());
     QCOMPARE((*back)[2], QStringLiteral("0"));
-    // As gridToTable reads it: clamped to 32767, which packs to stored time 1, time 31.
-    QCOMPARE((*back)[3], QStringLiteral("31"));
 }
 
 void TestRecoveryFile::onlyTheWritersOwnTextIsRead_data()
@@ -222,115 +208,6 @@ void TestRecoveryFile::aRecoveryFileIsLeftInPlaceUntilChosen()
     QCOMPARE(readRecoveryFile(path()).outcome, RecoveryFileRead::Outcome::Found);
     QCOMPARE(fileBytes(path()), clearedText());
     QVERIFY(setAsideFiles(folder()).isEmpty());
-}
-
-void TestRecoveryFile::writesAboutASecondAfterAChange()
-{
-    Editor editor;
-    RecoveryWriter writer(editor.grid, *editor.saved, path());
-    writer.start();
-    QVERIFY(!writer.isPending());
-
-    editor.type(3, 1, "4");
-    editor.type(3, 2, "45");
-    QVERIFY(writer.isPending());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path()), 10000);
-    QVERIFY(!writer.isPending());
-    std::optional<GridTexts> written = decodeRecoveryText(fileBytes(path()));
-    QVERIFY(written);
-    QVERIFY(*written == gridTexts(editor.grid));
-    QCOMPARE((*written)[17], QStringLiteral("45")); // step 3's LED1 time, as typed
-
-    // A bulk operation, then the file follows again.
-    PatternBytes pattern = filledPattern(patternByte(4, 20));
-    tableToGrid(pattern, editor.grid);
-    QVERIFY(writer.isPending());
-    QTRY_VERIFY_WITH_TIMEOUT(decodeRecoveryText(fileBytes(path())) == gridTexts(editor.grid),
-                             10000);
-
-    // Moving about changes nothing: no write is due.
-    editor.grid.setCurrentCell(10, 3);
-    editor.grid.setCurrentCell(11, 4);
-    QVERIFY(!writer.isPending());
-}
-
-void TestRecoveryFile::removesTheFileOnceNothingIsUnsaved()
-{
-    Editor editor;
-    RecoveryWriter writer(editor.grid, *editor.saved, path());
-    writer.start();
-
-    // Undone back to the saved pattern.
-    editor.type(3, 1, "4");
-    editor.grid.setCurrentCell(5, 5);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path()), 10000);
-    editor.history->undo();
-    QVERIFY(writer.isPending());
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path()), 10000);
-
-    // Saved.
-    editor.type(3, 1, "2");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path()), 10000);
-    editor.saved->markGridSaved(SavedPattern::Place::File);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path()), 10000);
-
-    // A clean exit removes it at once.
-    editor.type(3, 1, "3");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path()), 10000);
-    writer.finish();
-    QVERIFY(!QFile::exists(path()));
-    QVERIFY(!writer.isPending());
-}
-
-void TestRecoveryFile::writesNothingBeforeItStartsOrAfterItFinished()
-{
-    // Before it starts, a recovery file from the last run waits for the user's choice.
-    QVERIFY(writeFile(path(), "the last run's"));
-    {
-        Editor editor;
-        RecoveryWriter writer(editor.grid, *editor.saved, path());
-        editor.type(3, 1, "4");
-        QVERIFY(!writer.isPending());
-        // A clean exit before the start (the question still open) leaves it too.
-        writer.finish();
-        QCOMPARE(fileBytes(path()), QByteArray("the last run's"));
-    }
-    QVERIFY(QFile::remove(path()));
-
-    // Started with work unsaved already (a restored file): written without a further change.
-    Editor editor;
-    editor.type(3, 1, "4");
-    RecoveryWriter writer(editor.grid, *editor.saved, path());
-    writer.start();
-    QVERIFY(writer.isPending());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path()), 10000);
-
-    // The session's end: written at once, and kept.
-    editor.type(4, 1, "5");
-    writer.writeNow();
-    QVERIFY(decodeRecoveryText(fileBytes(path())) == gridTexts(editor.grid));
-    writer.finish(true);
-    editor.type(5, 1, "1");
-    QVERIFY(!writer.isPending());
-    QVERIFY(QFile::exists(path()));
-}
-
-void TestRecoveryFile::reportsAFailingWriteOnce()
-{
-    // The data folder's place is taken by a file: nothing can be made below it.
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("blocked")), "x"));
-    Editor editor;
-    RecoveryWriter writer(editor.grid, *editor.saved,
-                          m_dir->filePath(QStringLiteral("blocked/recovery.txt")));
-    QSignalSpy failures(&writer, &RecoveryWriter::writeFailed);
-    writer.start();
-    editor.type(3, 1, "4");
-    QVERIFY(failures.wait(10000));
-    editor.type(4, 1, "4");
-    editor.type(5, 1, "4");
-    // Every further change tries again, silently.
-    QTRY_VERIFY_WITH_TIMEOUT(!writer.isPending(), 10000);
-    QCOMPARE(failures.count(), 1);
 }
 
 MIRELO_TEST_MAIN_CORE(TestRecoveryFile)

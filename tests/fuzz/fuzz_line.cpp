@@ -14,7 +14,7 @@
 #include "exchangetexts.h"
 #include "kitprotocol.h"
 #include "linebackend.h"
-#include "replyclock.h"
+#include "timerclock.h"
 #include "serialline.h"
 // Header-only: the hand-driven clock of the tests, with nothing of their support library.
 #include "../support/handreplyclock.h"
@@ -51,7 +51,7 @@ public:
     int readsNotAcknowledging = 0;
     QByteArray lastRead;
     // When the last byte went out, by the protocol's clock.
-    const ReplyClock* clock = nullptr;
+    const TimerClock* clock = nullptr;
     qint64 lastWriteNs = 0;
 
     bool open(const QString&, const LineSettings&) override
@@ -230,7 +230,7 @@ struct Run
     PatternBytes pattern{};
     FuzzLine* line = nullptr;
     std::unique_ptr<SerialLine> com;
-    test::HandReplyClock clock;
+    test::HandTimerClock clock;
     std::unique_ptr<KitProtocol> protocol;
     int finished = 0;
     ExchangeOutcome last;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "replyclock.h"
+#include "timerclock.h"
 
 namespace mirelo::test {
 
-// A clock for the protocol's reply limits that only moves when told to, so that a test decides
-// exactly when a wait's deadline comes and what the time is then.
-class HandReplyClock : public ReplyClock
+// A timer clock that only moves when told to, so that a test decides exactly when a wait's
+// deadline comes and what the time is then.
+class HandTimerClock : public TimerClock
 {
 public:
     qint64 nanoseconds() const override { return m_now; }

@@ -6,15 +6,16 @@
 
 namespace mirelo {
 
-// What the reply waits of KitProtocol measure their limits with: a steady clock and a single
-// timer. The program uses the system's (SteadyReplyClock); a fuzz target or a test may drive
-// time itself, so that a wait of five seconds passes in no time at all.
-class ReplyClock : public QObject
+// A steady clock and a single timer: what the kit protocol measures its reply limits with, and
+// what the recovery file's writer waits its second with. The program uses the system's
+// (SystemTimerClock); a fuzz target or a test may drive time itself, so that a wait of five
+// seconds passes in no time at all.
+class TimerClock : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
-    ~ReplyClock() override;
+    ~TimerClock() override;
 
     // Nanoseconds from some fixed point; never goes back, whatever the time of day does.
     virtual qint64 nanoseconds() const = 0;
@@ -27,11 +28,11 @@ signals:
     void timeout();
 };
 
-class SteadyReplyClock : public ReplyClock
+class SystemTimerClock : public TimerClock
 {
     Q_OBJECT
 public:
-    explicit SteadyReplyClock(QObject* parent = nullptr);
+    explicit SystemTimerClock(QObject* parent = nullptr);
 
     qint64 nanoseconds() const override { return m_clock.nsecsElapsed(); }
     void start(int ms) override { m_timer.start(ms); }
