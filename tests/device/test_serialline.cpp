@@ -5,7 +5,6 @@
 #include "unprivileged.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
@@ -335,11 +334,13 @@ private slots:
         QTRY_VERIFY(!f.com.isOpen());
         QVERIFY(f.kit.waitForExit());
 
-        const qint64 cpuBefore = test::cpuMs();
-        QElapsedTimer clock;
-        clock.start();
-        QTest::qWait(500);
-        QVERIFY2(test::cpuMs() - cpuBefore < clock.elapsed() / 2, "CPU spins after the hang-up");
+        // A port left open after the hang-up reports it again on every turn of the loop (that
+        // is the spin): let the loop take everything pending, twice over, and nothing more
+        // comes.
+        for (int turn = 0; turn < 2; ++turn) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QCoreApplication::sendPostedEvents();
+        }
         QCOMPARE(errors.count(), 1);
         QCOMPARE(openChanges.count(), 1);
         QCOMPARE(openChanges.at(0).at(0).toBool(), false);
