@@ -8,6 +8,7 @@
 #include "fonts.h"
 #include "icons.h"
 #include "twips.h"
+#include "pattern.h"
 #include "patterngridview.h"
 #include "timelegend.h"
 #include "examplepatterns.h"
@@ -23,14 +24,15 @@
 #include <QUrl>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -209,24 +211,30 @@ void MainWindow::buildControls(QWidget* client)
     m_instructionsLabel->setWordWrap(true);
     m_instructionsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    m_copyLed1To2Button = new QPushButton(tr("コピー　：　LED1 -≫ LED2"), m_clientFrame);
+    // The column tools stand in a strip of their own above the grid: the copy buttons, the
+    // row captions, and each LED's mode list, "実行" and time box.
+    m_columnTools = new QWidget(m_clientFrame);
+    m_columnTools->setObjectName(QStringLiteral("columnTools"));
+    m_columnTools->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_copyLed1To2Button = new QPushButton(tr("コピー　：　LED1 -≫ LED2"), m_columnTools);
     m_copyLed1To2Button->setObjectName(QStringLiteral("copyLed1To2Button"));
-    m_copyLed2To1Button = new QPushButton(tr("コピー　：　LED1 ≪- LED2"), m_clientFrame);
+    m_copyLed2To1Button = new QPushButton(tr("コピー　：　LED1 ≪- LED2"), m_columnTools);
     m_copyLed2To1Button->setObjectName(QStringLiteral("copyLed2To1Button"));
 
     const QFont bold = proportionalFont(9, true);
-    m_rowCaptions[0] = new QLabel(tr("Mode"), m_clientFrame);
-    m_rowCaptions[1] = new QLabel(tr("Time"), m_clientFrame);
+    m_rowCaptions[0] = new QLabel(tr("Mode"), m_columnTools);
+    m_rowCaptions[1] = new QLabel(tr("Time"), m_columnTools);
     for (int i = 0; i < 2; ++i) {
         m_rowCaptions[i]->setObjectName(QStringLiteral("rowCaption%1").arg(i));
         m_rowCaptions[i]->setFont(bold);
         m_rowCaptions[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
 
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < patternLedCount; ++i) {
         const int led = static_cast<int>(i) + 1;
 
-        auto* combo = new QComboBox(m_clientFrame);
+        auto* combo = new QComboBox(m_columnTools);
         combo->setObjectName(QStringLiteral("modeList%1").arg(led));
         combo->setEditable(false);
         // Wide enough for every entry, whichever is chosen.
@@ -237,12 +245,12 @@ void MainWindow::buildControls(QWidget* client)
         // (setModeEntries).
         m_modeLists[i] = combo;
 
-        auto* run = new QPushButton(tr("実行"), m_clientFrame);
+        auto* run = new QPushButton(tr("実行"), m_columnTools);
         run->setObjectName(QStringLiteral("timeFillButton%1").arg(led));
         run->setAccessibleName(tr("LED%1 時間 実行").arg(led));
         m_timeFillButtons[i] = run;
 
-        auto* time = new QLineEdit(m_clientFrame);
+        auto* time = new QLineEdit(m_columnTools);
         time->setObjectName(QStringLiteral("timeBox%1").arg(led));
         time->setMaxLength(3);
         time->setAlignment(Qt::AlignCenter);
@@ -275,39 +283,23 @@ void MainWindow::buildControls(QWidget* client)
     top->addStretch(1);
     top->addWidget(m_instructionsLabel, 0, Qt::AlignTop);
 
-    // Left: the column tools above the grid, each LED's above its two columns.
-    m_tools = new QGridLayout;
-    m_tools->setContentsMargins(0, twips(toolsTopGap), 0, 0);
-    m_tools->setHorizontalSpacing(0);
-    m_tools->setVerticalSpacing(0);
-    auto* copyRow = new QHBoxLayout;
-    copyRow->setSpacing(twips(copyGap));
-    copyRow->addWidget(m_copyLed1To2Button);
-    copyRow->addWidget(m_copyLed2To1Button);
-    copyRow->addStretch(1);
-    m_tools->addLayout(copyRow, 0, 1, 1, 5);
-    m_tools->setRowMinimumHeight(1, twips(modeRowGap));
-    m_tools->addWidget(m_rowCaptions[0], 2, 0);
-    m_tools->setRowMinimumHeight(3, twips(timeRowGap));
-    m_tools->addWidget(m_rowCaptions[1], 4, 0);
-    for (std::size_t i = 0; i < 4; ++i) {
-        const int column = static_cast<int>(i) + 1;
-        m_tools->addWidget(m_modeLists[i], 2, column, Qt::AlignLeft);
-        auto* time = new QHBoxLayout;
-        time->setContentsMargins(0, 0, twips(timeRightInset), 0);
-        time->setSpacing(twips(runToBoxGap));
-        time->addStretch(1);
-        time->addWidget(m_timeFillButtons[i]);
-        time->addWidget(m_timeBoxes[i], 0, Qt::AlignVCenter);
-        m_tools->addLayout(time, 4, column);
-    }
-    m_tools->setRowMinimumHeight(5, twips(gridGap));
+    // Left: the column tools above the grid, each LED's above its two columns wherever the
+    // grid's columns are (placeColumnTools), and the grid below them.
+    m_tools = new QVBoxLayout;
+    m_tools->setSpacing(0);
+    m_tools->addWidget(m_columnTools);
     auto* grid = new QHBoxLayout;
     grid->setContentsMargins(twips(gridIndent), 0, 0, twips(gridBottomGap));
     grid->addWidget(m_patternGrid);
-    m_tools->addLayout(grid, 6, 0, 1, 6);
-    m_tools->setRowStretch(6, 1);
-    m_tools->setColumnStretch(5, 1);
+    m_tools->addLayout(grid, 1);
+    // The tools follow the grid's columns as the grid widens, scrolls or lays its columns out.
+    m_columnTools->installEventFilter(this);
+    m_patternGrid->installEventFilter(this);
+    m_patternGrid->viewport()->installEventFilter(this);
+    connect(m_patternGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &MainWindow::placeColumnTools);
+    connect(m_patternGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &MainWindow::placeColumnTools);
 
     // Below the top row: the tools and the grid, and the legend at the right.
     auto* body = new QHBoxLayout;
@@ -379,10 +371,10 @@ void MainWindow::applySizes()
     m_instructionsLabel->setFixedSize(m_noteSize);
 
     // Each LED's tools stand above its two grid columns, and the captions above the step
-    // numbers: one column width for all four LEDs, the widest that any of them needs.
+    // numbers: one least column width for all four LEDs, the widest that any of them needs.
     int ledWidth = twips(modeListSize.width() + ledColumnGap);
     int rowHeights[2] = {twips(modeListSize.height()), twips(runSize.height())};
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < patternLedCount; ++i) {
         const int led = static_cast<int>(i) + 1;
         const QSize list = atLeast(QSize(twips(modeListSize.width()), twips(modeListSize.height())),
                                    choiceNeed(m_modeLists[i]));
@@ -399,6 +391,9 @@ void MainWindow::applySizes()
         rowHeights[0] = std::max(rowHeights[0], list.height());
         rowHeights[1] = std::max({rowHeights[1], run.height(), box.height()});
     }
+    // Each copy button over its two LEDs, LED1 -> LED2 over LEDs 1 and 2, the other from LED3
+    // on, with their gap between them.
+    ledWidth = std::max(ledWidth, (m_copyLed1To2Button->width() + twips(copyGap) + 1) / 2);
     int captionColumn = twips(captionWidth);
     for (QLabel* caption : m_rowCaptions) {
         const QSize size = atLeast(QSize(twips(captionSize.width()), twips(captionSize.height())),
@@ -408,17 +403,75 @@ void MainWindow::applySizes()
     }
     captionColumn = std::max(captionColumn, twips(gridIndent) + m_patternGrid->frameWidth() +
                                                 m_patternGrid->naturalHeadingWidth());
-    m_tools->setColumnMinimumWidth(0, captionColumn);
-    for (int column = 1; column <= 4; ++column) {
-        m_tools->setColumnMinimumWidth(column, ledWidth);
-    }
-    m_tools->setRowMinimumHeight(2, rowHeights[0]);
-    m_tools->setRowMinimumHeight(4, rowHeights[1]);
+    m_toolRowHeights = {rowHeights[0], rowHeights[1]};
+    const int copyHeight =
+        std::max(m_copyLed1To2Button->height(), m_copyLed2To1Button->height());
+    m_columnTools->setMinimumWidth(
+        std::max(captionColumn + patternLedCount * ledWidth,
+                 captionColumn + 2 * ledWidth + m_copyLed2To1Button->width()));
+    m_columnTools->setFixedHeight(twips(toolsTopGap) + copyHeight + twips(modeRowGap) +
+                                  rowHeights[0] + twips(timeRowGap) + rowHeights[1] +
+                                  twips(gridGap));
     m_patternGrid->alignColumns(captionColumn - twips(gridIndent) - m_patternGrid->frameWidth(),
                               ledWidth);
+    placeColumnTools();
 
     // The legend's room: its whole width, and its whole height unless the window is shorter.
     m_legendArea->setFixedWidth(m_legendArea->widget()->sizeHint().width());
+}
+
+void MainWindow::placeColumnTools()
+{
+    // Where the grid's columns stand, in the strip's own coordinates.
+    const QPoint origin = m_columnTools->mapTo(m_clientFrame, QPoint());
+    const auto columnLeft = [this, &origin](int column) {
+        return m_patternGrid->viewport()
+                   ->mapTo(m_clientFrame,
+                           QPoint(m_patternGrid->columnViewportPosition(column), 0))
+                   .x() -
+               origin.x();
+    };
+    const int copyTop = twips(toolsTopGap);
+    const int copyHeight =
+        std::max(m_copyLed1To2Button->height(), m_copyLed2To1Button->height());
+    const int modeTop = copyTop + copyHeight + twips(modeRowGap);
+    const int timeTop = modeTop + m_toolRowHeights[0] + twips(timeRowGap);
+    const auto centredIn = [](int top, int height, const QWidget* w) {
+        return top + (height - w->height()) / 2;
+    };
+
+    const int firstLed = columnLeft(0);
+    m_copyLed1To2Button->move(firstLed, copyTop);
+    m_copyLed2To1Button->move(
+        std::max(columnLeft(4), m_copyLed1To2Button->geometry().right() + 1 + twips(copyGap)),
+        copyTop);
+    for (QLabel* caption : m_rowCaptions) {
+        caption->move(0, caption == m_rowCaptions[0]
+                             ? centredIn(modeTop, m_toolRowHeights[0], caption)
+                             : centredIn(timeTop, m_toolRowHeights[1], caption));
+    }
+    for (std::size_t i = 0; i < patternLedCount; ++i) {
+        const int modeColumn = static_cast<int>(2 * i);
+        const int timeRight = columnLeft(modeColumn + 1) +
+                              m_patternGrid->columnWidth(modeColumn + 1) - twips(timeRightInset);
+        m_modeLists[i]->move(columnLeft(modeColumn),
+                             centredIn(modeTop, m_toolRowHeights[0], m_modeLists[i]));
+        QLineEdit* box = m_timeBoxes[i];
+        box->move(timeRight - box->width(), centredIn(timeTop, m_toolRowHeights[1], box));
+        QPushButton* run = m_timeFillButtons[i];
+        run->move(box->x() - twips(runToBoxGap) - run->width(),
+                  centredIn(timeTop, m_toolRowHeights[1], run));
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        (watched == m_columnTools || watched == m_patternGrid ||
+         watched == m_patternGrid->viewport())) {
+        placeColumnTools();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::buildMenus()
@@ -618,7 +671,7 @@ void MainWindow::connectRequests()
     connect(m_verifyAfterWriteAction, &QAction::triggered, this,
             &MainWindow::verifyAfterWriteChanged);
 
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < patternLedCount; ++i) {
         const int led = static_cast<int>(i) + 1;
         // `activated` is the user's choice only; the lists' own index changes are not.
         connect(m_modeLists[i], &QComboBox::activated, this,
@@ -716,7 +769,7 @@ void MainWindow::setModeEntries(const QStringList& entries)
 
 void MainWindow::clearTimeBox(int led)
 {
-    if (led >= 1 && led <= 4) {
+    if (led >= 1 && led <= patternLedCount) {
         m_timeBoxes[static_cast<std::size_t>(led - 1)]->clear();
     }
 }
@@ -908,7 +961,7 @@ void MainWindow::setCommandsEnabled(bool enabled)
                                          m_copyLed1To2Button, m_copyLed2To1Button, m_patternGrid}) {
         w->setEnabled(enabled);
     }
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < patternLedCount; ++i) {
         m_modeLists[i]->setEnabled(enabled);
         m_timeFillButtons[i]->setEnabled(enabled);
         m_timeBoxes[i]->setEnabled(enabled);

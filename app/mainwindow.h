@@ -2,6 +2,7 @@
 
 #include "statusbar.h"
 #include "language.h"
+#include "pattern.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -13,7 +14,7 @@
 
 class QAction;
 class QComboBox;
-class QGridLayout;
+class QVBoxLayout;
 class QScrollArea;
 class QLabel;
 class QLineEdit;
@@ -162,6 +163,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls(QWidget* client);
@@ -170,6 +172,10 @@ private:
     // Every control its drawn size or what its text needs, and the column tools above the
     // grid's columns; again whenever the font or the grid's headings change.
     void applySizes();
+    // The column tools moved over the grid's columns as they stand now: each LED's mode list
+    // where its mode column begins, its time box and "実行" ending within its time column, the
+    // copy buttons from LED1's and LED3's columns on.
+    void placeColumnTools();
     // The window's grey (on a light palette) and the pictures drawn for the palette; again
     // whenever the application's palette changes.
     void applyPalette();
@@ -192,9 +198,11 @@ private:
     QPushButton* m_copyLed1To2Button = nullptr;
     QPushButton* m_copyLed2To1Button = nullptr;
     std::array<QLabel*, 2> m_rowCaptions{};
-    std::array<QComboBox*, 4> m_modeLists{};
-    std::array<QPushButton*, 4> m_timeFillButtons{};
-    std::array<QLineEdit*, 4> m_timeBoxes{};
+    // The strip above the grid that holds the copy buttons, the captions and the LEDs' tools.
+    QWidget* m_columnTools = nullptr;
+    std::array<QComboBox*, patternLedCount> m_modeLists{};
+    std::array<QPushButton*, patternLedCount> m_timeFillButtons{};
+    std::array<QLineEdit*, patternLedCount> m_timeBoxes{};
     PatternGridView* m_patternGrid = nullptr;
     TimeLegend* m_timeLegend = nullptr;
     StatusBar* m_statusPanels = nullptr;
@@ -252,7 +260,9 @@ private:
     // The one local file of the drag over the window, while it is over it.
     QString m_draggedFile;
     const QUndoStack* m_history = nullptr;
-    QGridLayout* m_tools = nullptr;
+    QVBoxLayout* m_tools = nullptr;
+    // The heights of the mode row and the time row of the column tools.
+    std::array<int, 2> m_toolRowHeights{};
     QScrollArea* m_legendArea = nullptr;
     // The note's size, and the font and text it was found for.
     QFont m_noteFont;

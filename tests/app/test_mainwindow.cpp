@@ -82,6 +82,8 @@ private slots:
     void arrangementIsTheDrawnOne();
     void windowIsResizableGreyAndPlaced();
     void aLargerWindowShowsMoreSteps();
+    void columnToolsFollowTheirColumns_data();
+    void columnToolsFollowTheirColumns();
     void opensWhereItWasClosed_data();
     void opensWhereItWasClosed();
     void aPlaceIsFittedIntoTheScreen_data();
@@ -372,7 +374,6 @@ void TestMainWindow::aLargerWindowShowsMoreSteps()
     };
     const int before = stepsInSight();
     const QSize legend = parts(*m_main).timeLegend->size();
-    const QRect list = parts(*m_main).modeLists[3]->geometry();
     const QSize grid = view->size();
     m_main->resize(m_main->width() + 300, m_main->height() + 400);
     QTRY_VERIFY(view->height() >= grid.height() + 400);
@@ -380,7 +381,6 @@ void TestMainWindow::aLargerWindowShowsMoreSteps()
              qPrintable(QStringLiteral("%1 then %2").arg(before).arg(stepsInSight())));
     QCOMPARE(view->width(), grid.width() + 300);
     QCOMPARE(parts(*m_main).timeLegend->size(), legend);
-    QCOMPARE(parts(*m_main).modeLists[3]->geometry(), list);
     // The columns share the extra width: no room left over, no scrolling sideways.
     QVERIFY(!view->horizontalScrollBar()->isVisible());
     const int lastRight = view->columnViewportPosition(7) + view->columnWidth(7);
@@ -389,6 +389,67 @@ void TestMainWindow::aLargerWindowShowsMoreSteps()
     m_main->showMaximized();
     QTRY_VERIFY(m_main->isMaximized());
     QTRY_VERIFY(stepsInSight() >= before);
+}
+
+void TestMainWindow::columnToolsFollowTheirColumns_data()
+{
+    QTest::addColumn<int>("wider");
+    QTest::newRow("the drawn width") << 0;
+    QTest::newRow("a little wider") << 137;
+    QTest::newRow("much wider") << 900;
+}
+
+// At any width each LED's mode list, "実行" and time box stand over that LED's two columns of
+// the grid, and the copy buttons over LED1-2 and from LED3 on.
+void TestMainWindow::columnToolsFollowTheirColumns()
+{
+    QFETCH(int, wider);
+    const Wired wired(*m_main);
+    PatternGridView* view = parts(*m_main).patternGrid;
+    const int firstRight = view->columnViewportPosition(7);
+    m_main->resize(m_main->width() + wider, m_main->height());
+    if (wider > 0) {
+        QTRY_VERIFY(view->columnViewportPosition(7) > firstRight);
+    }
+    QCoreApplication::processEvents();
+    // A grid column's left and right edges in the window.
+    const auto columnSpan = [this, view](int column) {
+        const int left =
+            view->viewport()->mapTo(m_main, QPoint(view->columnViewportPosition(column), 0)).x();
+        return std::pair{left, left + view->columnWidth(column) - 1};
+    };
+    const auto span = [this](const QWidget* w) {
+        const int left = w->mapTo(m_main, QPoint()).x();
+        return std::pair{left, left + w->width() - 1};
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int modeColumn = static_cast<int>(2 * i);
+        const auto [ledLeft, modeRight] = columnSpan(modeColumn);
+        const auto [timeLeft, ledRight] = columnSpan(modeColumn + 1);
+        const auto list = span(parts(*m_main).modeLists[i]);
+        const auto run = span(parts(*m_main).timeFillButtons[i]);
+        const auto box = span(parts(*m_main).timeBoxes[i]);
+        const QString where = QStringLiteral("LED%1: columns %2-%3, list %4-%5, run %6-%7, box %8-%9")
+                                  .arg(i + 1)
+                                  .arg(ledLeft)
+                                  .arg(ledRight)
+                                  .arg(list.first)
+                                  .arg(list.second)
+                                  .arg(run.first)
+                                  .arg(run.second)
+                                  .arg(box.first)
+                                  .arg(box.second);
+        QVERIFY2(list.first == ledLeft && list.second <= ledRight, qPrintable(where));
+        QVERIFY2(run.first >= ledLeft && run.second < box.first, qPrintable(where));
+        QVERIFY2(box.second < ledRight && box.second > timeLeft, qPrintable(where));
+    }
+    const auto copy12 = span(parts(*m_main).copyLed1To2Button);
+    const auto copy21 = span(parts(*m_main).copyLed2To1Button);
+    QCOMPARE(copy12.first, columnSpan(0).first);
+    QVERIFY(copy12.second <= columnSpan(3).second);
+    QVERIFY(copy21.first >= columnSpan(4).first);
+    QVERIFY(copy21.first > copy12.second);
+    QVERIFY(copy21.second <= columnSpan(7).second);
 }
 
 void TestMainWindow::pictureButtonsShowPictures()
