@@ -11,6 +11,7 @@
 #include "pattern.h"
 #include "patterngridview.h"
 #include "timelegend.h"
+#include "onscreen.h"
 #include "examplepatterns.h"
 
 #include <QActionGroup>
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -63,6 +65,7 @@ constexpr int noteLines = 3;
 constexpr int legendTopGap = 0;      // the legend begins where the picture buttons end
 constexpr int legendGap = 210;       // between the grid and the legend
 constexpr int legendRightInset = 45; // the legend ends a little left of the note
+constexpr int legendLeastWidth = 1800; // what it keeps in sight on the narrowest screens
 constexpr int toolsTopGap = 165;     // the copy buttons below the picture buttons
 constexpr int copyGap = 30;
 constexpr QSize copySize(2670, 330);
@@ -324,6 +327,8 @@ void MainWindow::buildControls(QWidget* client)
     m_legendArea->viewport()->setAutoFillBackground(false);
     legendHolder->setAutoFillBackground(false);
     m_legendArea->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    connect(m_legendArea->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &MainWindow::fitLegendWidth);
     body->addWidget(m_legendArea);
 
     auto* whole = new QVBoxLayout(m_clientFrame);
@@ -417,7 +422,7 @@ void MainWindow::applySizes()
     placeColumnTools();
 
     // The legend's room: its whole width, and its whole height unless the window is shorter.
-    m_legendArea->setFixedWidth(m_legendArea->widget()->sizeHint().width());
+    fitLegendWidth();
 }
 
 void MainWindow::placeColumnTools()
@@ -936,8 +941,36 @@ bool MainWindow::event(QEvent* event)
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::ApplicationPaletteChange) {
         applyPalette();
+    } else if (event->type() == QEvent::Show) {
+        fitLegendWidth();
     }
     return handled;
+}
+
+void MainWindow::fitLegendWidth()
+{
+    // When it scrolls up and down it widens by its scroll bar, rather than scroll sideways.
+    const QScrollBar* bar = m_legendArea->verticalScrollBar();
+    // (Only once shown: before, the area has no height of its own yet.)
+    const int scrollBar =
+        isVisible() && bar->maximum() > bar->minimum() ? bar->sizeHint().width() : 0;
+    int width = m_legendArea->widget()->sizeHint().width() + scrollBar;
+    // On a screen too narrow for the whole window (a small one at 200 %) it gives up width,
+    // and scrolls sideways, down to what keeps some of it in sight.
+    if (const QScreen* shown = screen()) {
+        QMargins frame = frameMarginsOf(*this);
+        if (frame.isNull()) {
+            frame = QMargins(twips(60), 0, twips(60), 0); // a frame like most window managers'
+        }
+        const int others =
+            std::max(m_columnTools->minimumWidth(),
+                     twips(gridIndent) + m_patternGrid->minimumSizeHint().width()) +
+            twips(legendGap) + twips(marginLeft + marginRight) + 2 * m_clientFrame->frameWidth();
+        const int room =
+            shown->availableGeometry().width() - frame.left() - frame.right() - others;
+        width = std::max(std::min(width, room), std::min(width, twips(legendLeastWidth)));
+    }
+    m_legendArea->setFixedWidth(width);
 }
 
 void MainWindow::applyPalette()

@@ -176,6 +176,10 @@ private:
     // where its mode column begins, its time box and "実行" ending within its time column, the
     // copy buttons from LED1's and LED3's columns on.
     void placeColumnTools();
+    // The legend's room: its whole width (its scroll bar's too when the window is too short
+    // for it), or less on a screen too narrow for the whole window.
+    void fitLegendWidth();
+
     // The window's grey (on a light palette) and the pictures drawn for the palette; again
     // whenever the application's palette changes.
     void applyPalette();

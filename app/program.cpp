@@ -12,6 +12,7 @@
 #include "translations.h"
 #include "unsavedwork.h"
 #include "windowplace.h"
+#include "onscreen.h"
 #include "fonts.h"
 #include "handover.h"
 #include "messages.h"
@@ -47,6 +48,8 @@ std::optional<int> Program::startUp(const QString& fileToOpen)
 {
     installFontSubstitutions();
     QApplication::setFont(proportionalFont(9));
+    // Every window, the boxes and the file dialogs included, whole on the screen.
+    keepWindowsOnScreen();
     // The language before the first window: the user's choice, else the system's; Qt's own
     // texts (the file dialog, standard buttons) speak the same.
     const QStringList uiLanguages = QLocale::system().uiLanguages();

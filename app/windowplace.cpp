@@ -1,31 +1,19 @@
 #include "windowplace.h"
 
 #include "mainwindow.h"
+#include "onscreen.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
-#include <QTimer>
-
-#include <algorithm>
 
 namespace mirelo {
 
 namespace {
 
+// The window's frame's top-left corner and its inner size, as it was last closed.
 const QString placeKey = QStringLiteral("Settings/MAIN_WINDOW_PLACE");
 const QString maximisedKey = QStringLiteral("Settings/MAIN_WINDOW_MAXIMIZED");
-
-// The window's frame as the window manager draws it; none is known before the first showing.
-QMargins frameOf(const QWidget& window)
-{
-    const QRect frame = window.frameGeometry();
-    const QRect inner = window.geometry();
-    const QMargins known(inner.left() - frame.left(), inner.top() - frame.top(),
-                         frame.right() - inner.right(), frame.bottom() - inner.bottom());
-    return known;
-}
 
 const QScreen* screenHolding(const QRect& outer)
 {
@@ -37,83 +25,23 @@ const QScreen* screenHolding(const QRect& outer)
     return nullptr;
 }
 
-// Moves and shrinks the shown window into its screen's free area, once the frame is known.
-class PlaceKeeper : public QObject
-{
-public:
-    explicit PlaceKeeper(MainWindow& window)
-        : QObject(&window)
-        , m_window(window)
-    {
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            QTimer::singleShot(0, this, [this] {
-                refit();
-                deleteLater();
-            });
-        }
-        return false;
-    }
-
-private:
-    void refit()
-    {
-        if (m_window.isMaximized() || m_window.isFullScreen()) {
-            return;
-        }
-        const QScreen* screen = m_window.screen();
-        if (!screen) {
-            return;
-        }
-        const QMargins frame = frameOf(m_window);
-        const QRect outer = m_window.geometry() + frame;
-        const QRect fitted = fitInside(outer, m_window.minimumSizeHint().grownBy(frame),
-                                       screen->availableGeometry());
-        if (fitted != outer) {
-            m_window.setGeometry(fitted - frame);
-        }
-    }
-
-    MainWindow& m_window;
-};
-
 } // namespace
-
-QRect fitInside(QRect outer, QSize least, const QRect& area)
-{
-    if (area.isEmpty()) {
-        return outer;
-    }
-    outer.setWidth(std::max(least.width(), std::min(outer.width(), area.width())));
-    outer.setHeight(std::max(least.height(), std::min(outer.height(), area.height())));
-    // Then onto the area, the top-left corner first when it cannot all fit.
-    outer.moveRight(std::min(outer.right(), area.right()));
-    outer.moveBottom(std::min(outer.bottom(), area.bottom()));
-    outer.moveLeft(std::max(outer.left(), area.left()));
-    outer.moveTop(std::max(outer.top(), area.top()));
-    return outer;
-}
 
 void placeMainWindow(MainWindow& window)
 {
     QSettings settings;
     const QVariant remembered = settings.value(placeKey);
-    const QMargins frame = frameOf(window);
+    const QMargins frame = frameMarginsOf(window);
     if (remembered.typeId() == QMetaType::QRect) {
         const QRect place = remembered.toRect();
         const QSize least = window.minimumSizeHint();
         if (place.width() >= least.width() && place.height() >= least.height() &&
-            screenHolding(place + frame)) {
-            window.setGeometry(place);
+            screenHolding(QRect(place.topLeft(), place.size().grownBy(frame)))) {
+            window.resize(place.size());
+            placeFrameAt(window, place.topLeft());
             if (settings.value(maximisedKey).toString() == QLatin1String("true")) {
                 window.setWindowState(window.windowState() | Qt::WindowMaximized);
             }
-            new PlaceKeeper(window);
             return;
         }
     }
@@ -127,16 +55,19 @@ void placeMainWindow(MainWindow& window)
         outer =
             fitInside(outer, window.minimumSizeHint().grownBy(frame), screen->availableGeometry());
     }
-    // move() places the frame's corner, wherever the frame turns out to be.
     window.resize(outer.size().shrunkBy(frame));
-    window.move(outer.topLeft());
-    new PlaceKeeper(window);
+    placeFrameAt(window, outer.topLeft());
 }
 
 void rememberMainWindowPlace(const MainWindow& window)
 {
+    // The frame's corner, so that the title bar comes back where it was; the inner size, which
+    // is what a window is given.
+    const QMargins frame = frameMarginsOf(window);
+    const QRect normal = window.normalGeometry();
     QSettings settings;
-    settings.setValue(placeKey, window.normalGeometry());
+    settings.setValue(placeKey, QRect(normal.topLeft() - QPoint(frame.left(), frame.top()),
+                                      normal.size()));
     settings.setValue(maximisedKey, window.isMaximized());
 }
 

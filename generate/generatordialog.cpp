@@ -4,6 +4,7 @@
 #include "patternplayer.h"
 #include "previewwindow.h"
 #include "timelinepicture.h"
+#include "wholescrollarea.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,7 +71,6 @@ GeneratorDialog::GeneratorDialog(const PatternBytes& pattern, const GeneratorTar
         auto* item = new QListWidgetItem(generatorText(g.name), m_list);
         item->setToolTip(generatorText(g.description));
     }
-    m_list->setMaximumWidth(m_list->sizeHintForColumn(0) + 4 * m_list->frameWidth() + 24);
     // As tall as the settings beside it, no taller: the list is short.
     m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_list->setMinimumHeight(m_list->sizeHintForRow(0) * int(generators.size()) +
@@ -80,6 +80,10 @@ GeneratorDialog::GeneratorDialog(const PatternBytes& pattern, const GeneratorTar
     m_description->setObjectName(QStringLiteral("generatorDescription"));
     m_description->setWordWrap(true);
     m_description->setTextFormat(Qt::PlainText);
+    // Room for two lines whichever generator is chosen, so that choosing one with a longer
+    // description does not make the settings scroll.
+    m_description->setMinimumHeight(2 * m_description->fontMetrics().lineSpacing());
+    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pages = new QStackedWidget(this);
     for (std::size_t g = 0; g < generators.size(); ++g) {
         const GeneratorValues values = g < choices.values.size() && !choices.values[g].empty()
@@ -92,18 +96,20 @@ GeneratorDialog::GeneratorDialog(const PatternBytes& pattern, const GeneratorTar
     parameterLayout->addWidget(m_description);
     parameterLayout->addWidget(m_pages, 1);
 
-    // Where it writes: the LEDs and the steps.
+    // Where it writes: the LEDs two by two and the steps below them, under the kinds, beside
+    // the settings (which are the taller), so that the picture has room below.
     auto* where = new QGroupBox(tr("書き込む所"), this);
-    auto* whereLayout = new QHBoxLayout(where);
-    for (int led = 0; led < 4; ++led) {
+    auto* whereLayout = new QVBoxLayout(where);
+    auto* ledLayout = new QGridLayout;
+    whereLayout->addLayout(ledLayout);
+    for (int led = 0; led < patternLedCount; ++led) {
         auto* box = new QCheckBox(tr("LED%1").arg(led + 1), where);
         box->setObjectName(QStringLiteral("led%1Box").arg(led + 1));
         box->setChecked(choices.leds[static_cast<std::size_t>(led)]);
         connect(box, &QCheckBox::toggled, this, &GeneratorDialog::refresh);
         m_leds[static_cast<std::size_t>(led)] = box;
-        whereLayout->addWidget(box);
+        ledLayout->addWidget(box, led / 2, led % 2);
     }
-    whereLayout->addSpacing(16);
     const GeneratorTarget range = steps.normalized();
     auto stepBox = [this, where](const char* name, const QString& accessible, int step) {
         auto* box = new QSpinBox(where);
@@ -119,10 +125,12 @@ GeneratorDialog::GeneratorDialog(const PatternBytes& pattern, const GeneratorTar
     m_lastStep = stepBox("lastStepBox", tr("最後のステップ"), range.lastStep);
     stepLabel->setBuddy(m_firstStep);
     whereLayout->addWidget(stepLabel);
-    whereLayout->addWidget(m_firstStep);
-    whereLayout->addWidget(new QLabel(tr("～"), where));
-    whereLayout->addWidget(m_lastStep);
-    whereLayout->addStretch(1);
+    auto* stepLayout = new QHBoxLayout;
+    stepLayout->addWidget(m_firstStep);
+    stepLayout->addWidget(new QLabel(tr("～"), where));
+    stepLayout->addWidget(m_lastStep);
+    stepLayout->addStretch(1);
+    whereLayout->addLayout(stepLayout);
 
     m_picture = new TimelinePicture(this);
     m_picture->setObjectName(QStringLiteral("generatorPicture"));
@@ -138,16 +146,29 @@ GeneratorDialog::GeneratorDialog(const PatternBytes& pattern, const GeneratorTar
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // Everything but the note and the buttons scrolls where the screen is too small for it
+    // (a laptop's at 150 %), so that OK and キャンセル are always in sight.
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("generatorBody"));
     auto* kinds = new QVBoxLayout;
     kinds->addWidget(kindLabel);
     kinds->addWidget(m_list, 1);
+    kinds->addWidget(where);
     auto* top = new QHBoxLayout;
     top->addLayout(kinds);
     top->addWidget(parameters, 1);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addLayout(top, 1);
+    bodyLayout->addWidget(m_picture);
+    m_scroll = new WholeScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("generatorScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(body);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addWidget(where);
-    layout->addWidget(m_picture);
+    layout->addWidget(m_scroll, 1);
     layout->addWidget(m_note);
     layout->addWidget(m_buttons);
 
@@ -161,6 +182,9 @@ GeneratorDialog::GeneratorDialog(const PatternBytes& pattern, const GeneratorTar
     m_list->setCurrentRow(first);
     m_list->setFocus();
     refresh();
+    // Its whole size at first (not the two thirds of the screen a dialog takes by itself);
+    // smaller, and scrolling, only where the screen is smaller.
+    resize(sizeHint());
 }
 
 QWidget* GeneratorDialog::buildPage(int generator, const GeneratorValues& values)

@@ -19,6 +19,7 @@ class QStackedWidget;
 namespace mirelo {
 
 class TimelinePicture;
+class WholeScrollArea;
 
 // What the dialog remembers between two openings: the generator last chosen, every generator's
 // parameter values, and the LEDs.
@@ -86,6 +87,7 @@ private:
     TimelinePicture* m_picture = nullptr;
     QLabel* m_note = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
+    WholeScrollArea* m_scroll = nullptr;
 };
 
 } // namespace mirelo

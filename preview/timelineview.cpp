@@ -91,7 +91,9 @@ QSize TimelineView::sizeHint() const
 
 QSize TimelineView::minimumSizeHint() const
 {
-    const int lanes = TimelineLayout::laneCount * twips(smallestLaneHeight) +
+    // Lanes as low as the painter draws them, for the smallest screens; the window gives the
+    // timeline more wherever it has it.
+    const int lanes = TimelineLayout::laneCount * (twips(smallestLaneHeight) / 2) +
                       (TimelineLayout::laneCount - 1) * m_metrics.laneGap;
     return {m_metrics.gutter + twips(3600),
             2 * frameWidth() + m_metrics.axis + lanes + m_metrics.pad +

@@ -19,6 +19,8 @@ packages=(
     # end-to-end runs: a virtual X server, a private D-Bus session and the accessibility bus
     # through which the tests drive the program (gdbus waits for it); also used for screenshots
     xvfb xauth dbus-daemon dbus-bin libglib2.0-bin at-spi2-core python3-pyatspi
+    # the layout test's windows with frames: a window manager on the virtual X server
+    openbox
     # the Debian package and its checks: building it, the manual pages, the desktop entry, the
     # AppStream metadata, the shell completion
     dpkg-dev groff-base lintian desktop-file-utils appstream bash-completion

@@ -19,6 +19,11 @@
 #include "timelegend.h"
 #include "aboutbox.h"
 #include "modewindow.h"
+#include "helpviewer.h"
+#include "generatordialog.h"
+#include "previewcommands.h"
+#include "previewwindow.h"
+#include "onscreen.h"
 #include "testmain.h"
 
 #include <QAbstractButton>
@@ -26,12 +31,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -148,6 +158,10 @@ void checkControl(const QWidget* w)
         for (const QString& line : label->text().split(QLatin1Char('\n'))) {
             checkTextFits(w, line, label->contentsRect().size());
         }
+    } else if (const auto* tool = qobject_cast<const QToolButton*>(w);
+               tool && tool->toolButtonStyle() == Qt::ToolButtonTextOnly) {
+        const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+        checkTextFits(w, tool->text(), w->size() - QSize(2 * frame, 2 * frame));
     } else if (const auto* tool = qobject_cast<const QToolButton*>(w)) {
         // The caption below the picture.
         const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
@@ -204,9 +218,19 @@ void checkChildren(const QWidget* parent)
                       .arg(describe(w), rectText(w->geometry()), rectText(parent->rect())));
         }
         if (const auto* area = qobject_cast<const QScrollArea*>(w); area && area->widget()) {
-            // What scrolls must not need to: the whole of it in sight.
-            if (area->verticalScrollBar()->isVisible() ||
-                area->horizontalScrollBar()->isVisible()) {
+            // What scrolls must not need to: the whole of it in sight, unless the window has
+            // been made smaller to fit the screen, where the legend and the generator's
+            // settings scroll.
+            const QWidget* window = w->window();
+            const QRect available = window->screen()->availableGeometry();
+            const bool shrunk =
+                window->frameGeometry().height() >= available.height() - 4 ||
+                window->frameGeometry().width() >= available.width() - 4;
+            const bool mayScroll = w->objectName() == QLatin1String("timeLegendArea") ||
+                                   w->objectName() == QLatin1String("generatorScroll");
+            if ((area->verticalScrollBar()->isVisible() ||
+                 area->horizontalScrollBar()->isVisible()) &&
+                !(mayScroll && shrunk)) {
                 fault(QStringLiteral("%1 scrolls").arg(describe(w)));
             }
             checkChildren(area->widget());
@@ -225,14 +249,35 @@ void checkChildren(const QWidget* parent)
     }
 }
 
+// Under a window manager: the window is framed some time after it is mapped, and put whole on
+// the screen once the frame is known.
+bool underWindowManager()
+{
+    return qEnvironmentVariableIsSet("MIRELO_LAYOUT_WM");
+}
+
 void checkWindow(QWidget* window)
 {
     if (!QTest::qWaitForWindowExposed(window)) {
         fault(QStringLiteral("%1 was not shown").arg(window->objectName()));
         return;
     }
+    if (underWindowManager()) {
+        if (!QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); },
+                             10000)) {
+            fault(QStringLiteral("%1 got no frame").arg(window->objectName()));
+        }
+        // Whether it gets there is checked below.
+        (void)QTest::qWaitFor(
+            [window] {
+                return window->screen()->availableGeometry().contains(window->frameGeometry());
+            },
+            5000);
+    }
     QCoreApplication::processEvents();
     if (qEnvironmentVariableIsSet("LAYOUT_DUMP")) {
+        out() << "window " << rectText(window->geometry()) << " hint "
+              << window->sizeHint().width() << "x" << window->sizeHint().height() << Qt::endl;
         out() << "window min " << window->minimumSize().width() << "x"
               << window->minimumSize().height() << " hint " << window->minimumSizeHint().width()
               << "x" << window->minimumSizeHint().height() << Qt::endl;
@@ -240,6 +285,7 @@ void checkWindow(QWidget* window)
             if (w->isVisible()) {
                 out() << describe(w) << " " << rectText(w->geometry()) << " min "
                       << w->minimumSizeHint().width() << "x" << w->minimumSizeHint().height()
+                      << " hint " << w->sizeHint().width() << "x" << w->sizeHint().height()
                       << Qt::endl;
             }
         }
@@ -264,6 +310,8 @@ int layOutEveryWindow(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Mirelo"));
     installFontSubstitutions();
     QApplication::setFont(proportionalFont(9));
+    // As start-up does.
+    keepWindowsOnScreen();
     if (qEnvironmentVariableIsSet("MIRELO_LAYOUT_DARK")) {
         QApplication::setPalette(darkPalette());
     }
@@ -301,6 +349,59 @@ int layOutEveryWindow(int argc, char** argv)
         about->show();
         checkWindow(about);
         about->close();
+
+        GeneratorDialog generator(table, GeneratorTarget{}, GeneratorChoices{}, &main);
+        generator.show();
+        checkWindow(&generator);
+        // The buttons in sight whatever the screen: the rest scrolls.
+        const QWidget* ok = generator.buttons();
+        if (!generator.rect().contains(QRect(ok->mapTo(&generator, QPoint()), ok->size()))) {
+            fault(QStringLiteral("the generator's buttons are out of sight"));
+        }
+        generator.close();
+
+        // As the View menu opens it: beside the main window.
+        PreviewCommands previews(main, gate);
+        previews.showPreview();
+        if (PreviewWindow* preview = previews.previewWindow()) {
+            checkWindow(preview);
+            preview->close();
+        } else {
+            fault(QStringLiteral("no preview window"));
+        }
+
+        HelpViewer help(&main);
+        help.showContents(QStringLiteral(MIRELO_HELP_FILE));
+        checkWindow(&help);
+        help.close();
+
+        // Qt's own windows the program shows: a message box, the file dialog.
+        QMessageBox box(QMessageBox::Information, QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"),
+                        QStringLiteral("書込み完了"), QMessageBox::Ok, &main);
+        box.setObjectName(QStringLiteral("messageBox"));
+        box.show();
+        checkWindow(&box);
+        box.close();
+        QFileDialog files(&main, QStringLiteral("開く"));
+        files.setObjectName(QStringLiteral("fileDialog"));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.show();
+        // Its insides are Qt's: only the window is checked.
+        if (QTest::qWaitForWindowExposed(&files) && underWindowManager()) {
+            (void)QTest::qWaitFor([&files] { return files.frameGeometry() != files.geometry(); },
+                                  10000);
+        }
+        (void)QTest::qWaitFor(
+            [&files] {
+                return files.screen()->availableGeometry().contains(files.frameGeometry());
+            },
+            5000);
+        if (!files.screen()->availableGeometry().contains(files.frameGeometry())) {
+            fault(QStringLiteral("the file dialog (%1) is not all on the screen (%2)")
+                      .arg(rectText(files.frameGeometry()),
+                           rectText(files.screen()->availableGeometry())));
+        }
+        files.close();
     }
     out() << faults << " faults" << Qt::endl;
     return faults == 0 ? 0 : 1;
@@ -315,6 +416,9 @@ class TestLayout : public QObject
 private slots:
     void everyWindowFits_data();
     void everyWindowFits();
+
+private:
+    void layOutUnderWindowManager(const QTemporaryDir& dir, QSize screen, const QString& scale);
 };
 
 void TestLayout::everyWindowFits_data()
@@ -322,10 +426,22 @@ void TestLayout::everyWindowFits_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QString>("scale");
     QTest::addColumn<int>("dpi");
-    QTest::newRow("1x, a 1366 x 768 screen") << QSize(1366, 768) << "1" << 96;
-    QTest::newRow("1.5x, a 1366 x 768 screen") << QSize(1366, 768) << "1.5" << 96;
-    QTest::newRow("2x, a 2732 x 1536 screen") << QSize(2732, 1536) << "2" << 96;
-    QTest::newRow("a 144 dpi font, a 1920 x 1080 screen") << QSize(1920, 1080) << "" << 144;
+    QTest::addColumn<bool>("windowManager");
+    QTest::newRow("1x, a 1366 x 768 screen") << QSize(1366, 768) << "1" << 96 << false;
+    QTest::newRow("1.5x, a 1366 x 768 screen") << QSize(1366, 768) << "1.5" << 96 << false;
+    QTest::newRow("2x, a 2732 x 1536 screen") << QSize(2732, 1536) << "2" << 96 << false;
+    QTest::newRow("a 144 dpi font, a 1920 x 1080 screen") << QSize(1920, 1080) << "" << 144
+                                                          << false;
+    // With frames, as a desktop has them: a virtual X server and a window manager.
+    for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)}) {
+        for (const char* scale : {"1", "1.5", "2"}) {
+            QTest::newRow(qPrintable(QStringLiteral("framed, %1x, a %2 x %3 screen")
+                                         .arg(QLatin1String(scale))
+                                         .arg(screen.width())
+                                         .arg(screen.height())))
+                << screen << scale << 96 << true;
+        }
+    }
 }
 
 void TestLayout::everyWindowFits()
@@ -333,8 +449,13 @@ void TestLayout::everyWindowFits()
     QFETCH(QSize, screen);
     QFETCH(QString, scale);
     QFETCH(int, dpi);
+    QFETCH(bool, windowManager);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    if (windowManager) {
+        layOutUnderWindowManager(dir, screen, scale);
+        return;
+    }
     const QString config = dir.filePath(QStringLiteral("screen.json"));
     QFile file(config);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -364,6 +485,74 @@ void TestLayout::everyWindowFits()
     const QByteArray report = child.readAll();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              report.constData());
+}
+
+// The child on a virtual X server of the screen's size, under a window manager (openbox) that
+// frames its windows; openbox starts the child once it manages the screen and ends when the
+// child is done.
+void TestLayout::layOutUnderWindowManager(const QTemporaryDir& dir, QSize screen,
+                                          const QString& scale)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty()) {
+        QSKIP("needs Xvfb and openbox (make test installs them)");
+    }
+    const QString report = dir.filePath(QStringLiteral("report.txt"));
+    const QString status = dir.filePath(QStringLiteral("status.txt"));
+    const QString script = dir.filePath(QStringLiteral("child.sh"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\n"
+                              "\"$1\" --child >\"$2\" 2>&1\n"
+                              "echo $? >\"$3\"\n"
+                              "exec openbox --exit\n")
+                   .toUtf8());
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                QFileDevice::ExeOwner));
+    // openbox runs its start-up command through the shell's word splitting: the paths are
+    // the temporary folder's, without blanks.
+    const QString startup = QStringLiteral("%1 %2 %3 %4")
+                                .arg(script, QCoreApplication::applicationFilePath(), report,
+                                     status);
+
+    // The server picks a free display itself and names it once it takes connections (other
+    // tests run servers of their own at the same time).
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const auto stopServer = qScopeGuard([&server] {
+        server.terminate();
+        server.waitForFinished(10000);
+    });
+    QByteArray display;
+    while (!display.endsWith('\n') && server.waitForReadyRead(30000)) {
+        display += server.readAllStandardOutput();
+    }
+    display = display.trimmed();
+    QVERIFY2(!display.isEmpty(), server.readAllStandardError().constData());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    env.insert(QStringLiteral("MIRELO_LAYOUT_WM"), QStringLiteral("1"));
+    env.remove(QStringLiteral("XAUTHORITY"));
+    QProcess manager;
+    manager.setProcessEnvironment(env);
+    manager.setProcessChannelMode(QProcess::MergedChannels);
+    manager.start(openbox, {QStringLiteral("--startup"), startup});
+    QVERIFY(manager.waitForFinished(120000));
+    QFile reportFile(report);
+    QFile statusFile(status);
+    QVERIFY2(statusFile.open(QIODevice::ReadOnly), manager.readAll().constData());
+    QVERIFY(reportFile.open(QIODevice::ReadOnly));
+    const QByteArray faults = reportFile.readAll();
+    QVERIFY2(statusFile.readAll().trimmed() == "0", faults.constData());
 }
 
 MIRELO_TEST_MAIN_WITH_CHILD(QApplication, TestLayout, layOutEveryWindow)

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "statusbar.h"
 #include "windowplace.h"
+#include "onscreen.h"
 #include "busygate.h"
 #include "fonts.h"
 #include "twips.h"
@@ -115,6 +116,7 @@ void TestMainWindow::initTestCase()
     // The program's fonts, as start-up sets them.
     installFontSubstitutions();
     QApplication::setFont(proportionalFont(9));
+    keepWindowsOnScreen();
 }
 
 void TestMainWindow::init()
@@ -311,23 +313,32 @@ void TestMainWindow::opensWhereItWasClosed()
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     if (restored) {
-        QCOMPARE(again.normalGeometry(), remembered);
+        // The frame where it was: the title bar comes back where the user left it.
         QTRY_COMPARE(again.isMaximized(), maximised);
+        QCOMPARE(again.normalGeometry().size(), remembered.size());
+        if (!maximised) {
+            QCOMPARE(again.frameGeometry().topLeft(), remembered.topLeft());
+        }
     } else {
         QCOMPARE(again.frameGeometry().topLeft(), MainWindow::defaultOuterPlace().topLeft());
         QCOMPARE(again.size(), again.defaultSize());
         QVERIFY(!again.isMaximized());
     }
 
-    // Closed somewhere else, it opens there next time.
+    // Closed somewhere else, it opens there next time, its frame included.
     again.showNormal();
+    QTRY_VERIFY(!again.isMaximized());
     again.setGeometry(QRect(30, 60, 760, 620));
+    const QRect closedAt = again.frameGeometry();
+    QVERIFY(closedAt != again.geometry());
     rememberMainWindowPlace(again);
     BusyGate third;
     MainWindow once(third);
     const Wired alsoAlike(once);
     placeMainWindow(once);
-    QCOMPARE(once.geometry(), QRect(30, 60, 760, 620));
+    once.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&once));
+    QCOMPARE(once.frameGeometry(), closedAt);
 }
 
 void TestMainWindow::aPlaceIsFittedIntoTheScreen_data()
