@@ -1,6 +1,5 @@
 #include "statusbar.h"
 
-#include "controlsize.h"
 #include "twips.h"
 
 #include <QDateTime>
@@ -14,8 +13,77 @@ namespace {
 
 // The room QStatusBar keeps above and below its panels.
 constexpr int statusBarSpacing = 3 + 2;
+// Between a panel's text and its frame, besides the frame's own margins.
+constexpr int textPad = 4;
 
 } // namespace
+
+StatusPanelLabel::StatusPanelLabel(Qt::TextElideMode elide, QWidget* parent)
+    : QLabel(parent)
+    , m_elide(elide)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setTextFormat(Qt::PlainText);
+    // The panel's width comes from the bar, not from its text: a long text is cut, never
+    // widening the window.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void StatusPanelLabel::setFullText(const QString& text)
+{
+    m_fullText = text;
+    elide();
+    updateGeometry();
+}
+
+QSize StatusPanelLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(m_fullText) + margins.left() + margins.right() +
+                2 * frameWidth() + 2 * margin() + textPad,
+            QLabel::sizeHint().height()};
+}
+
+QSize StatusPanelLabel::minimumSizeHint() const
+{
+    return {minimumWidth(), QLabel::minimumSizeHint().height()};
+}
+
+void StatusPanelLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void StatusPanelLabel::elide()
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int room = std::max(0, contentsRect().width() - 2 * margin() - textPad);
+    QString shown = metrics.elidedText(m_fullText, m_elide, room);
+    if (m_elide == Qt::ElideMiddle && shown != m_fullText) {
+        // A path cut among its folders, the file's name whole while it fits.
+        const qsizetype slash = std::max(m_fullText.lastIndexOf(QLatin1Char('/')),
+                                         m_fullText.lastIndexOf(QLatin1Char('\\')));
+        if (slash > 0) {
+            const QString name = m_fullText.mid(slash);
+            const int nameWidth = metrics.horizontalAdvance(name);
+            const int folderRoom = room - nameWidth;
+            if (folderRoom > metrics.horizontalAdvance(QStringLiteral("/…/"))) {
+                shown = metrics.elidedText(m_fullText.left(slash), Qt::ElideMiddle, folderRoom) +
+                        name;
+            }
+        }
+    }
+    if (shown != text()) {
+        setText(shown);
+    }
+    if (m_elide == Qt::ElideMiddle) {
+        // A path: the whole of it always, where to find the file.
+        setToolTip(m_fullText);
+    } else {
+        setToolTip(shown != m_fullText ? m_fullText : QString());
+    }
+}
 
 QString hoursAndMinutesFormat(const QLocale& locale)
 {
@@ -34,9 +102,7 @@ StatusBar::StatusBar(QWidget* parent)
     static const char* const names[] = {QT_TR_NOOP("メッセージ"), QT_TR_NOOP("ファイル"),
                                         QT_TR_NOOP("日付"), QT_TR_NOOP("時刻")};
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
-        auto* label = new QLabel(this);
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setTextFormat(Qt::PlainText);
+        auto* label = new StatusPanelLabel(i == 1 ? Qt::ElideMiddle : Qt::ElideRight, this);
         label->setAccessibleDescription(tr(names[i]));
         label->setObjectName(QStringLiteral("statusPanel%1").arg(i + 1));
         m_panels[i] = label;
@@ -44,18 +110,23 @@ StatusBar::StatusBar(QWidget* parent)
     label(StatusPanel::Message)->setMinimumWidth(twips(1440));
     setPanelText(StatusPanel::Message, tr("ｽﾃｰﾀｽ"));
     setPanelText(StatusPanel::File, QString());
-    label(StatusPanel::File)->setFixedWidth(twips(5000));
+    // The file panel as wide as its path, up to its share of the bar; the message panel takes
+    // the rest. The date and the time as wide as their texts.
+    label(StatusPanel::File)->setMinimumWidth(twips(600));
     label(StatusPanel::Date)->setMinimumWidth(twips(1000));
     label(StatusPanel::Time)->setMinimumWidth(twips(1000));
     label(StatusPanel::Date)->setAlignment(Qt::AlignCenter);
     label(StatusPanel::Time)->setAlignment(Qt::AlignCenter);
+    for (StatusPanel fixed : {StatusPanel::Date, StatusPanel::Time}) {
+        label(fixed)->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    }
+    label(StatusPanel::File)->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
-    // The drawn height, or more when a panel's text needs it.
+    // The drawn height, or more when a panel's line needs it: its letters' descent included.
     int panelHeight = 0;
     for (const QLabel* panel : m_panels) {
-        const QMargins frame = panel->contentsMargins();
-        panelHeight = std::max(panelHeight, labelNeed(panel).height() + 2 * panel->frameWidth() -
-                                                frame.top() - frame.bottom());
+        panelHeight =
+            std::max(panelHeight, panel->fontMetrics().height() + 2 * panel->frameWidth());
     }
     setFixedHeight(std::max(twips(270), panelHeight + statusBarSpacing));
 
@@ -86,22 +157,28 @@ StatusBar::StatusBar(QWidget* parent)
 
 void StatusBar::setPanelText(StatusPanel panel, const QString& text)
 {
-    QLabel* shown = label(panel);
-    shown->setText(text);
-    // The message panel is narrow for some texts: the whole text is in its tool tip.
-    shown->setToolTip(text);
-    // A screen reader announces the panel by what it is and what it says.
+    StatusPanelLabel* shown = label(panel);
+    shown->setFullText(text);
+    // A screen reader announces the panel by what it is and what it says, all of it.
     shown->setAccessibleName(tr("%1：%2").arg(shown->accessibleDescription(), text));
 }
 
 QString StatusBar::panelText(StatusPanel panel) const
 {
-    return label(panel)->text();
+    return label(panel)->fullText();
 }
 
-QLabel* StatusBar::panel(StatusPanel panel) const
+StatusPanelLabel* StatusBar::panel(StatusPanel panel) const
 {
     return label(panel);
+}
+
+void StatusBar::resizeEvent(QResizeEvent* event)
+{
+    QStatusBar::resizeEvent(event);
+    label(StatusPanel::File)
+        ->setMaximumWidth(std::max(label(StatusPanel::File)->minimumWidth(),
+                                   width() / filePanelShareDivisor));
 }
 
 void StatusBar::showProgress(int done, int total)

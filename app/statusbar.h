@@ -3,12 +3,12 @@
 #include "statusprogressbar.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <array>
 
-class QLabel;
 class QLocale;
 
 namespace mirelo {
@@ -27,6 +27,33 @@ enum class StatusPanel
 // The locale's short time format without its seconds: the panel changes once a minute.
 QString hoursAndMinutesFormat(const QLocale& locale);
 
+// A panel that shows as much of its text as its width allows, eliding the rest (at the end,
+// or in the middle for a path, so that the file's name stays in sight); a cut text is whole in
+// its tool tip, and always in its accessible name.
+class StatusPanelLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit StatusPanelLabel(Qt::TextElideMode elide, QWidget* parent = nullptr);
+
+    void setFullText(const QString& text);
+    QString fullText() const { return m_fullText; }
+    // Whether the text shown is cut.
+    bool isElided() const { return text() != m_fullText; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+
+    Qt::TextElideMode m_elide;
+    QString m_fullText;
+};
+
 // The main window's status bar: four panels that are plain labels, so their texts stay put (a
 // status bar's transient message would hide them) and a screen reader can read each one.
 // The date and the time keep themselves current.
@@ -39,7 +66,11 @@ public:
     // Works whether the bar is shown or hidden.
     void setPanelText(StatusPanel panel, const QString& text);
     QString panelText(StatusPanel panel) const;
-    QLabel* panel(StatusPanel panel) const;
+    StatusPanelLabel* panel(StatusPanel panel) const;
+
+    // The share of the bar's width the file panel may take at most; the message panel takes
+    // what the others leave.
+    static constexpr int filePanelShareDivisor = 3;
 
     // A bar for something slow that is under way (an exchange with the kit), in the message
     // panel's place: shown with the first call, and the panel is back with hideProgress(). The
@@ -59,16 +90,19 @@ public:
     void hideProgress();
     StatusProgressBar* progressBar() const { return m_progress; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refreshClock();
     void applyProgress();
 
-    QLabel* label(StatusPanel panel) const
+    StatusPanelLabel* label(StatusPanel panel) const
     {
         return m_panels[static_cast<std::size_t>(static_cast<int>(panel) - 1)];
     }
 
-    std::array<QLabel*, 4> m_panels{};
+    std::array<StatusPanelLabel*, 4> m_panels{};
     StatusProgressBar* m_progress = nullptr;
     QTimer m_progressTimer;
     // Since the bar last took a value.

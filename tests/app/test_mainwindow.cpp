@@ -97,6 +97,8 @@ private slots:
     void shortcutsRunTheirCommands();
     void kitKeysCollideWithNoStandardKey();
     void statusBarStartsWithItsPanels();
+    void statusPanelsShareTheBar_data();
+    void statusPanelsShareTheBar();
     void timePanelDropsSeconds_data();
     void timePanelDropsSeconds();
     void statusTextsSurviveAHiddenBar();
@@ -706,10 +708,83 @@ void TestMainWindow::statusBarStartsWithItsPanels()
     QVERIFY2(bar->panelText(StatusPanel::Time) == now ||
                  bar->panelText(StatusPanel::Time) == before,
              qPrintable(bar->panelText(StatusPanel::Time)));
-    QCOMPARE(bar->panel(StatusPanel::File)->width(), twips(5000));
     QVERIFY(bar->panel(StatusPanel::Message)->width() >= twips(1440));
     QVERIFY(bar->panel(StatusPanel::Date)->width() >= twips(1000));
     QVERIFY(bar->panel(StatusPanel::Time)->width() >= twips(1000));
+    // No letter cut off at the bottom: the whole line of the font, descent included.
+    for (StatusPanel p :
+         {StatusPanel::Message, StatusPanel::File, StatusPanel::Date, StatusPanel::Time}) {
+        const QLabel* panel = bar->panel(p);
+        QVERIFY2(panel->contentsRect().height() >= panel->fontMetrics().height(),
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(panel->contentsRect().height())
+                                .arg(panel->fontMetrics().height())));
+    }
+}
+
+void TestMainWindow::statusPanelsShareTheBar_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("fileCut");
+    QTest::addColumn<bool>("messageCut");
+    const QString longPath = QStringLiteral("/home/user/ずっと深いフォルダー/その下のフォルダー/"
+                                            "さらに下/パターン集/お気に入り/wave-for-the-kit.eep");
+    const QString longMessage = QStringLiteral("2 ステップを挿入しました。ステップ 64 より後の 2 ス"
+                                               "テップは消えました。");
+    QTest::newRow("no file, a short message") << QString() << QStringLiteral("読出し完了")
+                                              << false << false;
+    QTest::newRow("a short path, a long message")
+        << QStringLiteral("/tmp/a.eep") << longMessage << false << false;
+    QTest::newRow("a long path, a long message") << longPath << longMessage << true << false;
+    QTest::newRow("a long path, a longer message")
+        << longPath << longMessage + longMessage + longMessage << true << true;
+}
+
+// The file panel takes at most its share of the bar, its path cut in the middle so that the
+// file's name stays; the message panel takes the rest, its whole text in its tool tip when cut.
+void TestMainWindow::statusPanelsShareTheBar()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(bool, fileCut);
+    QFETCH(bool, messageCut);
+    StatusBar* bar = parts(*m_main).statusPanels;
+    // A window wide enough for the long message once the file panel takes no more than its
+    // share.
+    m_main->resize(1000, m_main->height());
+    m_main->setStatusText(StatusPanel::File, file);
+    m_main->setStatusText(StatusPanel::Message, message);
+    QTRY_COMPARE(bar->width(), m_main->width());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    StatusPanelLabel* filePanel = bar->panel(StatusPanel::File);
+    StatusPanelLabel* messagePanel = bar->panel(StatusPanel::Message);
+    const QString where = QStringLiteral("bar %1, message %2, file %3")
+                              .arg(bar->width())
+                              .arg(messagePanel->width())
+                              .arg(filePanel->width());
+    QVERIFY2(filePanel->width() <= std::max(filePanel->minimumWidth(),
+                                            bar->width() / StatusBar::filePanelShareDivisor),
+             qPrintable(where));
+    QCOMPARE(filePanel->isElided(), fileCut);
+    QCOMPARE(filePanel->toolTip(), file);
+    QCOMPARE(bar->panelText(StatusPanel::File), file);
+    if (fileCut) {
+        QVERIFY2(filePanel->text().endsWith(QStringLiteral("wave-for-the-kit.eep")),
+                 qPrintable(filePanel->text()));
+        QVERIFY2(filePanel->text().startsWith(QStringLiteral("/home/")),
+                 qPrintable(filePanel->text()));
+    } else {
+        QCOMPARE(filePanel->text(), file);
+    }
+    // The message panel has all the room the file, the date and the time leave.
+    const int others = filePanel->width() + bar->panel(StatusPanel::Date)->width() +
+                       bar->panel(StatusPanel::Time)->width();
+    QVERIFY2(messagePanel->width() >= bar->width() - others - 40, qPrintable(where));
+    QCOMPARE(messagePanel->isElided(), messageCut);
+    QCOMPARE(messagePanel->toolTip(), messageCut ? message : QString());
+    QCOMPARE(bar->panelText(StatusPanel::Message), message);
+    QVERIFY(messagePanel->accessibleName().endsWith(message));
 }
 
 void TestMainWindow::timePanelDropsSeconds_data()
