@@ -155,6 +155,9 @@ void DeviceCommands::carryOn(const ExchangeOutcome& outcome)
         }
         // Also after a failure: the grid shows what the table now holds.
         tableToGrid(m_table, m_grid);
+        if (outcome.hasPattern()) {
+            emit patternReplaced();
+        }
         endCommand(outcome.succeeded());
         return;
     }

@@ -65,6 +65,8 @@ signals:
     // A pattern is safe in the kit now: read from it whole, or written into it (and verified,
     // when verifying), the kit's own default pattern by a restore.
     void patternMadeSafe(const mirelo::PatternBytes& pattern);
+    // A read brought a new pattern into the grid.
+    void patternReplaced();
 
 private:
     enum class Command

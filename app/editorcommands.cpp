@@ -116,6 +116,7 @@ void EditorCommands::clearBuffer()
     clearPatternTable(m_table);
     m_main.setStatusText(StatusPanel::Message, tableClearedText());
     tableToGrid(m_table, m_grid);
+    emit patternReplaced();
 }
 
 void EditorCommands::initModeLists()

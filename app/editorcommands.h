@@ -64,6 +64,10 @@ public:
     void insertSteps();
     void removeSteps();
 
+signals:
+    // The buffer was cleared: the grid holds a new pattern.
+    void patternReplaced();
+
 private:
     void updateEditActions();
     // While a kit exchange holds the gate the table is being sent or filled: the editor's

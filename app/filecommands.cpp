@@ -142,6 +142,7 @@ FileCommands::OpenOutcome FileCommands::openFileNamed(const QString& fileName)
         m_main.setStatusText(StatusPanel::File, tr("EEP file Not found"));
         clearTable();
         tableToGrid(m_table, m_grid);
+        emit patternReplaced();
         if (!lookAtFile(m_openFileName).exists) {
             removeRecentFile(m_openFileName);
             showRecentFiles();
@@ -162,6 +163,7 @@ FileCommands::OpenOutcome FileCommands::openFileNamed(const QString& fileName)
     // Whatever the reader managed, the grid shows the table as it now is: a grid still showing
     // the previous pattern under this file's name would be saved over this file by Save.
     tableToGrid(m_table, m_grid);
+    emit patternReplaced();
     // The grid is not what the file holds: Save is not to replace the file unasked.
     m_openFileUnread = loaded.outcome != EepLoadOutcome::Loaded;
     if (loaded.outcome == EepLoadOutcome::Failed || loaded.outcome == EepLoadOutcome::Refused) {
@@ -395,6 +397,7 @@ void FileCommands::openExample(std::size_t index)
     clearTable();
     m_table = read.pattern;
     tableToGrid(m_table, m_grid);
+    emit patternReplaced();
     // Nothing is lost when it is closed: it is still there to open again.
     emit patternMadeSafe(m_table);
 }

@@ -81,6 +81,8 @@ signals:
     // A pattern is safe in a file now: read whole from it, written into it, or an example
     // opened (which is never written over).
     void patternMadeSafe(const mirelo::PatternBytes& pattern);
+    // The grid holds a new pattern (Open, an example), not an edit of the one before.
+    void patternReplaced();
 
 private:
     enum class DialogKind

@@ -118,6 +118,13 @@ void PreviewCommands::showPreview()
     m_preview->bringToFront();
 }
 
+void PreviewCommands::startOver()
+{
+    if (m_preview) {
+        m_preview->restart();
+    }
+}
+
 void PreviewCommands::showGridCell(int row, int col)
 {
     GridTableModel* cells = m_main.gridCells();

@@ -34,6 +34,9 @@ public:
     // Enter on the timeline: the cell becomes the grid's current cell and the grid takes the
     // focus in the main window.
     void showGridCell(int row, int col);
+    // A new pattern in the grid (opened, read, an example, recovered, cleared): the preview,
+    // playing or paused, starts it over at step 1 for every LED, as "最初から" does.
+    void startOver();
 
 private:
     MainWindow& m_main;

@@ -135,6 +135,14 @@ std::optional<int> Program::startUp(const QString& fileToOpen)
     // start-up is done.
     m_unsaved = std::make_unique<UnsavedWork>(*m_main, m_grid, *m_files, *m_device);
     m_outside = std::make_unique<OutsideRequests>(*m_main, *m_files, m_gate, *m_handOver);
+    // A new pattern plays from its start in the preview; an edit plays on where it is.
+    PreviewCommands* preview = m_preview.get();
+    connect(m_files.get(), &FileCommands::patternReplaced, preview, &PreviewCommands::startOver);
+    connect(m_device.get(), &DeviceCommands::patternReplaced, preview,
+            &PreviewCommands::startOver);
+    connect(m_editor.get(), &EditorCommands::patternReplaced, preview,
+            &PreviewCommands::startOver);
+    connect(m_unsaved.get(), &UnsavedWork::patternReplaced, preview, &PreviewCommands::startOver);
     m_outside->openAtStart(fileToOpen);
 
     // The port dialog, modal over the main window, until it closes.

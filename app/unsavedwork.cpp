@@ -83,6 +83,7 @@ void UnsavedWork::offerRecoveryAndStart()
         }
         // One step to undo; the pattern stays unsaved, and the file stays until it is saved.
         m_grid.setCellTexts(cells);
+        emit patternReplaced();
         m_main.setStatusText(StatusPanel::Message, tr("前回のパターンを復元しました。"));
         break;
     }

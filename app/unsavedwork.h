@@ -49,6 +49,10 @@ public:
     // start.
     bool endOfSession(bool mayAsk);
 
+signals:
+    // The last run's pattern was restored into the grid.
+    void patternReplaced();
+
 private:
     void commitData(QSessionManager& manager);
 

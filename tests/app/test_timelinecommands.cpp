@@ -1,6 +1,8 @@
 // The timeline of the preview in the program's window: Enter to the grid, the Edit menu's keys
 // from the preview, nothing edited while the kit is busy, and the picture saved as Save saves.
 #include "editorcommands.h"
+#include "filecommands.h"
+#include "patternformats.h"
 #include "mainwindow.h"
 #include "previewcommands.h"
 #include "statusbar.h"
@@ -116,6 +118,8 @@ private slots:
     void nothingIsEditedWhileTheKitIsBusy();
     void picturesAreSavedByTheirExtension();
     void pictureSaveRefusesAsSaveDoes();
+    void aNewPatternStartsThePreviewOver_data();
+    void aNewPatternStartsThePreviewOver();
 };
 
 void TestTimelineCommands::windowGrowsAndKeepsItsSizeAndPlace()
@@ -305,3 +309,73 @@ void TestTimelineCommands::pictureSaveRefusesAsSaveDoes()
 
 MIRELO_TEST_MAIN(TestTimelineCommands)
 #include "test_timelinecommands.moc"
+
+using Replacement = std::function<void(Fixture&, FileCommands&, const QString& folder)>;
+Q_DECLARE_METATYPE(Replacement)
+
+void TestTimelineCommands::aNewPatternStartsThePreviewOver_data()
+{
+    QTest::addColumn<Replacement>("change");
+    QTest::addColumn<bool>("startsOver");
+    QTest::newRow("Open") << Replacement([](Fixture&, FileCommands& files, const QString& folder) {
+        const QString name = QDir(folder).filePath(QStringLiteral("new.eep"));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(encodePattern(filledPattern(patternByte(4, 11)), PatternFormat::Eep));
+        file.close();
+        QCOMPARE(files.openFileNamed(name), FileCommands::OpenOutcome::Read);
+    }) << true;
+    QTest::newRow("Open of a file that is not there")
+        << Replacement([](Fixture&, FileCommands& files, const QString& folder) {
+               QCOMPARE(files.openFileNamed(QDir(folder).filePath(QStringLiteral("gone.eep"))),
+                        FileCommands::OpenOutcome::NotFound);
+           })
+        << true;
+    QTest::newRow("バッファクリア") << Replacement([](Fixture& f, FileCommands&, const QString&) {
+        parts(f.main).clearBufferAction->trigger();
+    }) << true;
+    QTest::newRow("an edit of a cell: it plays on")
+        << Replacement([](Fixture& f, FileCommands&, const QString&) {
+               f.grid.setCurrentCell(5, 1);
+               f.grid.keyPress('3');
+               f.grid.setCurrentCell(5, 2);
+           })
+        << false;
+    QTest::newRow("an LED copied: it plays on")
+        << Replacement([](Fixture& f, FileCommands&, const QString&) {
+               parts(f.main).copyLed1To2Button->click();
+           })
+        << false;
+}
+
+// A pattern that replaces the grid's plays from step 1 for every LED, as "最初から" starts it,
+// whether the preview plays or is paused; an edit leaves the LEDs where they are.
+void TestTimelineCommands::aNewPatternStartsThePreviewOver()
+{
+    QFETCH(Replacement, change);
+    QFETCH(bool, startsOver);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Fixture f;
+    FileCommands files(f.main, f.table, f.grid, f.gate, QString());
+    // As start-up wires them.
+    connect(&files, &FileCommands::patternReplaced, &f.preview, &PreviewCommands::startOver);
+    connect(&f.editor, &EditorCommands::patternReplaced, &f.preview, &PreviewCommands::startOver);
+
+    // Paused with every LED at step 4.
+    f.window().findChild<QPushButton*>(QStringLiteral("pauseButton"))->click();
+    QVERIFY(!f.window().player().isPlaying());
+    for (int i = 0; i < 3; ++i) {
+        f.window().findChild<QPushButton*>(QStringLiteral("nextStepButton"))->click();
+    }
+    for (int led = 0; led < 4; ++led) {
+        QCOMPARE(f.window().player().led(led).step, 3);
+    }
+    change(f, files, folder.path());
+    QCoreApplication::processEvents();
+    for (int led = 0; led < 4; ++led) {
+        QCOMPARE(f.window().player().led(led).step, startsOver ? 0 : 3);
+    }
+    // Still paused: starting over is not playing.
+    QVERIFY(!f.window().player().isPlaying());
+}

@@ -75,6 +75,24 @@ def following_the_pattern_step_by_step():
                  "ステップ 2、モード 2、時間 31、明るさ 100%")
         expect_equal(text_of(cell(1, 1)), "259", "the cell being typed")
 
+        # A new pattern plays from its start, paused or not: a read, an example, a cleared
+        # buffer each put every LED back at step 1.
+        def all_at_step(n):
+            return all(sample.description.startswith("ステップ %d、" % n) for sample in samples)
+
+        program.press(preview, "次のステップ")
+        wait_for("the LEDs at step 3", lambda: all_at_step(3))
+        program.read_kit(main)
+        wait_for("the read playing from step 1", lambda: all_at_step(1))
+        program.press(preview, "次のステップ")
+        wait_for("the LEDs at step 2", lambda: all_at_step(2))
+        program.menu(main, "ファイル(F)", "サンプルを開く(E)", "呼吸")
+        wait_for("the example playing from step 1", lambda: all_at_step(1))
+        program.press(preview, "次のステップ")
+        wait_for("the LEDs at step 2 again", lambda: all_at_step(2))
+        program.menu(main, "ツール(T)", "バッファクリア(C)")
+        wait_for("the cleared pattern playing from step 1", lambda: all_at_step(1))
+
         # Asked for again from the View menu, the open preview comes back: still one window.
         program.menu(main, "表示(V)", "プレビュー(P)")
         expect_equal([w.name for w in program.windows()].count("パターン プレビュー"), 1,
