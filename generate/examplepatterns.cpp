@@ -67,15 +67,9 @@ std::vector<ExamplePattern> makeExamples()
         {"wave.eep", QT_TRANSLATE_NOOP("ExamplePattern", "ウェーブ"),
          QT_TRANSLATE_NOOP("ExamplePattern",
                            "LEDが1つ前のLEDより少し遅れて明るくなり、波のように流れます。"),
-         [] {
-             // LED n rises and falls in every fourth step, one step after LED n-1. The off
-             // steps last half as long as a rise and fall of the same time, so each LED starts
-             // while the one before is at its brightest, and every LED's loop is equally long.
-             return everyCell([](int step, int led, int& mode, int& time) {
-                 mode = step % 4 == led ? 4 : 0;
-                 time = 6;
-             });
-         }},
+         // Breathing one after another, a step apart: LED n breathes in every fourth step,
+         // the step after LED n-1's, and is dark as long as the others breathe.
+         [] { return withCells(breathingCells(wholePattern, 6, 1)); }},
         {"alternate.eep", QT_TRANSLATE_NOOP("ExamplePattern", "交互点滅"),
          QT_TRANSLATE_NOOP("ExamplePattern", "LED1・LED3 と LED2・LED4 が交互に点滅します。"),
          [] { return withCells(alternateCells(wholePattern, 1, BlinkGroups::EveryOther)); }},

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirelo {
 
@@ -215,6 +216,17 @@ QWidget* GeneratorDialog::buildPage(int generator, const GeneratorValues& values
         form->addRow(label, field);
         parameters.push_back(std::move(parameter));
     }
+    if (g.matchedSteps) {
+        // How well the dark steps of a wave keep in time with the breaths they stand for, in
+        // the page's own room (the tallest page sets the height of all).
+        auto* note = new QLabel(page);
+        note->setObjectName(QStringLiteral("matchNote%1").arg(generator));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        form->addRow(note);
+        m_matchNotes.resize(std::max(m_matchNotes.size(), std::size_t(generator) + 1));
+        m_matchNotes[std::size_t(generator)] = note;
+    }
     if (m_parameters.size() <= static_cast<std::size_t>(generator)) {
         m_parameters.resize(static_cast<std::size_t>(generator) + 1);
     }
@@ -333,6 +345,12 @@ QWidget* GeneratorDialog::parameterWidget(int generator, int index) const
     return m_parameters[std::size_t(generator)][std::size_t(index)].editor;
 }
 
+QLabel* GeneratorDialog::matchNoteLabel() const
+{
+    const auto g = static_cast<std::size_t>(std::max(m_list->currentRow(), 0));
+    return g < m_matchNotes.size() ? m_matchNotes[g] : nullptr;
+}
+
 QLabel* GeneratorDialog::durationLabel(int generator, int index) const
 {
     if (!parameterWidget(generator, index)) {
@@ -393,6 +411,29 @@ void GeneratorDialog::refresh()
     const int g = std::max(m_list->currentRow(), 0);
     m_description->setText(
         generatorText(patternGenerators()[static_cast<std::size_t>(g)].description));
+
+    const PatternGenerator& generator = patternGenerators()[static_cast<std::size_t>(g)];
+    const auto matched = generator.matchedSteps ? generator.matchedSteps(valuesOf(g))
+                                                : std::optional<PatternGenerator::MatchedSteps>();
+    QLabel* matchNote = matchNoteLabel();
+    if (matched && matchNote) {
+        const double dark = PatternPlayer::stepSeconds(0, matched->darkTime);
+        const double lit = PatternPlayer::stepSeconds(matched->litMode, matched->litTime);
+        const QString darkText = secondsText(dark);
+        const QString litText = secondsText(lit);
+        matchNote->setText(
+            darkText == litText
+                ? tr("暗いステップは時間 %1 ＝ %2 秒で、呼吸と同じ長さです。")
+                      .arg(matched->darkTime)
+                      .arg(darkText)
+                : tr("暗いステップは時間 %1 ＝ %2 秒で、呼吸の %3 秒との差は %4 秒です"
+                     "（キットの時間で最も近い長さ）。")
+                      .arg(matched->darkTime)
+                      .arg(darkText, litText, secondsText(std::abs(dark - lit))));
+    }
+    if (matchNote) {
+        matchNote->setVisible(matched.has_value());
+    }
 
     const GeneratorTarget t = target();
     const bool anyLed = std::any_of(t.leds.begin(), t.leds.end(), [](bool on) { return on; });

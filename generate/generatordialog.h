@@ -57,6 +57,8 @@ public:
     QCheckBox* ledBox(int led) const { return m_leds[static_cast<std::size_t>(led)]; }
     TimelinePicture* picture() const { return m_picture; }
     QLabel* noteLabel() const { return m_note; }
+    // How close a wave's dark steps come to its breaths; hidden for other generators.
+    QLabel* matchNoteLabel() const;
     QDialogButtonBox* buttons() const { return m_buttons; }
     // The widget that edits parameter `index` of generator `generator`.
     QWidget* parameterWidget(int generator, int index) const;
@@ -86,6 +88,8 @@ private:
     QSpinBox* m_lastStep = nullptr;
     TimelinePicture* m_picture = nullptr;
     QLabel* m_note = nullptr;
+    // The notes of the generators that match dark steps to lit ones, by generator.
+    std::vector<QLabel*> m_matchNotes;
     QDialogButtonBox* m_buttons = nullptr;
     WholeScrollArea* m_scroll = nullptr;
 };

@@ -113,13 +113,31 @@ GeneratedCells chaseCells(const GeneratorTarget& target, int time, ChaseDirectio
     });
 }
 
+int matchingDarkTime(int riseAndFallTime)
+{
+    const double breath = riseAndFallSeconds(validTime(riseAndFallTime));
+    int best = shortestTime;
+    for (int time = shortestTime; time <= longestTime; ++time) {
+        if (std::abs(riseAndFallSeconds(time) / 2 - breath) <
+            std::abs(riseAndFallSeconds(best) / 2 - breath)) {
+            best = time;
+        }
+    }
+    return best;
+}
+
 GeneratedCells breathingCells(const GeneratorTarget& target, int time, int delaySteps)
 {
     time = validTime(time);
     delaySteps = std::max(delaySteps, 0);
-    return eachCell(target, [&](int k, int i, int, GeneratedCell& cell) {
-        cell.mode = k < i * delaySteps ? 0 : 4;
-        cell.time = time;
+    const int darkTime = matchingDarkTime(time);
+    const int steps = target.normalized().stepCount();
+    return eachCell(target, [&](int k, int i, int count, GeneratedCell& cell) {
+        // The first LED's step that this one plays at k, i × d steps behind it.
+        const int own = ((k - i * delaySteps) % steps + steps) % steps;
+        const bool breathes = delaySteps == 0 || own % (count * delaySteps) < delaySteps;
+        cell.mode = breathes ? 4 : 0;
+        cell.time = breathes ? time : darkTime;
     });
 }
 
@@ -241,6 +259,12 @@ std::vector<PatternGenerator> makeGenerators()
         g.parameters = {timeParameter(11, 4), delay};
         g.generate = [](const GeneratorTarget& target, const GeneratorValues& v) {
             return breathingCells(target, v[0], v[1]);
+        };
+        g.matchedSteps = [](const GeneratorValues& v) -> std::optional<PatternGenerator::MatchedSteps> {
+            if (v.size() < 2 || v[1] <= 0) {
+                return std::nullopt;
+            }
+            return PatternGenerator::MatchedSteps{matchingDarkTime(v[0]), 4, v[0]};
         };
         list.push_back(std::move(g));
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace mirelo {
@@ -60,10 +61,19 @@ enum class ChaseDirection
 // and forth), and turns the other chosen LEDs off (mode 0); every cell gets the time.
 GeneratedCells chaseCells(const GeneratorTarget& target, int time, ChaseDirection direction);
 
-// Every chosen LED rises and falls (mode 4) with the time. With a delay of d steps the i-th
-// chosen LED (from 0) stays off (mode 0, same time) for its first i × d steps of the range, so
-// the LEDs start one after another; 0 keeps them in phase.
+// Every chosen LED rises and falls (mode 4) with the time; a delay of 0 keeps them in phase.
+// With a delay of d steps they breathe one after another, a wave: of every n × d steps of the
+// range (n LEDs chosen) the first chosen LED breathes in the first d and is dark (mode 0) in the
+// others, and the i-th chosen LED (from 0) plays the first one's steps rotated by i × d within
+// the range. So every LED has the same steps in another order: its loop is as long as the
+// first one's, and it keeps its place behind it for ever. The dark steps get the time whose
+// length comes closest to a breath's (matchingDarkTime()), so that the steps keep in time.
 GeneratedCells breathingCells(const GeneratorTarget& target, int time, int delaySteps);
+
+// The time of an off step (which lasts half as long as a rise and fall of the same time) that
+// comes closest in length to a rise and fall (mode 4) of `riseAndFallTime`: exactly as long
+// where the kit's times allow it.
+int matchingDarkTime(int riseAndFallTime);
 
 enum class BlinkGroups
 {
@@ -122,6 +132,16 @@ struct PatternGenerator
     // within its parameter's range.
     GeneratedCells (*generate)(const GeneratorTarget& target,
                                const GeneratorValues& values) = nullptr;
+    // For a generator whose dark steps stand for another LED's lit ones: the dark steps' time
+    // and the lit steps' mode and time it matches, for the values (within their ranges), or
+    // nothing when it makes no such steps. The dialog tells how close the two lengths come.
+    struct MatchedSteps
+    {
+        int darkTime = 0;
+        int litMode = 0;
+        int litTime = 0;
+    };
+    std::optional<MatchedSteps> (*matchedSteps)(const GeneratorValues& values) = nullptr;
 
     // generate, with missing values taken as their defaults and the others brought into their
     // parameters' ranges.

@@ -785,6 +785,14 @@ The old file has not changed.</translation>
         <source>LED%1</source>
         <translation>LED%1</translation>
     </message>
+    <message>
+        <source>暗いステップは時間 %1 ＝ %2 秒で、呼吸と同じ長さです。</source>
+        <translation>The dark steps are time %1 = %2 s, as long as a breath.</translation>
+    </message>
+    <message>
+        <source>暗いステップは時間 %1 ＝ %2 秒で、呼吸の %3 秒との差は %4 秒です（キットの時間で最も近い長さ）。</source>
+        <translation>The dark steps are time %1 = %2 s, %4 s from the %3 s of a breath (the nearest the kit&apos;s times allow).</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::GridModel</name>

@@ -21,10 +21,11 @@ def an_example_opened_from_the_menu_reaches_the_kit():
 
         program.menu(main, "ファイル(F)", "サンプルを開く(E)", "ウェーブ")
         program.wait_status(main, "ファイル", "サンプル「ウェーブ」")
-        # Step 1: LED1 rises and falls, LED2 is off; step 2 the other way round.
+        # Step 1: LED1 rises and falls, LED2 is dark as long (time 19 off lasts as long as time
+        # 6 rising and falling); step 2 the other way round.
         wait_for("the wave in the grid", lambda: text_of(cell(0, 0)) == "4")
         expect_equal([text_of(cell(r, c)) for r in (0, 1) for c in (0, 1, 2, 3)],
-                     ["4", "6", "0", "6", "0", "6", "4", "6"], "steps 1 and 2 of LED1 and LED2")
+                     ["4", "6", "0", "19", "0", "19", "4", "6"], "steps 1 and 2 of LED1 and LED2")
 
         program.press(main, "書込み")
         expect_equal(program.answer(INFO, timeout=30), "データの書き込みが完了しました。", "write message")

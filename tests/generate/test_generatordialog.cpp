@@ -126,6 +126,7 @@ private slots:
     void showsTheGeneratorsAndWhereTheyWrite();
     void timesShowHowLongTheyLast_data();
     void timesShowHowLongTheyLast();
+    void waveSaysHowCloseItsDarkStepsCome();
     void cellsAndPictureFollowTheChoices();
     void pictureFollowsAParameterChange();
     void nothingToWriteDisablesOk_data();
@@ -194,6 +195,32 @@ void TestGeneratorDialog::timesShowHowLongTheyLast()
     spin(d, generator, index)->setValue(time);
     QCOMPARE(d.durationLabel(generator, index)->text(), expected);
     QCOMPARE(spin(d, generator, index)->accessibleDescription(), expected);
+}
+
+// A wave's dark steps: the dialog says how close their length comes to a breath's, and only
+// while there is a delay.
+void TestGeneratorDialog::waveSaysHowCloseItsDarkStepsCome()
+{
+    GeneratorDialog d(clearedPattern(), steps(0, 63), GeneratorChoices{});
+    d.generatorList()->setCurrentRow(1);
+    QLabel* note = d.matchNoteLabel();
+    QVERIFY(note);
+    QVERIFY(note->isHidden());
+    spin(d, 1, 1)->setValue(2);
+    QVERIFY(!note->isHidden());
+    QCOMPARE(note->text(), QStringLiteral("暗いステップは時間 21 ＝ 1.36 秒で、呼吸の 1.43 秒との差は"
+                                          " 0.06 秒です（キットの時間で最も近い長さ）。"));
+    spin(d, 1, 0)->setValue(12);
+    QCOMPARE(note->text(), QStringLiteral("暗いステップは時間 22 ＝ 1.5 秒で、呼吸と同じ長さです。"));
+    // The picture shows the wave: every LED's loop as long as LED1's.
+    for (int led = 1; led < 4; ++led) {
+        QVERIFY(qFuzzyCompare(d.picture()->layout().loopSeconds(led),
+                              d.picture()->layout().loopSeconds(0)));
+    }
+    spin(d, 1, 1)->setValue(0);
+    QVERIFY(note->isHidden());
+    d.generatorList()->setCurrentRow(0);
+    QVERIFY(!d.matchNoteLabel());
 }
 
 void TestGeneratorDialog::cellsAndPictureFollowTheChoices()

@@ -1,8 +1,11 @@
 #include "patterngenerators.h"
 #include "patternplayer.h"
+#include "pattern.h"
 #include "testmain.h"
 
+#include <cmath>
 #include <set>
+#include <utility>
 
 using mirelo::BlinkGroups;
 using mirelo::ChaseDirection;
@@ -58,6 +61,10 @@ private slots:
     void chase();
     void breathing_data();
     void breathing();
+    void breathingWaveKeepsItsShape_data();
+    void breathingWaveKeepsItsShape();
+    void darkStepsMatchTheBreaths_data();
+    void darkStepsMatchTheBreaths();
     void alternate_data();
     void alternate();
     void randomSameSeedSamePattern();
@@ -125,12 +132,19 @@ void TestPatternGenerators::breathing_data()
 
     QTest::newRow("all four in phase") << target(0, 1, "1234") << 11 << 0
                                        << QStringList{"4/11 4/11 4/11 4/11", "4/11 4/11 4/11 4/11"};
+    // Time 12 breathes 1.5 s a step; an off step of time 22 lasts 1.5 s.
     QTest::newRow("LED1, LED3, LED4 each two steps after the one before")
         << target(20, 25, "134") << 12 << 2
-        << QStringList{"4/12 . 0/12 0/12", "4/12 . 0/12 0/12", "4/12 . 4/12 0/12",
-                       "4/12 . 4/12 0/12", "4/12 . 4/12 4/12", "4/12 . 4/12 4/12"};
-    QTest::newRow("a delay beyond the range keeps the later LEDs off")
-        << target(0, 2, "12") << 1 << 5 << QStringList{"4/1 0/1 . .", "4/1 0/1 . .", "4/1 0/1 . ."};
+        << QStringList{"4/12 . 0/22 0/22", "4/12 . 0/22 0/22", "0/22 . 4/12 0/22",
+                       "0/22 . 4/12 0/22", "0/22 . 0/22 4/12", "0/22 . 0/22 4/12"};
+    // Five steps are no whole number of rounds of the wave (4 steps): LED2's steps come round
+    // from the range's end, and its turn meets LED1's next one in step 2.
+    QTest::newRow("the wave goes round the range")
+        << target(0, 4, "12") << 30 << 2
+        << QStringList{"4/30 0/31 . .", "4/30 4/30 . .", "0/31 4/30 . .", "0/31 4/30 . .",
+                       "4/30 0/31 . ."};
+    QTest::newRow("a delay as long as the range leaves nothing to shift")
+        << target(0, 2, "12") << 1 << 5 << QStringList{"4/1 4/1 . .", "4/1 4/1 . .", "4/1 4/1 . ."};
 }
 
 void TestPatternGenerators::breathing()
@@ -141,6 +155,110 @@ void TestPatternGenerators::breathing()
     QFETCH(QStringList, expected);
     QCOMPARE(render(mirelo::breathingCells(where, time, delay), where.firstStep, where.lastStep),
              expected);
+}
+
+void TestPatternGenerators::breathingWaveKeepsItsShape_data()
+{
+    QTest::addColumn<GeneratorTarget>("where");
+    QTest::addColumn<int>("time");
+    QTest::addColumn<int>("delay");
+    for (const char* leds : {"1234", "24", "134"}) {
+        for (const auto& [first, last] : {std::pair{0, 63}, std::pair{8, 39}, std::pair{3, 16}}) {
+            for (const int delay : {1, 2, 3, 5, 16}) {
+                for (const int time : {1, 11, 25}) {
+                    QTest::newRow(qPrintable(QStringLiteral("LEDs %1, steps %2-%3, delay %4, time %5")
+                                                 .arg(QLatin1String(leds))
+                                                 .arg(first + 1)
+                                                 .arg(last + 1)
+                                                 .arg(delay)
+                                                 .arg(time)))
+                        << target(first, last, QLatin1String(leds)) << time << delay;
+                }
+            }
+        }
+    }
+}
+
+// Every chosen LED plays the first one's steps rotated by its place times the delay, so every
+// loop is equally long, in the generator's range and over the whole pattern.
+void TestPatternGenerators::breathingWaveKeepsItsShape()
+{
+    QFETCH(GeneratorTarget, where);
+    QFETCH(int, time);
+    QFETCH(int, delay);
+    const GeneratedCells cells = mirelo::breathingCells(where, time, delay);
+    const std::vector<int> leds = where.chosenLeds();
+    const int steps = where.stepCount();
+    QCOMPARE(cells.size(), std::size_t(steps) * leds.size());
+    // Each LED's (mode, time) over the range, and the whole pattern with them written in.
+    std::vector<std::vector<std::pair<int, int>>> played(4);
+    mirelo::PatternBytes pattern = mirelo::filledPattern(mirelo::clearedPatternByte);
+    for (const mirelo::GeneratedCell& c : cells) {
+        played[static_cast<std::size_t>(c.led)].push_back({c.mode, c.time});
+        pattern[static_cast<std::size_t>(mirelo::patternIndex(c.step, c.led))] =
+            mirelo::patternByte(c.mode, c.time);
+    }
+    const auto& first = played[static_cast<std::size_t>(leds.front())];
+    int lit = 0;
+    for (const auto& [mode, t] : first) {
+        lit += mode == 4 ? 1 : 0;
+    }
+    QVERIFY2(lit >= std::min(delay, steps), "the first LED breathes in its share of the steps");
+    const auto loopSeconds = [&pattern](int led) {
+        double sum = 0;
+        for (int step = 0; step < mirelo::patternStepCount; ++step) {
+            const quint8 b = pattern[static_cast<std::size_t>(mirelo::patternIndex(step, led))];
+            sum += mirelo::PatternPlayer::stepSeconds(mirelo::patternMode(b),
+                                                      mirelo::patternTime(b));
+        }
+        return sum;
+    };
+    for (std::size_t i = 0; i < leds.size(); ++i) {
+        const auto& mine = played[static_cast<std::size_t>(leds[i])];
+        for (int k = 0; k < steps; ++k) {
+            const int from = ((k - static_cast<int>(i) * delay) % steps + steps) % steps;
+            QVERIFY2(mine[static_cast<std::size_t>(k)] == first[static_cast<std::size_t>(from)],
+                     qPrintable(QStringLiteral("LED%1, step %2").arg(leds[i] + 1).arg(k)));
+        }
+        QVERIFY(qFuzzyCompare(loopSeconds(leds[i]), loopSeconds(leds.front())));
+    }
+}
+
+void TestPatternGenerators::darkStepsMatchTheBreaths_data()
+{
+    QTest::addColumn<int>("time");
+    QTest::addColumn<int>("darkTime");
+    QTest::addColumn<bool>("exactly");
+    // Time t lasts 30 / (32 - t) s in mode 4, an off step 15 / (32 - t) s.
+    QTest::newRow("time 12 (1.5 s): time 22 (1.5 s)") << 12 << 22 << true;
+    QTest::newRow("time 6 (1.15 s): time 19 (1.15 s)") << 6 << 19 << true;
+    QTest::newRow("time 30 (15 s): time 31 (15 s)") << 30 << 31 << true;
+    QTest::newRow("time 11 (1.43 s): time 21 (1.36 s), the nearest") << 11 << 21 << false;
+    QTest::newRow("time 31 (30 s): time 31 (15 s), the longest there is") << 31 << 31 << false;
+}
+
+void TestPatternGenerators::darkStepsMatchTheBreaths()
+{
+    QFETCH(int, time);
+    QFETCH(int, darkTime);
+    QFETCH(bool, exactly);
+    using mirelo::PatternPlayer;
+    QCOMPARE(mirelo::matchingDarkTime(time), darkTime);
+    const double breath = PatternPlayer::stepSeconds(4, time);
+    const double dark = PatternPlayer::stepSeconds(0, darkTime);
+    QCOMPARE(qFuzzyCompare(dark, breath), exactly);
+    for (int other = 1; other <= 31; ++other) {
+        QVERIFY(std::abs(PatternPlayer::stepSeconds(0, other) - breath) >=
+                std::abs(dark - breath));
+    }
+    // The generator's entry tells the dialog the same.
+    const auto& breathing = mirelo::patternGenerators()[1];
+    QVERIFY(breathing.matchedSteps);
+    QVERIFY(!breathing.matchedSteps({time, 0}));
+    const auto matched = breathing.matchedSteps({time, 2});
+    QVERIFY(matched);
+    QCOMPARE(matched->darkTime, darkTime);
+    QCOMPARE(matched->litTime, time);
 }
 
 void TestPatternGenerators::alternate_data()
