@@ -223,4 +223,18 @@ double roundHalfEven(double value)
     return std::nearbyint(value);
 }
 
+QString secondsText(double seconds)
+{
+    // Rounded on the decimal value, so that a length that reads 2.675 shows as 2.68 whatever
+    // the double holding it rounds to.
+    QString text = QString::number(std::round(seconds * 100) / 100, 'f', 2);
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
+}
+
 } // namespace mirelo

@@ -38,4 +38,8 @@ std::optional<double> textAsNumber(QStringView text);
 // Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double roundHalfEven(double value);
 
+// A length in seconds as every window tells it: at most two decimals, rounded as the decimal
+// reads (a half up), no trailing zeros ("0.48", "1.5", "30").
+QString secondsText(double seconds);
+
 } // namespace mirelo

@@ -1,6 +1,7 @@
 #include "generatordialog.h"
 
 #include "ledmode.h"
+#include "utilities.h"
 #include "patternplayer.h"
 #include "previewwindow.h"
 #include "timelinepicture.h"

@@ -325,17 +325,4 @@ const std::vector<PatternGenerator>& patternGenerators()
     return list;
 }
 
-QString secondsText(double seconds)
-{
-    // Two decimals at most, then no trailing zeros: "0.48", "1.5", "30".
-    QString text = QString::number(std::round(seconds * 100) / 100, 'f', 2);
-    while (text.endsWith(QLatin1Char('0'))) {
-        text.chop(1);
-    }
-    if (text.endsWith(QLatin1Char('.'))) {
-        text.chop(1);
-    }
-    return text;
-}
-
 } // namespace mirelo

@@ -156,8 +156,4 @@ const std::vector<PatternGenerator>& patternGenerators();
 
 inline constexpr char generatorContext[] = "PatternGenerator";
 
-// How long a step of this mode and time lasts at the kit's pace, in seconds, as a short text:
-// at most two decimals, no trailing zeros ("0.48", "1.5", "30").
-QString secondsText(double seconds);
-
 } // namespace mirelo

@@ -180,16 +180,4 @@ double timelineTickSeconds(double pixelsPerSecond, double minimumPixels)
     }
 }
 
-QString timelineSecondsText(double seconds)
-{
-    QString text = QString::number(seconds, 'f', 2);
-    while (text.endsWith(QLatin1Char('0'))) {
-        text.chop(1);
-    }
-    if (text.endsWith(QLatin1Char('.'))) {
-        text.chop(1);
-    }
-    return text;
-}
-
 } // namespace mirelo

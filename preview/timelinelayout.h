@@ -120,8 +120,4 @@ struct TimelineScale
 // 5 times a power of ten, or whole minutes.
 double timelineTickSeconds(double pixelsPerSecond, double minimumPixels);
 
-// A step's length as the timeline tells it: seconds with at most two decimals, no trailing
-// zeros ("0.48", "1.5", "30").
-QString timelineSecondsText(double seconds);
-
 } // namespace mirelo

@@ -1,4 +1,5 @@
 #include "timelinepainter.h"
+#include "utilities.h"
 
 #include "twips.h"
 #include "gridtablemodel.h"
@@ -266,7 +267,7 @@ void TimelinePainter::paintAxis(QPainter& painter, const QRect& area, const Time
         }
         const int x = scale.x(seconds);
         painter.drawLine(x, baseline - twips(60), x, baseline);
-        const QString label = timelineSecondsText(seconds);
+        const QString label = secondsText(seconds);
         // A mark at the very end keeps its line; its number would be cut off.
         if (x + twips(30) + fm.horizontalAdvance(label) <= area.right()) {
             painter.drawText(QPoint(x + twips(30), baseline - twips(45) - fm.descent()), label);

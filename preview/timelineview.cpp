@@ -1,4 +1,5 @@
 #include "timelineview.h"
+#include "utilities.h"
 
 #include "twips.h"
 #include "gridmodel.h"
@@ -414,7 +415,7 @@ void TimelineView::paintDrag(QPainter& painter) const
 {
     const QRect block = blockRect(m_drag->place);
     const QString text =
-        tr("%1 秒").arg(timelineSecondsText(PatternPlayer::stepSeconds(m_drag->mode, m_drag->time)));
+        tr("%1 秒").arg(secondsText(PatternPlayer::stepSeconds(m_drag->mode, m_drag->time)));
     const QFontMetrics fm(font());
     QRect label(0, 0, fm.horizontalAdvance(text) + twips(120), fm.height() + twips(30));
     label.moveBottomLeft(QPoint(block.right() + twips(60), block.bottom()));
@@ -439,7 +440,7 @@ QString TimelineView::blockDescription(int lane, int step) const
         .arg(step + 1)
         .arg(block.mode)
         .arg(block.time)
-        .arg(timelineSecondsText(block.seconds));
+        .arg(secondsText(block.seconds));
 }
 
 void TimelineView::selectBlock(const TimelinePlace& place)

@@ -42,6 +42,8 @@ class TestUtilities : public QObject
 {
     Q_OBJECT
 private slots:
+    void secondsTexts_data();
+    void secondsTexts();
     void ensureFolderExisting_data();
     void ensureFolderExisting();
     void ensureFolderCreatesNestedStepByStep();
@@ -56,6 +58,29 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
+
+// The one way every window writes a length in seconds.
+void TestUtilities::secondsTexts_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("15/31 s") << 15.0 / 31 << "0.48";
+    QTest::newRow("one decimal") << 1.5 << "1.5";
+    QTest::newRow("whole") << 30.0 << "30";
+    QTest::newRow("30/7 s") << 30.0 / 7 << "4.29";
+    QTest::newRow("rounds up to whole") << 0.999 << "1";
+    QTest::newRow("15/8 s, a half up") << 15.0 / 8 << "1.88";
+    // Held as a double a little below the decimal it reads as: rounded as it reads.
+    QTest::newRow("2.675 reads 2.68") << 2.675 << "2.68";
+    QTest::newRow("0.015 reads 0.02") << 0.015 << "0.02";
+}
+
+void TestUtilities::secondsTexts()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(mirelo::secondsText(seconds), text);
+}
 
 void TestUtilities::ensureFolderExisting_data()
 {

@@ -1,6 +1,7 @@
 #include "patterngenerators.h"
 #include "patternplayer.h"
 #include "pattern.h"
+#include "utilities.h"
 #include "testmain.h"
 
 #include <cmath>

@@ -44,8 +44,6 @@ private slots:
     void playheadsGoOnIntoTheRepeatAndComeBack();
     void tickSpacing_data();
     void tickSpacing();
-    void secondsTexts_data();
-    void secondsTexts();
 };
 
 void TestTimelineLayout::blocksAreThePlayersSteps_data()
@@ -271,24 +269,6 @@ void TestTimelineLayout::tickSpacing()
     QFETCH(double, pixelsPerSecond);
     QFETCH(double, seconds);
     QCOMPARE(mirelo::timelineTickSeconds(pixelsPerSecond, 50), seconds);
-}
-
-void TestTimelineLayout::secondsTexts_data()
-{
-    QTest::addColumn<double>("seconds");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("15/31 s") << 15.0 / 31 << "0.48";
-    QTest::newRow("one decimal") << 1.5 << "1.5";
-    QTest::newRow("whole") << 30.0 << "30";
-    QTest::newRow("30/7 s") << 30.0 / 7 << "4.29";
-    QTest::newRow("rounds up to whole") << 0.999 << "1";
-}
-
-void TestTimelineLayout::secondsTexts()
-{
-    QFETCH(double, seconds);
-    QFETCH(QString, text);
-    QCOMPARE(mirelo::timelineSecondsText(seconds), text);
 }
 
 MIRELO_TEST_MAIN_CORE(TestTimelineLayout)

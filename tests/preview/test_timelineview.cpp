@@ -1,4 +1,5 @@
 #include "gridhistory.h"
+#include "utilities.h"
 #include "gridmodel.h"
 #include "gridtablemodel.h"
 #include "pattern.h"
@@ -202,7 +203,7 @@ void TestTimelineView::blocksStandWhereThePlayerPlaysThem()
              QStringLiteral("LED2、ステップ 7、モード %1、時間 %2、%3 秒")
                  .arg(mode)
                  .arg(std::min(time, 31)) // the leave rule's "31" for a "32" put there
-                 .arg(mirelo::timelineSecondsText(length)));
+                 .arg(mirelo::secondsText(length)));
 }
 
 void TestTimelineView::shorterLanesRepeatLighter()
