@@ -191,11 +191,14 @@ void PreviewCommands::saveTimelineImage()
     TimelineView* timeline = m_preview->timeline();
     const EepSaveResult saved = saveFileReported(
         name, format == ImageFormat::Svg ? timeline->svgBytes() : timeline->pngBytes());
-    m_main.setStatusText(StatusPanel::Message, saveStatusText(saved));
     if (!saved.saved) {
+        m_main.setStatusText(StatusPanel::Message, saveStatusText(saved));
         showMessageBox(m_preview, QMessageBox::Critical, failedTitle, saveFailureText(saved));
         return;
     }
+    // A picture is no save of the pattern: the file panel keeps the pattern's file, and the
+    // pattern stays as saved or unsaved as it was.
+    m_main.setStatusText(StatusPanel::Message, tr("画像を保存しました：%1").arg(name));
     m_imageName = name;
 }
 

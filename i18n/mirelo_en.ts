@@ -1449,6 +1449,10 @@ In this mode alone the time cannot be changed while it runs.</translation>
         <source>ファイルが存在します。上書きしますか？</source>
         <translation>The file exists. Replace it?</translation>
     </message>
+    <message>
+        <source>画像を保存しました：%1</source>
+        <translation>Picture saved: %1</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::PreviewWindow</name>
@@ -1626,12 +1630,12 @@ In this mode alone the time cannot be changed while it runs.</translation>
         <translation>Timeline position</translation>
     </message>
     <message>
-        <source>%1 秒</source>
-        <translation>%1 s</translation>
-    </message>
-    <message>
         <source>LED%1、ステップ %2、モード %3、時間 %4、%5 秒</source>
         <translation>LED%1, step %2, mode %3, time %4, %5 s</translation>
+    </message>
+    <message>
+        <source>時間 %1 ＝ %2 秒</source>
+        <translation>Time %1 = %2 s</translation>
     </message>
 </context>
 <context>

@@ -6,10 +6,13 @@
 #include "patternplayer.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace mirelo {
 
@@ -138,6 +141,74 @@ void TimelinePainter::paint(QPainter& painter, const QRect& area, const Timeline
                      Qt::AlignRight | Qt::AlignVCenter, tr("秒"));
 }
 
+QPolygonF TimelinePainter::lightCurve(int mode, const QRect& block, int curveTop)
+{
+    const double x0 = block.left();
+    const double x1 = block.right(); // the curve's last pixel column
+    const double middle = (block.left() + block.right() + 1) / 2;
+    const double bottom = block.bottom();
+    const double top = curveTop;
+    switch (mode) {
+    case 0:
+        return {{QPointF(x0, bottom), QPointF(x1, bottom)}};
+    case 1:
+        return {{QPointF(x0, bottom), QPointF(x1, top)}};
+    case 2:
+        return {{QPointF(x0, top), QPointF(x1, bottom)}};
+    case 3:
+        return {{QPointF(x0, top), QPointF(x1, top)}};
+    case 4:
+    case 5:
+        return {{QPointF(x0, bottom), QPointF(middle, top), QPointF(x1, bottom)}};
+    default:
+        return {};
+    }
+}
+
+std::optional<QRect> TimelinePainter::numberPlace(int mode, const QRect& block, int curveTop,
+                                                  QSize number, int pad)
+{
+    if (block.width() < number.width() + 2 * pad || block.height() < number.height() + 2) {
+        return std::nullopt;
+    }
+    const QPolygonF curve = lightCurve(mode, block, curveTop);
+    const auto crosses = [&curve](const QRect& r) {
+        // A pixel of room around the number, so that no stroke touches it.
+        const QRectF room = QRectF(r).adjusted(-1, -1, 1, 1);
+        for (qsizetype i = 0; i + 1 < curve.size(); ++i) {
+            const QPointF a = curve[i];
+            const QPointF b = curve[i + 1];
+            const double left = std::max(room.left(), std::min(a.x(), b.x()));
+            const double right = std::min(room.right(), std::max(a.x(), b.x()));
+            if (left > right) {
+                continue;
+            }
+            // The segment's heights over the number's columns, a line being straight.
+            const auto yAt = [&](double x) {
+                return b.x() == a.x() ? a.y() : a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
+            };
+            const double y1 = yAt(left);
+            const double y2 = yAt(right);
+            if (std::max(y1, y2) >= room.top() && std::min(y1, y2) <= room.bottom()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int left = block.left() + pad;
+    const int right = block.right() + 1 - pad - number.width();
+    const int top = block.top() + 1;
+    const int low = block.bottom() - number.height();
+    for (const QPoint corner : {QPoint(left, top), QPoint(right, top), QPoint(left, low),
+                                QPoint(right, low)}) {
+        const QRect r(corner, number);
+        if (!crosses(r)) {
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
 void TimelinePainter::paintLane(QPainter& painter, int lane, const QRect& laneArea,
                                  const TimelineScale& scale, const TimelineLayout& layout) const
 {
@@ -149,6 +220,7 @@ void TimelinePainter::paintLane(QPainter& painter, int lane, const QRect& laneAr
     const int top = laneArea.top();
     const int bottom = laneArea.bottom();
     const int curveTop = top + twips(60);
+    const QSizeF numberSize = m_numbers[0].size();
     for (int round = 0; round < layout.roundCount(lane); ++round) {
         const double roundStart = round * loop;
         if (roundStart > visibleEnd) {
@@ -158,6 +230,27 @@ void TimelinePainter::paintLane(QPainter& painter, int lane, const QRect& laneAr
             continue;
         }
         const LaneColours colours(lane, round > 0);
+        // Each kind of thing drawn once for the round, as one shape: the blocks' backgrounds
+        // are the round's, the lights one path, the curves another, the edges a third. It is
+        // quicker on the screen, and a saved picture stays small.
+        const int roundLeft = std::max(laneArea.left(), scale.x(roundStart));
+        const int roundRight = std::min(laneArea.right() + 1, scale.x(roundStart + loop));
+        if (roundRight > roundLeft) {
+            painter.fillRect(QRect(roundLeft, top, roundRight - roundLeft, bottom - top + 1),
+                             colours.off);
+        }
+        QPainterPath unknown;
+        QPainterPath halfLit;
+        QPainterPath lit;
+        QPainterPath curves;
+        QPainterPath edges;
+        struct Number
+        {
+            QPoint at;
+            const QStaticText* text;
+        };
+        std::vector<Number> numbers;
+        std::vector<QPoint> unknownMarks;
         for (int step = 0; step < TimelineLayout::stepCount; ++step) {
             const TimelineBlock& block = layout.block(lane, step);
             const double start = roundStart + block.start;
@@ -175,76 +268,66 @@ void TimelinePainter::paintLane(QPainter& painter, int lane, const QRect& laneAr
             const int width = x1 - x0;
             const QRect rect(x0, top, width, bottom - top + 1);
             const bool known = PatternPlayer::isKnownMode(block.mode);
-            if (known && width < 3) {
+            if (!known) {
+                unknown.addRect(rect);
+            } else if (width < 3) {
                 // Too narrow for a curve to show: the step's mean light instead, which also
                 // keeps a long lane of short steps cheap to draw.
-                const double mean = block.mode == 0 ? 0 : block.mode == 3 ? 1 : 0.5;
-                painter.fillRect(rect, blend(colours.off, colours.light, mean));
+                if (block.mode == 3) {
+                    lit.addRect(rect);
+                } else if (block.mode != 0) {
+                    halfLit.addRect(rect);
+                }
                 continue;
-            }
-            painter.fillRect(rect, known ? colours.off : colours.unknown);
-            if (known) {
-                // The light over the step, as the player computes it.
-                QPolygon lit;
-                switch (block.mode) {
-                case 1:
-                    lit << QPoint(x0, bottom + 1) << QPoint(x1, curveTop) << QPoint(x1, bottom + 1);
-                    break;
-                case 2:
-                    lit << QPoint(x0, curveTop) << QPoint(x1, bottom + 1) << QPoint(x0, bottom + 1);
-                    break;
-                case 3:
-                    lit << QPoint(x0, curveTop) << QPoint(x1, curveTop) << QPoint(x1, bottom + 1)
-                        << QPoint(x0, bottom + 1);
-                    break;
-                case 4:
-                case 5:
-                    lit << QPoint(x0, bottom + 1) << QPoint((x0 + x1) / 2, curveTop)
-                        << QPoint(x1, bottom + 1);
-                    break;
-                default:
-                    break;
+            } else {
+                // The light over the step, as the player computes it, and its curve.
+                const QPolygonF curve = lightCurve(block.mode, rect, curveTop);
+                if (block.mode != 0) {
+                    QPolygonF area = curve;
+                    if (block.mode == 1 || block.mode == 3) {
+                        area << QPointF(x1, curveTop);
+                    }
+                    area << QPointF(x1, bottom + 1) << QPointF(x0, bottom + 1);
+                    if (block.mode == 2 || block.mode == 3) {
+                        area.prepend(QPointF(x0, curveTop));
+                    }
+                    lit.addPolygon(area);
+                    lit.closeSubpath();
                 }
-                if (!lit.isEmpty()) {
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(colours.light);
-                    painter.drawPolygon(lit);
-                }
-                painter.setPen(colours.line);
-                switch (block.mode) {
-                case 0:
-                    painter.drawLine(x0, bottom, x1 - 1, bottom);
-                    break;
-                case 1:
-                    painter.drawLine(x0, bottom, x1 - 1, curveTop);
-                    break;
-                case 2:
-                    painter.drawLine(x0, curveTop, x1 - 1, bottom);
-                    break;
-                case 3:
-                    painter.drawLine(x0, curveTop, x1 - 1, curveTop);
-                    break;
-                default:
-                    painter.drawLine(x0, bottom, (x0 + x1) / 2, curveTop);
-                    painter.drawLine((x0 + x1) / 2, curveTop, x1 - 1, bottom);
-                    break;
-                }
+                curves.addPolygon(curve);
             }
             // A block's edge, where blocks are wide enough for edges not to hatch the lane.
             if (width >= 6) {
-                painter.fillRect(QRect(x0, top, 1, rect.height()), colours.line);
+                edges.addRect(QRectF(x0, top, 1, rect.height()));
             }
             const QStaticText& number = m_numbers[static_cast<std::size_t>(step)];
-            const QSizeF size = number.size();
-            painter.setPen(colours.text);
-            if (width >= size.width() + twips(90)) {
-                painter.drawStaticText(QPointF(x0 + twips(45), top + 1), number);
+            const QSize size = number.size().toSize() + QSize(1, 0);
+            if (const auto place = numberPlace(block.mode, rect, curveTop, size, twips(45))) {
+                numbers.push_back({place->topLeft(), &number});
             }
             if (!known && width >= m_unknownMark.size().width() + twips(90) &&
-                rect.height() >= 2 * size.height()) {
-                painter.drawStaticText(QPointF(x0 + twips(45), bottom - size.height()),
-                                       m_unknownMark);
+                rect.height() >= 2 * numberSize.height()) {
+                unknownMarks.push_back(QPoint(x0 + twips(45), bottom - int(numberSize.height())));
             }
+        }
+        painter.setPen(Qt::NoPen);
+        for (const auto& [path, colour] :
+             {std::pair{&unknown, colours.unknown}, std::pair{&halfLit, blend(colours.off, colours.light, 0.5)},
+              std::pair{&lit, colours.light}, std::pair{&edges, colours.line}}) {
+            if (!path->isEmpty()) {
+                painter.fillPath(*path, colour);
+            }
+        }
+        if (!curves.isEmpty()) {
+            painter.strokePath(curves, QPen(colours.line, 1, Qt::SolidLine, Qt::FlatCap,
+                                            Qt::MiterJoin));
+        }
+        painter.setPen(colours.text);
+        for (const Number& n : numbers) {
+            painter.drawStaticText(n.at, *n.text);
+        }
+        for (const QPoint& at : unknownMarks) {
+            painter.drawStaticText(at, m_unknownMark);
         }
     }
     painter.restore();

@@ -7,10 +7,12 @@
 #include <QStaticText>
 
 #include <array>
+#include <optional>
 
 class QPainter;
 class QPalette;
 class QRect;
+class QPolygonF;
 
 namespace mirelo {
 
@@ -35,6 +37,7 @@ public:
 
     // Measures for the font the picture is to be drawn in, and prepares its step numbers.
     void setFont(const QFont& font);
+    const QFont& font() const { return m_font; }
     const Metrics& metrics() const { return m_metrics; }
 
     // How high each lane is in a picture `areaHeight` high; never less than a lane can show.
@@ -48,6 +51,15 @@ public:
     // the axis and the lane names, over the whole of `area`.
     void paint(QPainter& painter, const QRect& area, const TimelineScale& scale,
                const TimelineLayout& layout, const QPalette& palette) const;
+
+    // The light's curve over a step of `mode` drawn in `block`, its top at `curveTop`: the
+    // points of the line, left to right (none for the unknown modes).
+    static QPolygonF lightCurve(int mode, const QRect& block, int curveTop);
+    // Where a step's number `number` large goes in its block: the first corner, `pad` inside
+    // the block's sides, where it crosses no part of the curve; none where no corner is clear
+    // (a block too narrow, or too low).
+    static std::optional<QRect> numberPlace(int mode, const QRect& block, int curveTop,
+                                            QSize number, int pad);
 
 private:
     void paintLane(QPainter& painter, int lane, const QRect& laneArea, const TimelineScale& scale,

@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QFontInfo>
 #include <QSvgGenerator>
 #include <QToolTip>
 
@@ -411,11 +412,20 @@ void TimelineView::paintPlayheads(QPainter& painter) const
     }
 }
 
+QString TimelineView::dragTip() const
+{
+    if (!m_drag) {
+        return {};
+    }
+    return tr("時間 %1 ＝ %2 秒")
+        .arg(m_drag->time)
+        .arg(secondsText(PatternPlayer::stepSeconds(m_drag->mode, m_drag->time)));
+}
+
 void TimelineView::paintDrag(QPainter& painter) const
 {
     const QRect block = blockRect(m_drag->place);
-    const QString text =
-        tr("%1 秒").arg(secondsText(PatternPlayer::stepSeconds(m_drag->mode, m_drag->time)));
+    const QString text = dragTip();
     const QFontMetrics fm(font());
     QRect label(0, 0, fm.horizontalAdvance(text) + twips(120), fm.height() + twips(30));
     label.moveBottomLeft(QPoint(block.right() + twips(60), block.bottom()));
@@ -834,10 +844,30 @@ QByteArray TimelineView::svgBytes() const
     // Text sizes as on the screen the layout was measured for.
     svg.setResolution(logicalDpiY());
     svg.setTitle(tr("タイムライン"));
+    // The texts in the family they are drawn with here (the font asked for may be a name no
+    // other system has, such as a Windows font standing for an installed one), and a generic
+    // family after it for a system without that one either: the list in a style sheet, since
+    // some renderers (ImageMagick's own) take a list in the attribute for one unknown name and
+    // drop the texts, and the family alone in each text's attribute.
+    const QString family = QFontInfo(m_painter.font()).family();
+    QFont drawn = m_painter.font();
+    drawn.setFamilies({family});
+    TimelinePainter picture = m_painter;
+    picture.setFont(drawn);
     {
         QPainter painter(&svg);
-        m_painter.paint(painter, QRect(QPoint(0, 0), size),
-                        m_painter.fittedScale(m_layout, size.width()), m_layout, palette());
+        picture.paint(painter, QRect(QPoint(0, 0), size),
+                      picture.fittedScale(m_layout, size.width()), m_layout, palette());
+    }
+    const qsizetype root = bytes.indexOf("<svg");
+    const qsizetype rootEnd = root < 0 ? -1 : bytes.indexOf('>', root);
+    if (rootEnd >= 0) {
+        QString quoted = family;
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        const QString style =
+            QStringLiteral("\n<style type=\"text/css\">text { font-family: \"%1\", sans-serif; }</style>")
+                .arg(quoted.toHtmlEscaped());
+        bytes.insert(rootEnd + 1, style.toUtf8());
     }
     return bytes;
 }

@@ -56,6 +56,9 @@ public:
     void selectBlock(const TimelinePlace& place);
     // "LED{n}、ステップ {s}、モード {m}、時間 {t}、{d} 秒", also the block's tool tip.
     QString blockDescription(int lane, int step) const;
+    // What the tip beside a block's edge says while it is dragged: the time value it sets and
+    // how long that lasts, "時間 20 ＝ 2.5 秒"; empty while nothing is dragged.
+    QString dragTip() const;
 
     // Refused while the pattern is being sent or read: the keys and the drag then only walk.
     void setEditable(bool editable);

@@ -21,6 +21,8 @@ packages=(
     xvfb xauth dbus-daemon dbus-bin libglib2.0-bin at-spi2-core python3-pyatspi
     # the layout test's windows with frames: a window manager on the virtual X server
     openbox
+    # the timeline's saved SVG drawn by other programs: rsvg-convert and ImageMagick
+    librsvg2-bin imagemagick
     # the Debian package and its checks: building it, the manual pages, the desktop entry, the
     # AppStream metadata, the shell completion
     dpkg-dev groff-base lintian desktop-file-utils appstream bash-completion

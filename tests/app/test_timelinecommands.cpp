@@ -223,6 +223,9 @@ void TestTimelineCommands::picturesAreSavedByTheirExtension()
     };
     QTemporaryDir dir;
     auto* button = f.window().findChild<QPushButton*>("saveImageButton");
+    // The pattern's own file, and the pattern changed since it was opened.
+    f.main.setStatusText(StatusPanel::File, QStringLiteral("/home/user/kit.eep"));
+    f.main.setWindowModified(true);
 
     QStringList filters;
     answerFileDialog(f.watcher, dir.filePath("lesson.png"), &filters);
@@ -232,7 +235,12 @@ void TestTimelineCommands::picturesAreSavedByTheirExtension()
     const QImage png(dir.filePath("lesson.png"), "PNG");
     QCOMPARE(png.size(), size);
     QVERIFY(lit(png, y) > size.width() * 7 / 10);
-    QCOMPARE(f.main.statusText(StatusPanel::Message), QStringLiteral("ファイルを保存しました．"));
+    // Said as what it is, the picture's name with it; the pattern's file and its unsaved state
+    // are left alone.
+    QCOMPARE(f.main.statusText(StatusPanel::Message),
+             QStringLiteral("画像を保存しました：") + QDir::toNativeSeparators(dir.filePath("lesson.png")));
+    QCOMPARE(f.main.statusText(StatusPanel::File), QStringLiteral("/home/user/kit.eep"));
+    QVERIFY(f.main.isWindowModified());
 
     // By the name's extension, whatever its case; a name without one gets the chosen type's.
     answerFileDialog(f.watcher, dir.filePath("post.SVG"));

@@ -154,6 +154,7 @@ def the_timeline_by_keys_and_mouse():
 
         # The picture, saved by its name.
         program.menu(main, "表示(V)", "プレビュー(P)")
+        files_before = program.status_panel(main, "ファイル")
         program.press(preview, "画像として保存(S)...")
         saver = program.window("画像として保存")
         path = os.path.join(os.environ["E2E_WORK"], "lesson.png")
@@ -162,7 +163,9 @@ def the_timeline_by_keys_and_mouse():
         wait_for("the picture saved", lambda: os.path.exists(path) and os.path.getsize(path) > 0)
         with open(path, "rb") as f:
             expect_equal(f.read(8), b"\x89PNG\r\n\x1a\n", "the saved picture's signature")
-        program.wait_status(main, "メッセージ", "ファイルを保存しました．")
+        # Said as a picture; the pattern's file panel left as it was.
+        program.wait_status(main, "メッセージ", "画像を保存しました：" + path)
+        expect_equal(program.status_panel(main, "ファイル"), files_before, "the file panel")
     finally:
         if program:
             program.kill()

@@ -1,3 +1,5 @@
+#include "fonts.h"
+#include "timelinepainter.h"
 #include "gridhistory.h"
 #include "utilities.h"
 #include "gridmodel.h"
@@ -18,6 +20,13 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSvgRenderer>
+#include <QFontInfo>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
 
@@ -115,6 +124,7 @@ class TestTimelineView : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void isNamedAndDescribesTheSelectedBlock();
     void blocksStandWhereThePlayerPlaysThem_data();
     void blocksStandWhereThePlayerPlaysThem();
@@ -126,6 +136,12 @@ private slots:
     void wakesWhenAPlayheadReachesItsNextPixel();
     void zoomsAboutThePointerScrollsAndFits();
     void savedPicturesOpenAgain();
+    void stepNumbersNeverCrossTheLight_data();
+    void stepNumbersNeverCrossTheLight();
+    void savedSvgNamesItsFontAndStaysSmall_data();
+    void savedSvgNamesItsFontAndStaysSmall();
+    void savedSvgShowsEveryKindOfTextInOtherRenderers_data();
+    void savedSvgShowsEveryKindOfTextInOtherRenderers();
     void keysEditTheSelectedStep();
     void timeKeysStayWithinOneToThirtyOne_data();
     void timeKeysStayWithinOneToThirtyOne();
@@ -133,6 +149,12 @@ private slots:
     void dragThatEndsWhereItBeganChangesNothing();
     void notEditableOnlyWalks();
 };
+
+void TestTimelineView::initTestCase()
+{
+    // The program's fonts, as start-up sets them: the Windows names stand for installed fonts.
+    mirelo::installFontSubstitutions();
+}
 
 void TestTimelineView::isNamedAndDescribesTheSelectedBlock()
 {
@@ -433,6 +455,178 @@ void TestTimelineView::savedPicturesOpenAgain()
     QVERIFY(countColour(drawn, y, 0, size.width(), heading) > size.width() * 7 / 10);
 }
 
+void TestTimelineView::stepNumbersNeverCrossTheLight_data()
+{
+    QTest::addColumn<int>("mode");
+    for (int mode = 0; mode <= 7; ++mode) {
+        QTest::newRow(qPrintable(QStringLiteral("mode %1").arg(mode))) << mode;
+    }
+}
+
+// A step's number goes where the light's curve is not, or nowhere; a block wide and tall
+// enough always has such a place. The curve is the player's brightness over the step.
+void TestTimelineView::stepNumbersNeverCrossTheLight()
+{
+    QFETCH(int, mode);
+    using mirelo::PatternPlayer;
+    using mirelo::TimelinePainter;
+    const QSize number(14, 15);
+    const int pad = 3;
+    for (const int height : {17, 24, 36, 60}) {
+        for (int width = 4; width <= 160; width += 3) {
+            const QRect block(100, 40, width, height);
+            const int curveTop = block.top() + 4;
+            const auto place = TimelinePainter::numberPlace(mode, block, curveTop, number, pad);
+            const QString where = QStringLiteral("%1 x %2").arg(width).arg(height);
+            if (!place) {
+                QVERIFY2(width < 6 * number.width() || height < 2 * number.height() + 6,
+                         qPrintable(where + QStringLiteral(": no place")));
+                continue;
+            }
+            QVERIFY2(block.contains(*place), qPrintable(where));
+            if (!PatternPlayer::isKnownMode(mode)) {
+                continue;
+            }
+            for (int x = place->left() - 1; x <= place->right() + 1; ++x) {
+                const double light =
+                    PatternPlayer::brightness(mode, x - block.left() + 0.5, block.width());
+                const double y = block.bottom() - light * (block.bottom() - curveTop);
+                QVERIFY2(y < place->top() - 1 || y > place->bottom() + 1,
+                         qPrintable(QStringLiteral("%1: the curve at %2 crosses the number at %3")
+                                        .arg(where)
+                                        .arg(y)
+                                        .arg(place->top())));
+            }
+        }
+    }
+}
+
+void TestTimelineView::savedSvgNamesItsFontAndStaysSmall_data()
+{
+    QTest::addColumn<mirelo::PatternBytes>("table");
+    QTest::newRow("the cleared pattern") << filledTable(0, 1);
+    QTest::newRow("breathing together") << filledTable(4, 11);
+    mirelo::PatternBytes mixed = filledTable(0, 1);
+    for (int step = 0; step < 64; ++step) {
+        for (int led = 0; led < 4; ++led) {
+            setByte(mixed, step, led, (step * 7 + led * 3) % 8, 1 + (step * 5 + led * 11) % 31);
+        }
+    }
+    QTest::newRow("every mode and many times") << mixed;
+}
+
+// The picture names the family its texts are drawn in, with a generic one after it, and draws
+// each kind of shape once for a lane's round rather than once a block.
+void TestTimelineView::savedSvgNamesItsFontAndStaysSmall()
+{
+    QFETCH(mirelo::PatternBytes, table);
+    Fixture f(table);
+    const QByteArray svg = f.timeline().svgBytes();
+    if (const QString dump = qEnvironmentVariable("MIRELO_SVG_DUMP"); !dump.isEmpty()) {
+        QFile out(dump + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".svg"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(svg);
+    }
+    QVERIFY2(svg.size() < 100 * 1024, qPrintable(QString::number(svg.size())));
+    const QString family = QFontInfo(f.timeline().font()).family();
+    QVERIFY(!family.startsWith(QStringLiteral("ＭＳ")));
+    QXmlStreamReader xml(svg);
+    int texts = 0;
+    QSet<QString> families;
+    QString style;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            const QStringView named = xml.attributes().value(QStringLiteral("font-family"));
+            if (!named.isEmpty()) {
+                families.insert(named.toString());
+            }
+            texts += xml.name() == QLatin1String("text");
+            if (xml.name() == QLatin1String("style")) {
+                style = xml.readElementText();
+            }
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(texts > 4);
+    // Each text names the family; the style sheet adds the generic one for whoever lacks it.
+    QCOMPARE(families, QSet<QString>{family});
+    QCOMPARE(style, QStringLiteral("text { font-family: \"%1\", sans-serif; }").arg(family));
+}
+
+void TestTimelineView::savedSvgShowsEveryKindOfTextInOtherRenderers_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("rsvg-convert") << "rsvg-convert" << QStringList{"%1", "-o", "%2"};
+    QTest::newRow("ImageMagick") << "convert" << QStringList{"%1", "%2"};
+}
+
+// Another program draws every kind of text the picture holds (the "秒" of the axis, a lane's
+// name, an axis number, a step's number): each drawn without it differs from the whole.
+void TestTimelineView::savedSvgShowsEveryKindOfTextInOtherRenderers()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty()) {
+        QSKIP(qPrintable(tool + QStringLiteral(" is not installed (make test installs it)")));
+    }
+    if (tool == QLatin1String("convert")) {
+        QProcess version;
+        version.start(program, {QStringLiteral("-version")});
+        if (!version.waitForFinished(30000) || !version.readAll().contains("ImageMagick")) {
+            QSKIP("ImageMagick is not installed (make test installs it)");
+        }
+    }
+    // Steps long enough for their numbers.
+    Fixture f(filledTable(0, 31));
+    const QByteArray svg = f.timeline().svgBytes();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    int made = 0;
+    const auto render = [&](const QByteArray& bytes) {
+        const QString in = dir.filePath(QStringLiteral("in%1.svg").arg(made));
+        const QString out = dir.filePath(QStringLiteral("out%1.png").arg(made));
+        ++made;
+        QFile file(in);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            return QImage();
+        }
+        file.close();
+        QStringList args;
+        for (const QString& a : arguments) {
+            args << QString(a).replace(QLatin1String("%1"), in).replace(QLatin1String("%2"), out);
+        }
+        QProcess run;
+        run.start(program, args);
+        if (!run.waitForFinished(60000) || run.exitCode() != 0) {
+            qWarning("%s", run.readAllStandardError().constData());
+            return QImage();
+        }
+        return QImage(out).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage whole = render(svg);
+    QVERIFY(!whole.isNull());
+    const QRegularExpression element(QStringLiteral("<text [^>]*>([^<]*)</text>"));
+    QStringList seen;
+    for (const QString& text : {QStringLiteral("秒"), QStringLiteral("LED1"), QStringLiteral("0"),
+                                QStringLiteral("2")}) {
+        QRegularExpressionMatchIterator it = element.globalMatch(QString::fromUtf8(svg));
+        QString without;
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(1) == text) {
+                without = QString::fromUtf8(svg).remove(m.capturedStart(), m.capturedLength());
+                break;
+            }
+        }
+        QVERIFY2(!without.isEmpty(), qPrintable(QStringLiteral("no text \"%1\"").arg(text)));
+        const QImage drawn = render(without.toUtf8());
+        QVERIFY(!drawn.isNull());
+        QVERIFY2(drawn != whole, qPrintable(QStringLiteral("\"%1\" is not drawn").arg(text)));
+    }
+}
+
 void TestTimelineView::keysEditTheSelectedStep()
 {
     Fixture f(filledTable(0, 1));
@@ -537,8 +731,10 @@ void TestTimelineView::dragOfAnEdgeSnapsToTheTimes()
     QTest::mousePress(viewport, Qt::LeftButton, {}, grip);
     QCOMPARE(timeline.selectedBlock(), place);
     QTest::mouseMove(viewport, QPoint(scale.x(start + 0.9), grip.y()));
-    // Shown while dragging, the grid still as it was.
+    // Shown while dragging, the grid still as it was; the tip tells the time value and its
+    // length.
     QCOMPARE(timeline.layout().block(0, 1).time, 15);
+    QCOMPARE(timeline.dragTip(), QStringLiteral("時間 15 ＝ 0.88 秒"));
     QCOMPARE(timeline.blockRect(place).right() + 1, scale.x(start + 30.0 / 17 / 2));
     QCOMPARE(f.grid.cellText(2, 2), QStringLiteral("1"));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(scale.x(start + 0.9), grip.y()));
