@@ -1,6 +1,7 @@
 #include "ledsample.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -55,10 +56,28 @@ QSize LedSample::sizeHint() const
     return {20, 20};
 }
 
-QColor LedSample::shownColor(const QColor& fill)
+bool LedSample::isDarkWindow(const QPalette& palette)
 {
-    // An LED that is off is still a red lens, not a hole: its red runs from a dark red when off
-    // to full red when on.
+    // A window drawn with a picture is as dark as the picture (the brush's own colour is
+    // black then, whatever it shows).
+    const QBrush& brush = palette.brush(QPalette::Window);
+    QColor colour = brush.color();
+    if (brush.style() == Qt::TexturePattern) {
+        const QImage texture = brush.textureImage();
+        if (!texture.isNull()) {
+            colour = texture.pixelColor(texture.width() / 2, texture.height() / 2);
+        }
+    }
+    return colour.lightness() < 128;
+}
+
+QColor LedSample::shownColor(const QColor& fill, const QPalette& palette)
+{
+    if (!isDarkWindow(palette)) {
+        return fill;
+    }
+    // On a dark window an LED that is off is still a red lens, not a hole: its red runs from a
+    // dark red when off to full red when on.
     const int red = offRed + fill.red() * (255 - offRed) / 255;
     return {red, fill.green(), fill.blue()};
 }
@@ -70,8 +89,9 @@ void LedSample::paintEvent(QPaintEvent*)
     // copied from then on: the antialiased circle is not laid out again for every frame, and
     // nothing of it goes to the raster engine's helper threads. Drawn on the same colour, the
     // copy has exactly the pixels the circle drawn over the window would have.
-    const QColor rim = palette().color(QPalette::WindowText);
-    const QColor fill = shownColor(m_fill);
+    const bool dark = isDarkWindow(palette());
+    const QColor rim = dark ? palette().color(QPalette::WindowText) : QColor();
+    const QColor fill = shownColor(m_fill, palette());
     const QBrush& window = palette().brush(backgroundRole());
     const qreal ratio = devicePixelRatioF();
     QPainter painter(this);
@@ -107,9 +127,13 @@ void LedSample::paintEvent(QPaintEvent*)
 void LedSample::paintLens(QPainter& painter, QSize size, const QColor& rim, const QColor& fill)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    // The rim in the window's text colour: black on a light window, light on a dark one, so
-    // that an LED that is off keeps its outline on either.
-    painter.setPen(QPen(rim, 1));
+    // The rim, on a dark window, in its text colour: light on dark, so that an LED that is off
+    // keeps its outline.
+    if (rim.isValid()) {
+        painter.setPen(QPen(rim, 1));
+    } else {
+        painter.setPen(Qt::NoPen);
+    }
     painter.setBrush(fill);
     const int side = qMin(size.width(), size.height()) - 1;
     const QRectF circle((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side);

@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -99,16 +100,38 @@ void TestInfoWindows::anLedThatIsOffIsADarkRedLensWithARim_data()
 {
     QTest::addColumn<QColor>("window");
     QTest::addColumn<QColor>("text");
-    QTest::newRow("light palette") << QColor(240, 240, 240) << QColor(Qt::black);
-    QTest::newRow("dark palette") << QColor(45, 45, 48) << QColor(230, 230, 230);
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QColor>("shown");
+    QTest::addColumn<bool>("rim");
+    // On a light window a level n is red n, off black, with no rim.
+    const QColor light(240, 240, 240);
+    QTest::newRow("light palette, off") << light << QColor(Qt::black) << 0 << QColor(0, 0, 0)
+                                        << false;
+    QTest::newRow("light palette, 32") << light << QColor(Qt::black) << 32 << QColor(32, 0, 0)
+                                       << false;
+    QTest::newRow("light palette, on") << light << QColor(Qt::black) << 255
+                                       << QColor(255, 0, 0) << false;
+    // The grey of the main window is light too: lightness 192.
+    QTest::newRow("the main window's grey, off") << QColor(192, 192, 192) << QColor(Qt::black)
+                                                 << 0 << QColor(0, 0, 0) << false;
+    // On a dark one off is a dark red lens with a light rim.
+    const QColor dark(45, 45, 48);
+    QTest::newRow("dark palette, off") << dark << QColor(230, 230, 230) << 0 << QColor(96, 0, 0)
+                                       << true;
+    QTest::newRow("dark palette, on") << dark << QColor(230, 230, 230) << 255
+                                      << QColor(255, 0, 0) << true;
 }
 
-// Off is dark red, not black, and the rim stands out from the window, on either palette; the
-// LED's light (its fill) stays the level it is given.
+// A level is shown as the mode window's description says on a light window; on a dark one an
+// LED that is off stays a lens, its rim standing out from the window. The LED's light (its
+// fill) stays the level it is given either way.
 void TestInfoWindows::anLedThatIsOffIsADarkRedLensWithARim()
 {
     QFETCH(QColor, window);
     QFETCH(QColor, text);
+    QFETCH(int, level);
+    QFETCH(QColor, shown);
+    QFETCH(bool, rim);
     QPalette palette;
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
@@ -116,24 +139,41 @@ void TestInfoWindows::anLedThatIsOffIsADarkRedLensWithARim()
     sample.setPalette(palette);
     sample.setAutoFillBackground(true);
     sample.resize(40, 40);
-    sample.setFillColor(Qt::black);
-    QCOMPARE(sample.fillColor(), QColor(Qt::black));
-    const QImage off = sample.grab().toImage();
-    const QColor centre = off.pixelColor(off.rect().center());
-    QVERIFY2(centre.red() >= 64 && centre.red() <= 128 && centre.green() < 16 && centre.blue() < 16,
-             qPrintable(centre.name()));
-    // Across the rim, from the window into the lens: some pixel that stands out from both.
-    const int y = off.height() / 2;
+    sample.setFillColor(QColor(level, 0, 0));
+    QCOMPARE(sample.fillColor(), QColor(level, 0, 0));
+    const QImage look = sample.grab().toImage();
+    QCOMPARE(look.pixelColor(look.rect().center()), shown);
+    // Across the edge, from the window into the lens: a pixel that stands out from both where
+    // there is a rim, only shades between them where there is none.
+    const int y = look.height() / 2;
     int standsOut = 0;
-    for (int x = 0; x < off.width() / 4; ++x) {
-        const int gray = qGray(off.pixel(x, y));
+    for (int x = 0; x < look.width() / 4; ++x) {
+        const int gray = qGray(look.pixel(x, y));
         standsOut = std::max(standsOut, std::min(std::abs(gray - qGray(window.rgb())),
-                                                 std::abs(gray - qGray(centre.rgb()))));
+                                                 std::abs(gray - qGray(shown.rgb()))));
     }
-    QVERIFY2(standsOut >= 60, qPrintable(QString::number(standsOut)));
-    sample.setFillColor(QColor(255, 0, 0));
-    const QColor on = sample.grab().toImage().pixelColor(off.rect().center());
-    QCOMPARE(on, QColor(255, 0, 0));
+    if (rim) {
+        QVERIFY2(standsOut >= 60, qPrintable(QString::number(standsOut)));
+    } else {
+        QVERIFY2(standsOut <= std::abs(qGray(window.rgb()) - qGray(shown.rgb())) / 2 + 2,
+                 qPrintable(QString::number(standsOut)));
+    }
+
+    // The mode window's samples alike: mode 0 off, mode 3 full red.
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([] { QApplication::setPalette(QPalette()); });
+    ModeWindow modes;
+    modes.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&modes));
+    const auto centreOf = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        return image.pixelColor(image.rect().center());
+    };
+    QCOMPARE(centreOf(modeParts(modes).samples[0]), LedSample::shownColor(Qt::black, palette));
+    QCOMPARE(centreOf(modeParts(modes).samples[3]), QColor(255, 0, 0));
+    if (!rim) {
+        QCOMPARE(centreOf(modeParts(modes).samples[0]), QColor(0, 0, 0));
+    }
 }
 
 // Each look is drawn once and copied from then on: a sample that changes its window's colours
