@@ -1,6 +1,7 @@
 #include "onscreen.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
@@ -60,7 +61,20 @@ protected:
         }
         if (type == QEvent::Show) {
             watch(window);
-            fit(*window, true);
+            if (qobject_cast<QDialog*>(window) && !window->testAttribute(Qt::WA_Moved)) {
+                // A dialog places itself over its owner as it shows, after this: fitted then.
+                QPointer<QWidget> shown = window;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, shown] {
+                        if (shown && shown->isVisible()) {
+                            fit(*shown, true);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            } else {
+                fit(*window, true);
+            }
         } else if (window->isVisible() && m_fittedFrames.contains(window) &&
                    frameMarginsOf(*window) != m_fittedFrames.value(window)) {
             // The window manager has framed the window (or framed it anew).
