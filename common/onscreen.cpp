@@ -200,6 +200,11 @@ QRect fitInside(QRect outer, QSize least, const QRect& area)
 
 QMargins frameMarginsOf(const QWidget& window)
 {
+    // The window system's own account, which follows a frame that comes after the window was
+    // mapped; the widget's copy of it is brought up to date only when the window moves.
+    if (const QWindow* shown = window.windowHandle(); shown && window.isVisible()) {
+        return shown->frameMargins();
+    }
     const QRect frame = window.frameGeometry();
     const QRect inner = window.geometry();
     return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),

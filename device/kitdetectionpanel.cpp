@@ -260,10 +260,26 @@ void KitDetectionPanel::showText(const QString& text)
     m_label->setVisible(true);
 }
 
+int KitDetectionPanel::offeredPort() const
+{
+    // Never a number another kit answers behind: giving it away would lose that kit.
+    if (!m_kitPorts.contains(m_selectedPort)) {
+        return m_selectedPort;
+    }
+    for (int n = 1; n <= 4; ++n) {
+        if (!m_kitPorts.contains(n)) {
+            return n;
+        }
+    }
+    return 0;
+}
+
 void KitDetectionPanel::updateAssignButton()
 {
-    m_assignButton->setText(tr("COM%1 に割り当てる").arg(m_selectedPort));
+    const int port = offeredPort();
+    m_assignButton->setText(tr("COM%1 に割り当てる").arg(port > 0 ? port : m_selectedPort));
     fixToDesign(m_assignButton, buttonSize, textNeed(m_assignButton));
+    m_assignRow->setVisible(!m_unnumberedKit.isEmpty() && port > 0);
 }
 
 bool KitDetectionPanel::startDetection()
@@ -272,6 +288,7 @@ bool KitDetectionPanel::startDetection()
         return false;
     }
     m_unnumberedKit.clear();
+    m_kitPorts.clear();
     m_assignRow->setVisible(false);
     m_detectButton->setEnabled(false);
     showText(tr("キットを探しています…"));
@@ -302,6 +319,12 @@ void KitDetectionPanel::showFindings(const QList<ProbeFinding>& findings)
         }
     }
 
+    m_kitPorts.clear();
+    for (const ProbeFinding& kit : std::as_const(kits)) {
+        if (kit.candidate.portNumber > 0) {
+            m_kitPorts << kit.candidate.portNumber;
+        }
+    }
     int kitPort = 0;
     const auto numbered = std::find_if(kits.cbegin(), kits.cend(), [](const ProbeFinding& kit) {
         return kit.candidate.portNumber > 0;
@@ -346,7 +369,6 @@ void KitDetectionPanel::showFindings(const QList<ProbeFinding>& findings)
         m_selectedPort = kitPort;
     }
     updateAssignButton();
-    m_assignRow->setVisible(!m_unnumberedKit.isEmpty());
     emit detectionFinished(static_cast<int>(kits.size()), kitPort);
 }
 
@@ -356,7 +378,10 @@ void KitDetectionPanel::assignFoundKit()
         return;
     }
     const QString device = m_unnumberedKit;
-    const int port = m_selectedPort;
+    const int port = offeredPort();
+    if (port <= 0) {
+        return;
+    }
     mapPortForThisRun(port, device);
     QStringList lines{tr("COM%1 に %2 を割り当てました。").arg(port).arg(device)};
     if (m_rememberBox->isChecked()) {
@@ -365,6 +390,8 @@ void KitDetectionPanel::assignFoundKit()
                       : tr("設定ファイルに書き込めないため、割り当てはこの実行の間だけです。"));
     }
     m_unnumberedKit.clear();
+    // The number holds a kit now.
+    m_kitPorts << port;
     m_assignRow->setVisible(false);
     showText(lines.join(u'\n'));
     emit mappingChanged();

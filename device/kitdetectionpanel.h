@@ -29,8 +29,12 @@ public:
     void setAdapterLister(SerialAdapterLister lister);
     const SerialAdapterLister& adapterLister() const { return m_lister; }
 
-    // The COM number the dialog has selected: the one the assign button gives.
+    // The COM number the dialog has selected: the one the assign button gives, unless the last
+    // search found a kit behind it.
     void setSelectedPort(int n);
+    // The COM number the assign button gives: the selected one when it holds no kit the last
+    // search found, else the first that holds none; 0 when every one does.
+    int offeredPort() const;
 
     // The width the label wraps its text to, the rest of the dialog's: wider only for a device
     // name that cannot be broken.
@@ -43,7 +47,7 @@ public:
     void cancelDetection();
     bool isDetecting() const { return m_probe.isRunning(); }
 
-    // The assign button: the kit found on a device without a COM number gets the selected COM
+    // The assign button: the kit found on a device without a COM number gets the offered COM
     // number for this run, and in the settings' [Ports] section too when "記憶する" is checked.
     void assignFoundKit();
 
@@ -70,6 +74,8 @@ private:
     KitProbe m_probe;
     SerialAdapterLister m_lister;
     int m_selectedPort = 1;
+    // The COM numbers behind which the last search found a kit.
+    QList<int> m_kitPorts;
     int m_textWidth = 0;
     // The device of the kit found without a COM number, while it waits to be given one.
     QString m_unnumberedKit;

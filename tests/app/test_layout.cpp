@@ -224,8 +224,8 @@ void checkChildren(const QWidget* parent)
             const QWidget* window = w->window();
             const QRect available = window->screen()->availableGeometry();
             const bool shrunk =
-                window->frameGeometry().height() >= available.height() - 4 ||
-                window->frameGeometry().width() >= available.width() - 4;
+                (window->geometry() + frameMarginsOf(*window)).height() >= available.height() - 4 ||
+                (window->geometry() + frameMarginsOf(*window)).width() >= available.width() - 4;
             const bool mayScroll = w->objectName() == QLatin1String("timeLegendArea") ||
                                    w->objectName() == QLatin1String("generatorScroll");
             if ((area->verticalScrollBar()->isVisible() ||
@@ -263,14 +263,14 @@ void checkWindow(QWidget* window)
         return;
     }
     if (underWindowManager()) {
-        if (!QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); },
-                             10000)) {
+        if (!QTest::qWaitFor([window] { return !frameMarginsOf(*window).isNull(); }, 10000)) {
             fault(QStringLiteral("%1 got no frame").arg(window->objectName()));
         }
         // Whether it gets there is checked below.
         (void)QTest::qWaitFor(
             [window] {
-                return window->screen()->availableGeometry().contains(window->frameGeometry());
+                return window->screen()->availableGeometry().contains(window->geometry() +
+                                                                      frameMarginsOf(*window));
             },
             5000);
     }
@@ -296,10 +296,10 @@ void checkWindow(QWidget* window)
         window->grab().save(QDir(shots).filePath(window->objectName() + QStringLiteral(".png")));
     }
     const QRect available = window->screen()->availableGeometry();
-    if (!available.contains(window->frameGeometry())) {
-        fault(
-            QStringLiteral("%1 (%2) is not all on the screen (%3)")
-                .arg(window->objectName(), rectText(window->frameGeometry()), rectText(available)));
+    const QRect frame = window->geometry() + frameMarginsOf(*window);
+    if (!available.contains(frame)) {
+        fault(QStringLiteral("%1 (%2) is not all on the screen (%3)")
+                  .arg(window->objectName(), rectText(frame), rectText(available)));
     }
 }
 
@@ -388,17 +388,18 @@ int layOutEveryWindow(int argc, char** argv)
         files.show();
         // Its insides are Qt's: only the window is checked.
         if (QTest::qWaitForWindowExposed(&files) && underWindowManager()) {
-            (void)QTest::qWaitFor([&files] { return files.frameGeometry() != files.geometry(); },
-                                  10000);
+            (void)QTest::qWaitFor([&files] { return !frameMarginsOf(files).isNull(); }, 10000);
         }
         (void)QTest::qWaitFor(
             [&files] {
-                return files.screen()->availableGeometry().contains(files.frameGeometry());
+                return files.screen()->availableGeometry().contains(files.geometry() +
+                                                                    frameMarginsOf(files));
             },
             5000);
-        if (!files.screen()->availableGeometry().contains(files.frameGeometry())) {
+        if (!files.screen()->availableGeometry().contains(files.geometry() +
+                                                          frameMarginsOf(files))) {
             fault(QStringLiteral("the file dialog (%1) is not all on the screen (%2)")
-                      .arg(rectText(files.frameGeometry()),
+                      .arg(rectText(files.geometry() + frameMarginsOf(files)),
                            rectText(files.screen()->availableGeometry())));
         }
         files.close();

@@ -91,6 +91,7 @@ class TestPortDetection : public QObject
 private slots:
     void oneKitBehindACom();
     void severalKits();
+    void theOfferNeverTakesAKitsNumber();
     void kitOnADeviceWithoutANumber_data();
     void kitOnADeviceWithoutANumber();
     void noKit();
@@ -158,10 +159,37 @@ void TestPortDetection::severalKits()
              QStringLiteral("キットが 3 台見つかりました。\nCOM2（KIT-TWO  2.0）\nCOM4（KIT-FOUR "
                             "1.0）\n%1（KITSIM V1.00、COM番号に割り当てられていません）")
                  .arg(loose->devicePath()));
-    // The one without a number can be given one.
-    QCOMPARE(child<QPushButton>(dialog, "assignButton")->text(),
-             QStringLiteral("COM2 に割り当てる"));
-    QVERIFY(child<QPushButton>(dialog, "assignButton")->isVisible());
+    // The one without a number can be given one, never one another kit answers behind: the
+    // first that holds none, or the one selected when it holds none.
+    auto* assign = child<QPushButton>(dialog, "assignButton");
+    QCOMPARE(assign->text(), QStringLiteral("COM1 に割り当てる"));
+    QVERIFY(assign->isVisible());
+    QTest::mouseClick(portParts(dialog).com3Option, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(assign->text(), QStringLiteral("COM3 に割り当てる"));
+    QTest::mouseClick(portParts(dialog).com4Option, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(assign->text(), QStringLiteral("COM1 に割り当てる"));
+}
+
+// A kit behind COM1 and another on a device without a number: the offer is COM2, and taking
+// it leaves COM1 to its kit.
+void TestPortDetection::theOfferNeverTakesAKitsNumber()
+{
+    DeviceFixture f;
+    QVERIFY(f.startKit({}, 1));
+    const std::unique_ptr<KitSim> loose = startKit({"--firmware", "KIT-LOOSE1.0"});
+    QVERIFY(loose);
+    mapRest({1});
+    PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
+    dialog.setAdapterLister(listOf({loose->devicePath()}));
+    dialog.open();
+    QCOMPARE(detect(dialog), 2);
+    QVERIFY(portParts(dialog).com1Option->isChecked());
+    auto* assign = child<QPushButton>(dialog, "assignButton");
+    QVERIFY(assign->isVisible());
+    QCOMPARE(assign->text(), QStringLiteral("COM2 に割り当てる"));
+    QTest::mouseClick(assign, Qt::LeftButton);
+    QCOMPARE(SerialLine::devicePathForPort(2), loose->devicePath());
+    QCOMPARE(SerialLine::devicePathForPort(1), f.kit.devicePath());
 }
 
 void TestPortDetection::kitOnADeviceWithoutANumber_data()
