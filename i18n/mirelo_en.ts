@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>LED1・LED3 と LED2・LED4 が交互に点滅します。</source>
-        <translation>LED1 and LED3 blink in turn with LED2 and LED4.</translation>
+        <translation>LED1 and LED3 take turns blinking with LED2 and LED4.</translation>
     </message>
     <message>
         <source>鼓動</source>
@@ -65,7 +65,7 @@
     </message>
     <message>
         <source>LEDがばらばらの間隔で、ちらちらと光ります。</source>
-        <translation>The LEDs flicker at scattered intervals.</translation>
+        <translation>The LEDs twinkle at random intervals.</translation>
     </message>
 </context>
 <context>
@@ -80,7 +80,7 @@
     </message>
     <message>
         <source>選んだLEDを1ステップに1つずつ順番に点灯し、ほかは消灯します。</source>
-        <translation>Lights the chosen LEDs one at a time, one a step, in turn; the others are off.</translation>
+        <translation>Lights the chosen LEDs in turn, one per step; the others stay off.</translation>
     </message>
     <message>
         <source>向き</source>
@@ -148,11 +148,11 @@
     </message>
     <message>
         <source>時間（最短）</source>
-        <translation>Time (shortest)</translation>
+        <translation>Shortest time</translation>
     </message>
     <message>
         <source>時間（最長）</source>
-        <translation>Time (longest)</translation>
+        <translation>Longest time</translation>
     </message>
 </context>
 <context>
@@ -174,7 +174,7 @@
     </message>
     <message>
         <source>サポートホームページへジャンプ</source>
-        <translation>Go to the Support Home Page</translation>
+        <translation>Go to the Support Page</translation>
     </message>
     <message>
         <source>OK</source>
@@ -197,7 +197,7 @@
     <name>mirelo::CommandTexts</name>
     <message>
         <source>バッファーをクリアしました。</source>
-        <translation>The buffer has been cleared.</translation>
+        <translation>Buffer cleared.</translation>
     </message>
 </context>
 <context>
@@ -208,25 +208,25 @@
     </message>
     <message>
         <source>通信ポートが未設定</source>
-        <translation>No port set up</translation>
+        <translation>No port chosen</translation>
     </message>
     <message>
         <source>通信ポートを設定して下さい。</source>
-        <translation>Please set up the communication port.</translation>
+        <translation>Please choose the communication port.</translation>
     </message>
     <message>
         <source>照合のための読出しに失敗しました。</source>
-        <translation>Reading the kit back to verify the write failed.</translation>
+        <translation>Could not read the kit back to verify the write.</translation>
     </message>
     <message>
         <source>照合: ステップ %1 の LED%2 が書き込んだ内容と違います。
 書き込んだ値: %3
 キットの値: %4
 違うバイトは全部で %5 個です。</source>
-        <translation>Verify: LED%2 of step %1 differs from what was written.
+        <translation>Verify failed: LED%2 in step %1 is not what was written.
 Written: %3
 In the kit: %4
-Bytes that differ in all: %5.</translation>
+Bytes that differ: %5 in all.</translation>
     </message>
     <message>
         <source>読出し完了</source>
@@ -246,19 +246,19 @@ Bytes that differ in all: %5.</translation>
     </message>
     <message>
         <source>データの読出が完了しました。</source>
-        <translation>The data has been read.</translation>
+        <translation>The pattern has been read from the kit.</translation>
     </message>
     <message>
         <source>データの読出しに失敗しました。</source>
-        <translation>Reading the data failed.</translation>
+        <translation>Could not read the pattern from the kit.</translation>
     </message>
     <message>
         <source>データの書き込みが完了しました。</source>
-        <translation>The data has been written.</translation>
+        <translation>The pattern has been written to the kit.</translation>
     </message>
     <message>
         <source>データの書込みに失敗しました。</source>
-        <translation>Writing the data failed.</translation>
+        <translation>Could not write the pattern to the kit.</translation>
     </message>
 </context>
 <context>
@@ -300,8 +300,8 @@ Bytes that differ in all: %5.</translation>
     <message numerus="yes">
         <source>%n 個のセルを貼り付けました。範囲外の %1 個は除きました。</source>
         <translation>
-            <numerusform>Pasted %n cell; left out beyond the table: %1.</numerusform>
-            <numerusform>Pasted %n cells; left out beyond the table: %1.</numerusform>
+            <numerusform>Pasted %n cell; %1 beyond the table left out.</numerusform>
+            <numerusform>Pasted %n cells; %1 beyond the table left out.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -321,8 +321,8 @@ Bytes that differ in all: %5.</translation>
     <message numerus="yes">
         <source>%n ステップを挿入しました。ステップ 64 より後ろに押し出された %1 ステップのデータは消えました。</source>
         <translation>
-            <numerusform>Inserted %n step. Steps pushed past step 64 and lost: %1.</numerusform>
-            <numerusform>Inserted %n steps. Steps pushed past step 64 and lost: %1.</numerusform>
+            <numerusform>Inserted %n step; %1 pushed past step 64 and lost.</numerusform>
+            <numerusform>Inserted %n steps; %1 pushed past step 64 and lost.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -341,7 +341,7 @@ Bytes that differ in all: %5.</translation>
     </message>
     <message>
         <source>設定範囲は、1≦n≦31です。</source>
-        <translation>The range is 1 ≦ n ≦ 31.</translation>
+        <translation>Times range from 1 to 31.</translation>
     </message>
 </context>
 <context>
@@ -411,7 +411,7 @@ The pattern has not changed.</translation>
     </message>
     <message>
         <source>eep File (*.eep)</source>
-        <translation>eep File (*.eep)</translation>
+        <translation>EEP Files (*.eep)</translation>
     </message>
     <message>
         <source>All Files (*)</source>
@@ -423,7 +423,7 @@ The pattern has not changed.</translation>
     </message>
     <message>
         <source>EEP file Not found</source>
-        <translation>EEP file Not found</translation>
+        <translation>EEP file not found</translation>
     </message>
     <message>
         <source>EEP  ファイルのオープンエラー</source>
@@ -435,15 +435,15 @@ The pattern has not changed.</translation>
     </message>
     <message>
         <source>ファイルが存在します。上書きしますか？</source>
-        <translation>The file exists. Replace it?</translation>
+        <translation>The file already exists. Replace it?</translation>
     </message>
     <message>
         <source>ファイルがオープンされていません．</source>
-        <translation>No file has been opened.</translation>
+        <translation>No file is open.</translation>
     </message>
     <message>
         <source>ファイルがオープンされていません</source>
-        <translation>No file opened</translation>
+        <translation>No File Open</translation>
     </message>
     <message>
         <source>ﾌｧｲﾙ読込み失敗</source>
@@ -497,7 +497,7 @@ The table shows what could be read.</translation>
 読み込めた所までを表示しています。</source>
         <translation>The file &quot;%1&quot; could not be read as a pattern.
 Line %2 is not a record (a line beginning with &quot;:&quot;).
-What could be read is shown.</translation>
+The table shows what could be read.</translation>
     </message>
     <message>
         <source>「%1」はパターンとして読み込めなかったファイルです。置き換えますか？</source>
@@ -511,11 +511,11 @@ Line %2: %3</translation>
     </message>
     <message>
         <source>bin File (*.bin)</source>
-        <translation>bin File (*.bin)</translation>
+        <translation>Binary Files (*.bin)</translation>
     </message>
     <message>
         <source>csv File (*.csv)</source>
-        <translation>csv File (*.csv)</translation>
+        <translation>CSV Files (*.csv)</translation>
     </message>
     <message>
         <source>%1  ファイルの読込みエラー</source>
@@ -558,7 +558,7 @@ Nothing was read from the file.</translation>
     </message>
     <message>
         <source>大きさが %1 バイトあり、%2</source>
-        <translation>It holds %1 bytes. %2</translation>
+        <translation>It is %1 bytes long. %2</translation>
     </message>
     <message>
         <source>保存するファイルの名前がありません。</source>
@@ -566,11 +566,11 @@ Nothing was read from the file.</translation>
     </message>
     <message>
         <source>同じ名前のフォルダーがあります。</source>
-        <translation>A folder of that name is in the way.</translation>
+        <translation>There is a folder of that name.</translation>
     </message>
     <message>
         <source>同じ名前の、ファイルではないもの（デバイスなど）があります。</source>
-        <translation>Something of that name that is not a file (a device, say) is in the way.</translation>
+        <translation>There is something of that name that is not a file (a device, for example).</translation>
     </message>
     <message>
         <source>保存先のフォルダーが見つかりません。</source>
@@ -594,7 +594,7 @@ Nothing was read from the file.</translation>
     </message>
     <message>
         <source>書き込んだ内容で元のファイルを置き換えられません。</source>
-        <translation>Cannot put what was written in place of the old file.</translation>
+        <translation>Could not replace the old file with the new one.</translation>
     </message>
     <message>
         <source>ファイルを作成できません。</source>
@@ -648,11 +648,11 @@ Nothing was read from the file.</translation>
         <source>
 元のファイルは変更されていません。</source>
         <translation>
-The old file has not changed.</translation>
+The old file is unchanged.</translation>
     </message>
     <message>
         <source>大きさが %1 バイトです。.bin のパターンはちょうど %2 バイトです。</source>
-        <translation>It holds %1 bytes; a .bin pattern is exactly %2 bytes.</translation>
+        <translation>It is %1 bytes long; a .bin pattern is exactly %2 bytes.</translation>
     </message>
     <message>
         <source>ファイルが空で、1 行目の見出しがありません。</source>
@@ -711,7 +711,7 @@ The old file has not changed.</translation>
     </message>
     <message>
         <source>種類(&amp;K)</source>
-        <translation>Kind(&amp;K)</translation>
+        <translation>&amp;Kind</translation>
     </message>
     <message>
         <source>種類</source>
@@ -723,11 +723,11 @@ The old file has not changed.</translation>
     </message>
     <message>
         <source>書き込む所</source>
-        <translation>Where to write</translation>
+        <translation>Write into</translation>
     </message>
     <message>
         <source>ステップ(&amp;S)</source>
-        <translation>Steps(&amp;S)</translation>
+        <translation>&amp;Steps</translation>
     </message>
     <message>
         <source>最初のステップ</source>
@@ -759,7 +759,7 @@ The old file has not changed.</translation>
     </message>
     <message>
         <source>別の種(&amp;N)</source>
-        <translation>New seed(&amp;N)</translation>
+        <translation>&amp;New Seed</translation>
     </message>
     <message>
         <source>LEDを1つ以上選んでください。</source>
@@ -779,7 +779,7 @@ The old file has not changed.</translation>
     </message>
     <message>
         <source>ステップ %1～%2 の %3 を書き換えます。1周の長さは %4 です。</source>
-        <translation>Rewrites %3 in steps %1 to %2. One round: %4.</translation>
+        <translation>Rewrites %3 in steps %1 to %2. Each loop then lasts: %4.</translation>
     </message>
     <message>
         <source>LED%1</source>
@@ -842,15 +842,15 @@ The old file has not changed.</translation>
     </message>
     <message>
         <source>目次(&amp;C)</source>
-        <translation>Contents(&amp;C)</translation>
+        <translation>&amp;Contents</translation>
     </message>
     <message>
         <source>戻る(&amp;B)</source>
-        <translation>Back(&amp;B)</translation>
+        <translation>&amp;Back</translation>
     </message>
     <message>
         <source>進む(&amp;F)</source>
-        <translation>Forward(&amp;F)</translation>
+        <translation>&amp;Forward</translation>
     </message>
     <message>
         <source>閉じる</source>
@@ -969,7 +969,7 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
     <message>
         <source>設定ファイルの [Ports] にも書き込み、次回も使います</source>
-        <translation>Also write it into [Ports] of the settings file, for the next runs</translation>
+        <translation>Also writes it into [Ports] in the settings file, for later runs</translation>
     </message>
     <message>
         <source>COM%1 に割り当てる</source>
@@ -1005,7 +1005,7 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
     <message>
         <source>COM%1 に %2 を割り当てました。</source>
-        <translation>COM%1 now stands for %2.</translation>
+        <translation>COM%1 is now %2.</translation>
     </message>
     <message>
         <source>この割り当ては設定ファイルに記憶しました。</source>
@@ -1013,14 +1013,14 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
     <message>
         <source>設定ファイルに書き込めないため、割り当てはこの実行の間だけです。</source>
-        <translation>The settings file cannot be written: this holds until the program ends.</translation>
+        <translation>The settings file cannot be written: this lasts until Mirelo ends.</translation>
     </message>
 </context>
 <context>
     <name>mirelo::LanguageCommands</name>
     <message>
         <source>次に Mirelo を起動したときから、表示が%1に変わります。</source>
-        <translation>Mirelo will switch to %1 the next time it starts.</translation>
+        <translation>Mirelo will be in %1 from the next start.</translation>
     </message>
 </context>
 <context>
@@ -1078,47 +1078,47 @@ The help file %3 must be in the same folder as the program. Installing the progr
     <name>mirelo::MainWindow</name>
     <message>
         <source>サンプルを開く(&amp;E)</source>
-        <translation>Open Example(&amp;E)</translation>
+        <translation>Open &amp;Example</translation>
     </message>
     <message>
         <source>パターン生成(&amp;G)...</source>
-        <translation>Generate Pattern(&amp;G)...</translation>
+        <translation>&amp;Generate Pattern...</translation>
     </message>
     <message>
         <source>言語(&amp;L)</source>
-        <translation>Language(&amp;L)</translation>
+        <translation>&amp;Language</translation>
     </message>
     <message>
         <source>システムに合わせる</source>
-        <translation>Same as the system</translation>
+        <translation>Same as the System</translation>
     </message>
     <message>
         <source>切り取り(&amp;T)</source>
-        <translation>Cut(&amp;T)</translation>
+        <translation>Cu&amp;t</translation>
     </message>
     <message>
         <source>コピー(&amp;C)</source>
-        <translation>Copy(&amp;C)</translation>
+        <translation>&amp;Copy</translation>
     </message>
     <message>
         <source>貼り付け(&amp;P)</source>
-        <translation>Paste(&amp;P)</translation>
+        <translation>&amp;Paste</translation>
     </message>
     <message>
         <source>削除(&amp;D)</source>
-        <translation>Delete(&amp;D)</translation>
+        <translation>&amp;Delete</translation>
     </message>
     <message>
         <source>すべて選択(&amp;A)</source>
-        <translation>Select All(&amp;A)</translation>
+        <translation>Select &amp;All</translation>
     </message>
     <message>
         <source>ステップを挿入(&amp;I)</source>
-        <translation>Insert Steps(&amp;I)</translation>
+        <translation>&amp;Insert Steps</translation>
     </message>
     <message>
         <source>ステップを削除(&amp;L)</source>
-        <translation>Remove Steps(&amp;L)</translation>
+        <translation>Re&amp;move Steps</translation>
     </message>
     <message>
         <source>開く</source>
@@ -1138,7 +1138,7 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
     <message>
         <source>データの読出し</source>
-        <translation>Read the data from the kit</translation>
+        <translation>Read the pattern from the kit</translation>
     </message>
     <message>
         <source>書込み</source>
@@ -1146,11 +1146,11 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
     <message>
         <source>データの書込み</source>
-        <translation>Write the data to the kit</translation>
+        <translation>Write the pattern to the kit</translation>
     </message>
     <message>
         <source>下表のデータを変更し、マイコンに書きこむと、各LEDの点滅タイミングや点滅方法を変更することができます。変更は、セルを選択して数値を入力してください。</source>
-        <translation>Change the data in the table below and write it to the microcontroller to change when and how each LED blinks. To change a value, select its cell and type a number.</translation>
+        <translation>Change the table below and write it to the kit&apos;s microcontroller to change when and how each LED blinks. To change a value, select its cell and type a number.</translation>
     </message>
     <message>
         <source>コピー&#x3000;：&#x3000;LED1 -≫ LED2</source>
@@ -1170,7 +1170,7 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
     <message>
         <source>LED%1のモードを設定値で全て埋めます。</source>
-        <translation>Fills every mode of LED%1 with the chosen value.</translation>
+        <translation>Sets every step of LED%1 to the chosen mode.</translation>
     </message>
     <message>
         <source>LED%1 モード</source>
@@ -1186,7 +1186,7 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
     <message>
         <source>LED%1の時間データを設定値で全て埋めます。+/-記号が使用できます。</source>
-        <translation>Fills every time of LED%1 with the value. A + or - sign may be used.</translation>
+        <translation>Sets every step of LED%1 to the time typed; with + or - in front, adds it to or takes it from each time.</translation>
     </message>
     <message>
         <source>LED%1 時間</source>
@@ -1194,63 +1194,63 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
     <message>
         <source>ファイル(&amp;F)</source>
-        <translation>File(&amp;F)</translation>
+        <translation>&amp;File</translation>
     </message>
     <message>
         <source>開く(&amp;O)...</source>
-        <translation>Open(&amp;O)...</translation>
+        <translation>&amp;Open...</translation>
     </message>
     <message>
         <source>上書き保存(&amp;S)</source>
-        <translation>Save(&amp;S)</translation>
+        <translation>&amp;Save</translation>
     </message>
     <message>
         <source>名前を付けて保存(&amp;A)...</source>
-        <translation>Save As(&amp;A)...</translation>
+        <translation>Save &amp;As...</translation>
     </message>
     <message>
         <source>終了(&amp;X)</source>
-        <translation>Exit(&amp;X)</translation>
+        <translation>E&amp;xit</translation>
     </message>
     <message>
         <source>編集(&amp;E)</source>
-        <translation>Edit(&amp;E)</translation>
+        <translation>&amp;Edit</translation>
     </message>
     <message>
         <source>表示(&amp;V)</source>
-        <translation>View(&amp;V)</translation>
+        <translation>&amp;View</translation>
     </message>
     <message>
         <source>ｽﾃｰﾀｽ ﾊﾞｰ(&amp;B)</source>
-        <translation>Status Bar(&amp;B)</translation>
+        <translation>Status &amp;Bar</translation>
     </message>
     <message>
         <source>プレビュー(&amp;P)</source>
-        <translation>Preview(&amp;P)</translation>
+        <translation>&amp;Preview</translation>
     </message>
     <message>
         <source>ツール(&amp;T)</source>
-        <translation>Tools(&amp;T)</translation>
+        <translation>&amp;Tools</translation>
     </message>
     <message>
         <source>バッファクリア(&amp;C)</source>
-        <translation>Clear Buffer(&amp;C)</translation>
+        <translation>&amp;Clear Buffer</translation>
     </message>
     <message>
         <source>点滅データをデフォルトに戻す(&amp;D)</source>
-        <translation>Restore the Kit&apos;s Default Pattern(&amp;D)</translation>
+        <translation>Restore the Kit&apos;s &amp;Default Pattern</translation>
     </message>
     <message>
         <source>書込み後に照合(&amp;V)</source>
-        <translation>Verify After Write(&amp;V)</translation>
+        <translation>&amp;Verify After Writing</translation>
     </message>
     <message>
         <source>通信確認(&amp;O)...</source>
-        <translation>Check Connection(&amp;O)...</translation>
+        <translation>Check C&amp;onnection...</translation>
     </message>
     <message>
         <source>ヘルプ(&amp;H)</source>
-        <translation>Help(&amp;H)</translation>
+        <translation>&amp;Help</translation>
     </message>
     <message>
         <source>LEDモードについて</source>
@@ -1258,23 +1258,23 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
     <message>
         <source>バージョン情報(&amp;A)</source>
-        <translation>About(&amp;A)</translation>
+        <translation>&amp;About Mirelo</translation>
     </message>
     <message>
         <source>元に戻す(&amp;U)</source>
-        <translation>Undo(&amp;U)</translation>
+        <translation>&amp;Undo</translation>
     </message>
     <message>
         <source>やり直し(&amp;R)</source>
-        <translation>Redo(&amp;R)</translation>
+        <translation>&amp;Redo</translation>
     </message>
     <message>
         <source>最近使ったファイル(&amp;R)</source>
-        <translation>Recent Files(&amp;R)</translation>
+        <translation>&amp;Recent Files</translation>
     </message>
     <message>
         <source>一覧を消去(&amp;C)</source>
-        <translation>Clear List(&amp;C)</translation>
+        <translation>&amp;Clear List</translation>
     </message>
 </context>
 <context>
@@ -1334,7 +1334,7 @@ The help file %3 must be in the same folder as the program. Installing the progr
         <source>オフから徐々にオン、オンから徐々にオフを繰り返します。
 このモードのみリアルタイムの時間変更ができません。</source>
         <translation>Goes gradually from off to on and from on to off, over and over.
-In this mode alone the time cannot be changed while it runs.</translation>
+This mode alone cannot have its time changed while it runs.</translation>
     </message>
     <message>
         <source>モード0 の LED 見本 (消灯)</source>
@@ -1380,7 +1380,7 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
     <message>
         <source>COM%1のオープンに失敗しました。<byte value="xd"/>再度、ポート番号を設定してください。</source>
-        <translation>Could not open COM%1.<byte value="xd"/>Please choose the port number again.</translation>
+        <translation>Could not open COM%1.<byte value="xd"/>Please choose the port again.</translation>
     </message>
     <message>
         <source>Mirelo キットが接続されていません。<byte value="xd"/>接続を確認してください。</source>
@@ -1412,11 +1412,11 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
     <message>
         <source>参加した後、一度ログアウトしてから再度ログインすると使えるようになります。</source>
-        <translation>After joining, log out and in again, and the device can be used.</translation>
+        <translation>After joining, log out and log in again to use it.</translation>
     </message>
     <message>
         <source>このユーザーには、このデバイスを読み書きする権限がありません。</source>
-        <translation>This user may not read and write this device.</translation>
+        <translation>This user has no permission to read and write this device.</translation>
     </message>
     <message>
         <source>COM%1</source>
@@ -1447,7 +1447,7 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
     <message>
         <source>ファイルが存在します。上書きしますか？</source>
-        <translation>The file exists. Replace it?</translation>
+        <translation>The file already exists. Replace it?</translation>
     </message>
     <message>
         <source>画像を保存しました：%1</source>
@@ -1462,15 +1462,15 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
     <message>
         <source>いちばん長い 1 周が収まるように表示します</source>
-        <translation>Shows the longest round whole</translation>
+        <translation>Fits the longest loop into the view</translation>
     </message>
     <message>
         <source>画像として保存(&amp;S)...</source>
-        <translation>Save as Picture(&amp;S)...</translation>
+        <translation>&amp;Save as Picture...</translation>
     </message>
     <message>
         <source>タイムラインの 1 周を PNG か SVG の画像に保存します</source>
-        <translation>Saves one round of the timeline as a PNG or SVG picture</translation>
+        <translation>Saves one loop of the timeline as a PNG or SVG picture</translation>
     </message>
     <message>
         <source>一時停止</source>
@@ -1486,11 +1486,11 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
     <message>
         <source>64 ステップを 1 周する長さ (キットの速さで)</source>
-        <translation>How long one round of the 64 steps takes (at the kit&apos;s speed)</translation>
+        <translation>How long one loop of the 64 steps takes (at the kit&apos;s speed)</translation>
     </message>
     <message>
         <source>Space キーでも切り替えられます</source>
-        <translation>The Space key switches it too</translation>
+        <translation>The Space key does the same</translation>
     </message>
     <message>
         <source>最初から</source>
@@ -1510,7 +1510,7 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
     <message>
         <source>1周 %1</source>
-        <translation>Round %1</translation>
+        <translation>Loop %1</translation>
     </message>
     <message>
         <source>%1分%2秒</source>
@@ -1546,7 +1546,7 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <name>mirelo::Program</name>
     <message>
         <source>ﾃﾝﾌﾟﾌｫﾙﾀﾞ作成失敗</source>
-        <translation>Temp Folder Creation Failed</translation>
+        <translation>Temporary Folder Not Created</translation>
     </message>
     <message>
         <source>ﾃﾝﾎﾟﾗﾘﾌｫﾙﾀﾞｰの作成に失敗しました。<byte value="xd"/>%1&#x3000;を、<byte value="xd"/>予め作成し再度ソフトウエアを起動してください。</source>
@@ -1602,7 +1602,7 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
     <message>
         <source>左時間の1/2</source>
-        <translation>Half the time on the left</translation>
+        <translation>Half the times on the left</translation>
     </message>
     <message>
         <source>%1&#x3000;=&#x3000;%2sec</source>
@@ -1658,19 +1658,19 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
     <message>
         <source>前回終了時に保存されていなかったパターンがあります。<byte value="xd"/>復元しますか？</source>
-        <translation>There is a pattern that was not saved when the program last ended.<byte value="xd"/>Do you want to restore it?</translation>
+        <translation>A pattern was not saved when Mirelo last ended.<byte value="xd"/>Do you want to restore it?</translation>
     </message>
     <message>
         <source>復元(&amp;R)</source>
-        <translation>Restore(&amp;R)</translation>
+        <translation>&amp;Restore</translation>
     </message>
     <message>
         <source>破棄(&amp;D)</source>
-        <translation>Discard(&amp;D)</translation>
+        <translation>&amp;Discard</translation>
     </message>
     <message>
         <source>前回のパターンを復元しました。</source>
-        <translation>The last pattern was restored.</translation>
+        <translation>The last pattern has been restored.</translation>
     </message>
     <message>
         <source>ﾃﾞｰﾀ未保存</source>
@@ -1678,15 +1678,15 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
     <message>
         <source>パターンの変更が、ファイルにもマイコンにも保存されていません。<byte value="xd"/>保存してから終了しますか？</source>
-        <translation>The changes to the pattern are saved neither in a file nor in the microcontroller.<byte value="xd"/>Do you want to save them before quitting?</translation>
+        <translation>The pattern has changes that are not saved in a file or on the kit.<byte value="xd"/>Save them before quitting?</translation>
     </message>
     <message>
         <source>保存(&amp;S)</source>
-        <translation>Save(&amp;S)</translation>
+        <translation>&amp;Save</translation>
     </message>
     <message>
         <source>保存しない(&amp;N)</source>
-        <translation>Don&apos;t Save(&amp;N)</translation>
+        <translation>Do&amp;n&apos;t Save</translation>
     </message>
     <message>
         <source>キャンセル</source>
@@ -1697,7 +1697,7 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <name>mirelo::VersionInfo</name>
     <message>
         <source>Mirelo は、4 個の LED が点滅するキットのマイコン内蔵 EEPROM に記憶された点滅パターンを書き換えるためのソフトウエアです。64 ステップのモードと時間を表で編集してキットに書き込むと、LED の点滅のしかたが変わります。パターンは .eep ファイルに保存できます。オリジナルの点滅パターンができたら、タイトルを付けて、ぜひほかのユーザーと共有してください。</source>
-        <translation>Mirelo rewrites the blink pattern kept in the EEPROM of the microcontroller on a kit with four blinking LEDs. Edit the mode and time of its 64 steps in the table and write them to the kit, and the LEDs blink in a new way. Patterns can be saved in .eep files. Once you have made a blink pattern of your own, give it a title and share it with other users.</translation>
+        <translation>Mirelo changes the blink pattern kept in the microcontroller&apos;s EEPROM on a kit with four blinking LEDs. Edit the mode and time of its 64 steps in the table and write them to the kit, and the LEDs blink in the new way. Patterns can be saved in .eep files. When you have made a blink pattern of your own, give it a title and share it with other users.</translation>
     </message>
     <message>
         <source>ｻﾎﾟｰﾄﾍﾟｰｼﾞ : %1</source>

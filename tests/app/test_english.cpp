@@ -28,6 +28,9 @@
 #include "windowparts.h"
 
 #include <QAbstractButton>
+#include <QUndoStack>
+#include <QMenuBar>
+#include <QHash>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
@@ -209,6 +212,8 @@ private slots:
     void everyTextOfAWindowIsEnglish();
     void everyTextOfAWindowIsLookedUp_data();
     void everyTextOfAWindowIsLookedUp();
+    void englishAccessKeysStandInsideTheirWords_data();
+    void englishAccessKeysStandInsideTheirWords();
     void thePortDialogAndItsFailureBoxAreEnglish();
     void theCoresMessagesAreEnglish_data();
     void theCoresMessagesAreEnglish();
@@ -303,6 +308,84 @@ void TestEnglish::everyTextOfAWindowIsLookedUp()
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
 }
 
+void TestEnglish::englishAccessKeysStandInsideTheirWords_data()
+{
+    everyTextOfAWindowIsLookedUp_data();
+}
+
+// An English menu or button marks its access key inside the word ("&File", "E&xit", "Save
+// &As..."), never the Japanese way after it ("File(&F)", "Exit(X)"), and no two items of a menu,
+// nor two controls of a window, share one.
+void TestEnglish::englishAccessKeysStandInsideTheirWords()
+{
+    QFETCH(WindowMaker, make);
+    Translations english(Language::English);
+    std::unique_ptr<QWidget> window(make());
+    window->show();
+    if (auto* main = qobject_cast<MainWindow*>(window.get())) {
+        // Undo and redo come with a history.
+        static QUndoStack history;
+        main->useHistory(history);
+    }
+    const QRegularExpression japaneseWay(QStringLiteral("\\(&?[A-Za-z0-9]\\)(\\.\\.\\.)?$"));
+    QStringList faults;
+    // The key of a text, or none; a text marked the Japanese way is a fault.
+    const auto keyOf = [&](const QString& text) -> QChar {
+        const QString plain = QString(text).replace(QStringLiteral("&&"), QString());
+        const qsizetype at = plain.indexOf(QLatin1Char('&'));
+        if (plain.contains(japaneseWay)) {
+            faults << QStringLiteral("\"%1\" marks its key the Japanese way").arg(text);
+        }
+        if (at < 0 || at + 1 >= plain.size()) {
+            return {};
+        }
+        if (!plain.at(at + 1).isLetterOrNumber()) {
+            faults << QStringLiteral("\"%1\": its key is no letter of a word").arg(text);
+        }
+        return plain.at(at + 1).toLower();
+    };
+    const auto unique = [&](const QString& where, const QStringList& texts) {
+        QHash<QChar, QString> seen;
+        for (const QString& text : texts) {
+            const QChar key = keyOf(text);
+            if (key.isNull()) {
+                continue;
+            }
+            if (seen.contains(key)) {
+                faults << QStringLiteral("%1: \"%2\" and \"%3\" share their key")
+                              .arg(where, seen.value(key), text);
+            }
+            seen.insert(key, text);
+        }
+    };
+    QStringList controls;
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        controls << button->text();
+    }
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->buddy()) {
+            controls << label->text();
+        }
+    }
+    QStringList bar;
+    for (const QMenuBar* menuBar : window->findChildren<QMenuBar*>()) {
+        for (const QAction* menu : menuBar->actions()) {
+            bar << menu->text();
+        }
+    }
+    unique(window->objectName(), controls + bar);
+    for (const QMenu* menu : window->findChildren<QMenu*>()) {
+        QStringList items;
+        for (const QAction* item : menu->actions()) {
+            if (!item->isSeparator()) {
+                items << item->text();
+            }
+        }
+        unique(menu->title(), items);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
 void TestEnglish::thePortDialogAndItsFailureBoxAreEnglish()
 {
     qputenv("MIRELO_COM1", "/nonexistent/mirelo-test-port");
@@ -326,7 +409,7 @@ void TestEnglish::thePortDialogAndItsFailureBoxAreEnglish()
     QCOMPARE(watcher.seen.size(), 1);
     QCOMPARE(watcher.seen.first().title, QStringLiteral("Port Open Failed"));
     QCOMPARE(watcher.seen.first().text,
-             QStringLiteral("Could not open COM1.\rPlease choose the port number again."));
+             QStringLiteral("Could not open COM1.\rPlease choose the port again."));
     qunsetenv("MIRELO_COM1");
 }
 
@@ -344,11 +427,11 @@ void TestEnglish::theCoresMessagesAreEnglish_data()
                look.size = 2000000;
                return readRefusalText(ReadRefusal::TooLarge, look);
            })
-        << QStringLiteral("It holds 2,000,000 bytes. It is larger than a pattern file can be (at "
+        << QStringLiteral("It is 2,000,000 bytes long. It is larger than a pattern file can be (at "
                           "most 1,048,576 bytes).");
     QTest::newRow("a folder in the way of a save")
         << TextMaker([] { return saveFailureText(saveEepFile(QDir::tempPath(), PatternBytes{})); })
-        << QStringLiteral("Could not save the file \"%1\".\nA folder of that name is in the way.")
+        << QStringLiteral("Could not save the file \"%1\".\nThere is a folder of that name.")
                .arg(QDir::toNativeSeparators(QDir::tempPath()));
     QTest::newRow("a saved file") << TextMaker([] {
         QTemporaryDir dir;
@@ -392,9 +475,9 @@ void TestEnglish::theWindowSpeaksTheLanguageOfTheRun_data()
     QTest::addColumn<QString>("followSystem");
     QTest::newRow("Japanese") << Language::Japanese << QStringLiteral("切り取り(&T)")
                               << QStringLiteral("言語(&L)") << QStringLiteral("システムに合わせる");
-    QTest::newRow("English") << Language::English << QStringLiteral("Cut(&T)")
-                             << QStringLiteral("Language(&L)")
-                             << QStringLiteral("Same as the system");
+    QTest::newRow("English") << Language::English << QStringLiteral("Cu&t")
+                             << QStringLiteral("&Language")
+                             << QStringLiteral("Same as the System");
 }
 
 void TestEnglish::theWindowSpeaksTheLanguageOfTheRun()
@@ -462,7 +545,7 @@ void TestEnglish::choosingALanguageRemembersItAndSaysWhenItChanges_data()
         << QStringLiteral("次に Mirelo を起動したときから、表示がEnglishに変わります。");
     QTest::newRow("Japanese chosen in an English run")
         << Language::English << english << LanguageChoice::Japanese << QStringLiteral("ja")
-        << QStringLiteral("Mirelo will switch to 日本語 the next time it starts.");
+        << QStringLiteral("Mirelo will be in 日本語 from the next start.");
     QTest::newRow("the system's, English, in a Japanese run")
         << Language::Japanese << english << LanguageChoice::System << QString()
         << QStringLiteral("次に Mirelo を起動したときから、表示がEnglishに変わります。");
@@ -504,7 +587,7 @@ void TestEnglish::choosingALanguageRemembersItAndSaysWhenItChanges()
     }
     // The window keeps its language until the next start.
     QCOMPARE(parts(main).cutAction->text(), running == Language::English
-                                                ? QStringLiteral("Cut(&T)")
+                                                ? QStringLiteral("Cu&t")
                                                 : QStringLiteral("切り取り(&T)"));
 }
 
@@ -541,7 +624,7 @@ void TestEnglish::theSettingOverridesTheLocaleAtStartUp()
     QCOMPARE(program.startUp(), std::nullopt);
     QVERIFY(watcher.waitUntilDone());
     QCOMPARE(program.language(), Language::English);
-    QCOMPARE(parts(*program.mainWindow()).cutAction->text(), QStringLiteral("Cut(&T)"));
+    QCOMPARE(parts(*program.mainWindow()).cutAction->text(), QStringLiteral("Cu&t"));
     QVERIFY(parts(*program.mainWindow()).englishAction->isChecked());
     // The caption and the port dialog's title are the same in every language.
     QCOMPARE(program.mainWindow()->windowTitle(),
@@ -550,10 +633,10 @@ void TestEnglish::theSettingOverridesTheLocaleAtStartUp()
     // The whole window as start-up leaves it, its mode lists, legend, grid and panels included.
     const QStringList left = japaneseLeft(program.mainWindow());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
-    QCOMPARE(parts(*program.mainWindow()).fileMenu->title(), QStringLiteral("File(&F)"));
+    QCOMPARE(parts(*program.mainWindow()).fileMenu->title(), QStringLiteral("&File"));
     QCOMPARE(parts(*program.mainWindow()).openButton->text(), QStringLiteral("Open"));
     QCOMPARE(program.mainWindow()->statusText(StatusPanel::Message),
-             QStringLiteral("The buffer has been cleared."));
+             QStringLiteral("Buffer cleared."));
     qunsetenv("WINDIR");
 }
 

@@ -12,11 +12,11 @@ JAPANESE = {
     "help": "ヘルプ(H)", "help window": "Mirelo ヘルプ", "close": "閉じる",
 }
 ENGLISH = {
-    "open": "Open", "read": "Read", "file": "File(F)", "exit": "Exit(X)",
-    "view": "View(V)", "language": "Language(L)", "cleared": "Message: The buffer has been cleared.",
-    "information": "Information", "no port": "Please set up the communication port.",
+    "open": "Open", "read": "Read", "file": "File", "exit": "Exit",
+    "view": "View", "language": "Language", "cleared": "Message: Buffer cleared.",
+    "information": "Information", "no port": "Please choose the communication port.",
     "port group": "Port", "cancel": "Cancel",
-    "help": "Help(H)", "help window": "Mirelo Help", "close": "Close",
+    "help": "Help", "help window": "Mirelo Help", "close": "Close",
 }
 
 
@@ -78,7 +78,7 @@ def speaks(env, words, choose, said, stored):
 
 
 TO_ENGLISH = "次に Mirelo を起動したときから、表示がEnglishに変わります。"
-TO_JAPANESE = "Mirelo will switch to 日本語 the next time it starts."
+TO_JAPANESE = "Mirelo will be in 日本語 from the next start."
 
 
 def an_english_locale_gives_english():
@@ -102,7 +102,7 @@ def the_setting_overrides_an_english_locale():
 
 
 def the_setting_overrides_the_c_locale():
-    speaks(environment("en", LC_ALL="C"), ENGLISH, "Same as the system", TO_JAPANESE, None)
+    speaks(environment("en", LC_ALL="C"), ENGLISH, "Same as the System", TO_JAPANESE, None)
 
 
 run(an_english_locale_gives_english, english_first_in_language_gives_english,

@@ -65,6 +65,8 @@ def full_text(element):
 
 def unfinished_entries(ts):
     problems = []
+    # English (and any other language in Latin letters) marks access keys inside the word.
+    latin = ET.parse(ts).getroot().get('language', '').split('_')[0] in ('en', 'de', 'fr', 'es')
     for context in ET.parse(ts).getroot().iter('context'):
         name = context.findtext('name')
         for message in context.iter('message'):
@@ -85,6 +87,12 @@ def unfinished_entries(ts):
                     problems.append(f'  {name}: "{source}" -> "{form}": the source has '
                                     f'{access_keys(source)} access key(s) (&), the translation '
                                     f'{access_keys(form)}')
+                elif latin and re.search(r'\(&[^&\s]\)', form or ''):
+                    # A language written in letters marks the key inside its word: "&File",
+                    # "E&xit", not "File(&F)" as Japanese does.
+                    problems.append(f'  {name}: "{source}" -> "{form}": the access key is '
+                                    f'marked after the word, the Japanese way; mark it inside '
+                                    f'the word ("&File", "E&xit")')
     return problems
 
 
