@@ -1,5 +1,7 @@
 #include "recoveryfile.h"
 
+#include "setaside.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -84,35 +86,6 @@ QString defaultRecoveryFilePath()
            QStringLiteral("/recovery.txt");
 }
 
-namespace {
-
-// Anything under the name, a link that leads nowhere included.
-bool standsThere(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-// Moved, never copied: whatever stands there (a huge file, a folder, a pipe) is only renamed.
-QString setAside(const QString& path)
-{
-    const QFileInfo info(path);
-    QDir folder = info.dir();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n <= 100; ++n) {
-        const QString name =
-            n == 1 ? QStringLiteral("recovery-damaged-%1.txt").arg(stamp)
-                   : QStringLiteral("recovery-damaged-%1-%2.txt").arg(stamp).arg(n);
-        if (standsThere(folder.filePath(name))) {
-            continue;
-        }
-        return folder.rename(info.fileName(), name) ? folder.filePath(name) : QString();
-    }
-    return {};
-}
-
-} // namespace
-
 RecoveryFileRead readRecoveryFile(const QString& path)
 {
     RecoveryFileRead read;
@@ -132,7 +105,7 @@ RecoveryFileRead readRecoveryFile(const QString& path)
     read.outcome = RecoveryFileRead::Outcome::Damaged;
     read.problem = file.problem;
     read.systemError = file.systemError;
-    read.setAsideName = setAside(path);
+    read.setAsideName = setAsideDamaged(path, QStringLiteral("recovery"), QStringLiteral(".txt"));
     return read;
 }
 

@@ -816,17 +816,6 @@ The old file has not changed.</translation>
     </message>
 </context>
 <context>
-    <name>mirelo::HandOver</name>
-    <message>
-        <source>the file name cannot be handed over</source>
-        <translation>the file name cannot be handed over</translation>
-    </message>
-    <message>
-        <source>there is no private folder for the hand-over socket</source>
-        <translation>there is no private folder for the hand-over socket</translation>
-    </message>
-</context>
-<context>
     <name>mirelo::HelpViewer</name>
     <message>
         <source>Mirelo ヘルプ</source>
@@ -1549,6 +1538,34 @@ In this mode alone the time cannot be changed while it runs.</translation>
 （%2）</source>
         <translation>The file &quot;%1&quot; could not be handed to the MIRELO that is running.
 (%2)</translation>
+    </message>
+    <message>
+        <source>このファイル名は渡せません</source>
+        <translation>this file name cannot be handed over</translation>
+    </message>
+    <message>
+        <source>受け渡し用の専用フォルダーがありません</source>
+        <translation>there is no private folder for the hand-over</translation>
+    </message>
+    <message>
+        <source>起動している MIRELO から応答がありません</source>
+        <translation>the running MIRELO did not answer</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 は大きすぎ、移動もできないため、既定の設定で起動しました。</source>
+        <translation>The settings file %1 is far too large and could not be moved aside; started with the default settings.</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 は通常のファイルではなく、移動もできないため、既定の設定で起動しました。</source>
+        <translation>The settings file %1 is not a regular file and could not be moved aside; started with the default settings.</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 は大きすぎるため、%2 に移して既定の設定で起動しました。</source>
+        <translation>The settings file %1 is far too large; it was moved to %2 and the program started with the default settings.</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 は通常のファイルではないため、%2 に移して既定の設定で起動しました。</source>
+        <translation>The settings file %1 is not a regular file; it was moved to %2 and the program started with the default settings.</translation>
     </message>
 </context>
 <context>
