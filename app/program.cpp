@@ -88,7 +88,7 @@ Program::~Program()
     }
 }
 
-std::optional<int> Program::startUp(const QString& fileToOpen)
+std::optional<int> Program::startUp(const QString& fileToOpen, bool nameRepresentable)
 {
     // The settings are read like any file from outside, before anything reads them.
     const std::optional<SettingsFileProblem> settingsProblem = Settings::checkFiles();
@@ -99,6 +99,15 @@ std::optional<int> Program::startUp(const QString& fileToOpen)
     const QStringList uiLanguages = QLocale::system().uiLanguages();
     m_language = languageFor(rememberedLanguageChoice(), uiLanguages);
     m_translations = std::make_unique<Translations>(m_language);
+
+    if (!nameRepresentable) {
+        std::fprintf(stderr, "mirelo: %s: the file name is not valid in this system's encoding\n",
+                     qPrintable(fileToOpen));
+        showMessageBox(nullptr, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
+                       tr("ファイル名「%1」は、このシステムの文字コードでは正しく表せません。")
+                           .arg(QDir::toNativeSeparators(fileToOpen)));
+        return 1;
+    }
 
     // One instance only. A second start hands its file (or only the wish to see the window) to
     // the one that runs, and ends.

@@ -1567,6 +1567,10 @@ In this mode alone the time cannot be changed while it runs.</translation>
         <source>設定ファイル %1 は通常のファイルではないため、%2 に移して既定の設定で起動しました。</source>
         <translation>The settings file %1 is not a regular file; it was moved to %2 and the program started with the default settings.</translation>
     </message>
+    <message>
+        <source>ファイル名「%1」は、このシステムの文字コードでは正しく表せません。</source>
+        <translation>The file name &quot;%1&quot; is not valid in this system's encoding.</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::StatusBar</name>
