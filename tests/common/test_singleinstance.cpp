@@ -1,3 +1,4 @@
+#include "handover.h"
 #include "testmain.h"
 
 #include <QFile>
@@ -220,9 +221,13 @@ void TestSingleInstance::aHandOverThatIsNotAnsweredIsReported()
     qputenv("WINDIR", QFile::encodeName(mirelo::test::testHome() + QStringLiteral("/win")));
     QProcess first;
     startEditor(first);
+    QVERIFY(QTest::qWaitFor([&] { return lockHolder() == first.processId(); }, 20000));
+    // Listening: it answers a request for the front alone.
     const QString socket = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
                            QStringLiteral("/mirelo.socket");
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 20000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return mirelo::sendHandOver(socket, mirelo::HandOverRequest{}, 1000).taken(); },
+        20000));
     ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);
     const auto resume = qScopeGuard([&] {
         ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
