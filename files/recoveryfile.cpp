@@ -1,5 +1,6 @@
 #include "recoveryfile.h"
 
+#include "platform.h"
 #include "setaside.h"
 
 #include <QDateTime>
@@ -89,7 +90,13 @@ QString defaultRecoveryFilePath()
 RecoveryFileRead readRecoveryFile(const QString& path)
 {
     RecoveryFileRead read;
-    const FileReadResult file = readWholeFile(path, largestRecoveryFileSize);
+    // A link is no recovery file, wherever it leads: the program never writes one there.
+    FileReadResult file;
+    if (QFileInfo(path).isSymLink()) {
+        file.problem = ReadProblem::NotRegular;
+    } else {
+        file = readWholeFile(path, largestRecoveryFileSize);
+    }
     // A link that leads nowhere is no recovery file either, but something stands there.
     if (file.problem == ReadProblem::NotFound && !standsThere(path)) {
         return read;
@@ -111,8 +118,9 @@ RecoveryFileRead readRecoveryFile(const QString& path)
 
 FileSaveResult saveRecoveryFile(const QString& path, const GridTexts& texts)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return saveWholeFile(path, encodeRecoveryText(texts));
+    // The user's unsaved work is theirs alone.
+    platform::makePrivateFolder(QFileInfo(path).absolutePath());
+    return savePrivateFile(path, encodeRecoveryText(texts));
 }
 
 } // namespace mirelo

@@ -694,6 +694,10 @@ The old file has not changed.</translation>
         <source>パターンのファイルではありません。</source>
         <translation>It is not a pattern file.</translation>
     </message>
+    <message>
+        <source>この名前は、共有フォルダーに他のユーザーが置いたリンクです。リンクの先には保存しません。</source>
+        <translation>This name is a link that another user put in a shared folder. Nothing is saved where it points.</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::GeneratorDialog</name>
@@ -1569,7 +1573,7 @@ In this mode alone the time cannot be changed while it runs.</translation>
     </message>
     <message>
         <source>ファイル名「%1」は、このシステムの文字コードでは正しく表せません。</source>
-        <translation>The file name &quot;%1&quot; is not valid in this system's encoding.</translation>
+        <translation>The file name &quot;%1&quot; is not valid in this system&apos;s encoding.</translation>
     </message>
 </context>
 <context>

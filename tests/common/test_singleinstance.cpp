@@ -206,7 +206,14 @@ void TestSingleInstance::whatOthersPutInTheSharedTempFolderDecidesNothing()
                        editor.state() == QProcess::NotRunning;
             },
             20000));
-        QVERIFY(QFileInfo(own + QStringLiteral("/mirelo.socket")).exists());
+        // And a second start reaches it there.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return mirelo::sendHandOver(own + QStringLiteral("/mirelo.socket"),
+                                            mirelo::HandOverRequest{}, 1000)
+                    .taken();
+            },
+            20000));
     }
     QCOMPARE(editor.state(), QProcess::Running);
     editor.terminate();
