@@ -54,25 +54,26 @@ QString handOverFailureText(const HandOverOutcome& outcome)
     return {};
 }
 
-// What the settings file was, for the message panel.
+// What the settings file was, for the message panel: what it means for the user first, since a
+// narrow panel shows only the beginning.
 QString settingsProblemText(const SettingsFileProblem& problem)
 {
     const QString file = QDir::toNativeSeparators(problem.fileName);
     const bool tooLarge = problem.kind == SettingsFileProblem::Kind::TooLarge;
     if (problem.setAsideName.isEmpty()) {
-        return tooLarge ? Program::tr("設定ファイル %1 は大きすぎ、移動もできないため、"
-                                      "既定の設定で起動しました。")
+        return tooLarge ? Program::tr("設定ファイルを読めないため、既定の設定で起動しました。"
+                                      "%1 は大きすぎ、移動もできません。")
                               .arg(file)
-                        : Program::tr("設定ファイル %1 は通常のファイルではなく、移動もできないため、"
-                                      "既定の設定で起動しました。")
+                        : Program::tr("設定ファイルを読めないため、既定の設定で起動しました。"
+                                      "%1 は通常のファイルではなく、移動もできません。")
                               .arg(file);
     }
     const QString setAside = QDir::toNativeSeparators(problem.setAsideName);
-    return tooLarge ? Program::tr("設定ファイル %1 は大きすぎるため、%2 に移して既定の設定で"
-                                  "起動しました。")
+    return tooLarge ? Program::tr("設定ファイルを読めないため、既定の設定で起動しました。"
+                                  "%1 は大きすぎるため、%2 に移しました。")
                           .arg(file, setAside)
-                    : Program::tr("設定ファイル %1 は通常のファイルではないため、%2 に移して"
-                                  "既定の設定で起動しました。")
+                    : Program::tr("設定ファイルを読めないため、既定の設定で起動しました。"
+                                  "%1 は通常のファイルではないため、%2 に移しました。")
                           .arg(file, setAside);
 }
 

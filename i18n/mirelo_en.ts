@@ -1596,24 +1596,24 @@ In this mode alone the time cannot be changed while it runs.</translation>
         <translation>the running MIRELO did not answer</translation>
     </message>
     <message>
-        <source>設定ファイル %1 は大きすぎ、移動もできないため、既定の設定で起動しました。</source>
-        <translation>The settings file %1 is far too large and could not be moved aside; started with the default settings.</translation>
-    </message>
-    <message>
-        <source>設定ファイル %1 は通常のファイルではなく、移動もできないため、既定の設定で起動しました。</source>
-        <translation>The settings file %1 is not a regular file and could not be moved aside; started with the default settings.</translation>
-    </message>
-    <message>
-        <source>設定ファイル %1 は大きすぎるため、%2 に移して既定の設定で起動しました。</source>
-        <translation>The settings file %1 is far too large; it was moved to %2 and the program started with the default settings.</translation>
-    </message>
-    <message>
-        <source>設定ファイル %1 は通常のファイルではないため、%2 に移して既定の設定で起動しました。</source>
-        <translation>The settings file %1 is not a regular file; it was moved to %2 and the program started with the default settings.</translation>
-    </message>
-    <message>
         <source>ファイル名「%1」は、このシステムの文字コードでは正しく表せません。</source>
         <translation>The file name &quot;%1&quot; is not valid in this system&apos;s encoding.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は大きすぎ、移動もできません。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is far too large and could not be moved aside.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は通常のファイルではなく、移動もできません。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is not a regular file and could not be moved aside.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は大きすぎるため、%2 に移しました。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is far too large and was moved to %2.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は通常のファイルではないため、%2 に移しました。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is not a regular file and was moved to %2.</translation>
     </message>
 </context>
 <context>

@@ -269,7 +269,7 @@ void TestStartUp::aSettingsFileThatIsNoFileIsSetAside()
         {QStringLiteral("Mirelo-damaged-*.conf")}, QDir::AllEntries | QDir::System);
     QCOMPARE(setAside.size(), 1);
     QCOMPARE(program.mainWindow()->statusText(StatusPanel::Message),
-             QStringLiteral("設定ファイル %1 %2%3 に移して既定の設定で起動しました。")
+             QStringLiteral("設定ファイルを読めないため、既定の設定で起動しました。%1 %2%3 に移しました。")
                  .arg(settings, says, config + u'/' + setAside.first()));
     QDir(config).removeRecursively();
 }
