@@ -1,9 +1,9 @@
 #include "devicecommands.h"
 
+#include "devicemessages.h"
 #include "mainwindow.h"
 #include "settings.h"
 #include "messages.h"
-#include "exchangetexts.h"
 #include "serialline.h"
 #include "gridmodel.h"
 #include "patterntable.h"
@@ -87,8 +87,12 @@ void DeviceCommands::exchangeFinished(const ExchangeOutcome& outcome)
     if (const QString text = messagePanelText(outcome); !text.isEmpty()) {
         m_main.setStatusText(StatusPanel::Message, text);
     }
+    // The command goes on from the event loop, not from inside the exchange's signal: its next
+    // step may be a modal box, and under the line's notification that box would keep the line
+    // from being heard (a hang-up while it shows included) until it closed.
     if (isRunning()) {
-        carryOn(outcome);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { carryOn(outcome); }, Qt::QueuedConnection);
     }
 }
 
@@ -152,7 +156,7 @@ void DeviceCommands::carryOn(const ExchangeOutcome& outcome)
         }
         // Also after a failure: the grid shows what the table now holds.
         tableToGrid(m_table, m_grid);
-        endCommand(outcome.succeeded());
+        endCommand(outcome.succeeded(), {}, failureMessage(outcome));
         return;
     }
     if (outcome.succeeded() && verifiesAfterWrite()) {
@@ -161,7 +165,12 @@ void DeviceCommands::carryOn(const ExchangeOutcome& outcome)
         m_protocol.startRead();
         return;
     }
-    endCommand(outcome.succeeded());
+    endCommand(outcome.succeeded(), {}, failureMessage(outcome));
+}
+
+QString DeviceCommands::failureMessage(const ExchangeOutcome& outcome)
+{
+    return outcome.succeeded() ? QString() : failedExchangeMessage(outcome);
 }
 
 void DeviceCommands::finishVerification(const ExchangeOutcome& readBack)
@@ -183,15 +192,18 @@ void DeviceCommands::finishVerification(const ExchangeOutcome& readBack)
                           .arg(difference->differingBytes));
 }
 
-void DeviceCommands::endCommand(bool ok, const QString& details)
+void DeviceCommands::endCommand(bool ok, const QString& details, const QString& failure)
 {
     const bool reading = m_command == Command::Read;
     const QString status = reading ? (ok ? tr("読出し完了") : tr("読出し失敗"))
                                    : (ok ? tr("書込み完了") : tr("書込み失敗"));
-    const QString message =
+    QString message =
         reading
             ? (ok ? tr("データの読出が完了しました。") : tr("データの読出しに失敗しました。"))
             : (ok ? tr("データの書き込みが完了しました。") : tr("データの書込みに失敗しました。"));
+    if (!ok && !failure.isEmpty()) {
+        message = failure;
+    }
     m_main.setStatusText(StatusPanel::Message, status);
     // Before the box, so that the window says so while the user reads it.
     if (ok) {

@@ -83,8 +83,10 @@ private:
     // After a write that succeeded: whether the kit holds what was written.
     void finishVerification(const ExchangeOutcome& readBack);
     // The summary on the message panel and the result box; `details` go in the box's details
-    // pane of a failure.
-    void endCommand(bool ok, const QString& details = {});
+    // pane of a failure, `failure` in place of the box's text of a failure.
+    void endCommand(bool ok, const QString& details = {}, const QString& failure = {});
+    // A failed exchange's result box: where it stopped and why. Empty after a success.
+    static QString failureMessage(const ExchangeOutcome& outcome);
 
     MainWindow& m_main;
     PatternBytes& m_table;

@@ -262,6 +262,65 @@ Bytes that differ in all: %5.</translation>
     </message>
 </context>
 <context>
+    <name>mirelo::DeviceMessages</name>
+    <message>
+        <source>ﾌｧｰﾑｳｴｱ:%1</source>
+        <translation>Firmware: %1</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ読出し失敗</source>
+        <translation>Version read failed</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
+        <translation>Read failed (no terminator)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ読出し失敗</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
+        <translation>Write failed (no terminator)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ書込み失敗</source>
+        <translation>Write failed</translation>
+    </message>
+    <message>
+        <source>%1 秒以内に応答がありませんでした</source>
+        <translation>no reply within %1 s</translation>
+    </message>
+    <message>
+        <source>「@」ではありませんでした</source>
+        <translation>it was not &quot;@&quot;</translation>
+    </message>
+    <message>
+        <source>応答が「w」ではありませんでした</source>
+        <translation>the reply was not &quot;w&quot;</translation>
+    </message>
+    <message>
+        <source>通信エラー: %1</source>
+        <translation>line error: %1</translation>
+    </message>
+    <message>
+        <source>中止されました</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>データの書込みに失敗しました。<byte value="xd"/>ステップ %1 の LED%2 で止まりました（%3）。<byte value="xd"/>キットのパターンは途中まで書き換わっています。もう一度書き込むか、読み出して確かめてください。</source>
+        <translation>Writing the data failed.<byte value="xd"/>It stopped at LED%2 of step %1 (%3).<byte value="xd"/>The kit&apos;s pattern is now only partly rewritten. Write it again, or read it back to check.</translation>
+    </message>
+    <message>
+        <source>データの読出しに失敗しました。<byte value="xd"/>終わりの印で止まりました（%1）。</source>
+        <translation>Reading the data failed.<byte value="xd"/>It stopped at the end mark (%1).</translation>
+    </message>
+    <message>
+        <source>データの読出しに失敗しました。<byte value="xd"/>ステップ %1 の LED%2 で止まりました（%3）。</source>
+        <translation>Reading the data failed.<byte value="xd"/>It stopped at LED%2 of step %1 (%3).</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::EditorCommands</name>
     <message>
         <source>クリップボードのテキストが長すぎるため貼り付けできません（%1 文字まで）。</source>
@@ -342,33 +401,6 @@ Bytes that differ in all: %5.</translation>
     <message>
         <source>設定範囲は、1≦n≦31です。</source>
         <translation>The range is 1 ≦ n ≦ 31.</translation>
-    </message>
-</context>
-<context>
-    <name>mirelo::ExchangeTexts</name>
-    <message>
-        <source>ﾌｧｰﾑｳｴｱ:%1</source>
-        <translation>Firmware: %1</translation>
-    </message>
-    <message>
-        <source>ﾊﾞｰｼﾞｮﾝ読出し失敗</source>
-        <translation>Version read failed</translation>
-    </message>
-    <message>
-        <source>ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
-        <translation>Read failed (no terminator)</translation>
-    </message>
-    <message>
-        <source>ﾃﾞｰﾀ読出し失敗</source>
-        <translation>Read failed</translation>
-    </message>
-    <message>
-        <source>ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
-        <translation>Write failed (no terminator)</translation>
-    </message>
-    <message>
-        <source>ﾃﾞｰﾀ書込み失敗</source>
-        <translation>Write failed</translation>
     </message>
 </context>
 <context>
@@ -1097,6 +1129,53 @@ The help file %3 must be in the same folder as the program. Installing the progr
     <message>
         <source>5 - auto</source>
         <translation>5 - auto</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::LineFailureTexts</name>
+    <message>
+        <source>invalid port number %1</source>
+        <translation>invalid port number %1</translation>
+    </message>
+    <message>
+        <source>the port number cannot change while the port is open</source>
+        <translation>the port number cannot change while the port is open</translation>
+    </message>
+    <message>
+        <source>the device cannot change while the port is open</source>
+        <translation>the device cannot change while the port is open</translation>
+    </message>
+    <message>
+        <source>cannot apply the line settings: %1</source>
+        <translation>cannot apply the line settings: %1</translation>
+    </message>
+    <message>
+        <source>the port is not open</source>
+        <translation>the port is not open</translation>
+    </message>
+    <message>
+        <source>the device went away or stopped working</source>
+        <translation>the device went away or stopped working</translation>
+    </message>
+    <message>
+        <source>the port was closed</source>
+        <translation>the port was closed</translation>
+    </message>
+    <message>
+        <source>%1 (%2; %3; another program is using the port)</source>
+        <translation>%1 (%2; %3; another program is using the port)</translation>
+    </message>
+    <message>
+        <source>%1 (%2; another program is using the port)</source>
+        <translation>%1 (%2; another program is using the port)</translation>
+    </message>
+    <message>
+        <source>%1 (%2; the device is open to the group &quot;%3&quot;)</source>
+        <translation>%1 (%2; the device is open to the group &quot;%3&quot;)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

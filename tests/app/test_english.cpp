@@ -6,9 +6,9 @@
 #include "program.h"
 #include "translations.h"
 #include "busygate.h"
+#include "devicemessages.h"
 #include "language.h"
 #include "versioninfo.h"
-#include "exchangetexts.h"
 #include "kitprotocol.h"
 #include "portdialog.h"
 #include "serialline.h"
@@ -365,9 +365,40 @@ void TestEnglish::theCoresMessagesAreEnglish_data()
         outcome.result = ExchangeOutcome::Result::WrongAcknowledgement;
         return messagePanelText(outcome);
     }) << QStringLiteral("Write failed (no terminator)");
-    QTest::newRow("the details of a port that cannot be opened") << TextMaker([] {
-        return openFailureDetails(QStringLiteral("/dev/ttyUSB9"), {QStringLiteral("No such file")});
-    }) << QStringLiteral("Device: /dev/ttyUSB9\nReason: No such file");
+    QTest::newRow("the details of a port that cannot be opened")
+        << TextMaker([] {
+               LineFailure failure;
+               failure.kind = LineFailure::Kind::OpenRefused;
+               failure.device = QStringLiteral("/dev/ttyUSB9");
+               failure.error = QSerialPort::DeviceNotFoundError;
+               failure.systemReason = QStringLiteral("No such file or directory");
+               return openFailureDetails(failure.device, {failure});
+           })
+        << QStringLiteral("Device: /dev/ttyUSB9\nReason: No such file or directory "
+                          "(DeviceNotFoundError)");
+    QTest::newRow("a write that stopped at an acknowledgement")
+        << TextMaker([] {
+               ExchangeOutcome outcome;
+               outcome.exchange = KitExchange::WritePattern;
+               outcome.result = ExchangeOutcome::Result::WrongAcknowledgement;
+               outcome.done = 10;
+               return failedExchangeMessage(outcome);
+           })
+        << QStringLiteral("Writing the data failed.\rIt stopped at LED3 of step 3 (the reply was "
+                          "not \"w\").\rThe kit's pattern is now only partly rewritten. Write "
+                          "it again, or read it back to check.");
+    QTest::newRow("a read the kit hung up on")
+        << TextMaker([] {
+               ExchangeOutcome outcome;
+               outcome.exchange = KitExchange::ReadPattern;
+               outcome.result = ExchangeOutcome::Result::LineError;
+               outcome.done = 100;
+               outcome.lineFailure.kind = LineFailure::Kind::DeviceLost;
+               outcome.lineFailure.error = QSerialPort::ReadError;
+               return failedExchangeMessage(outcome);
+           })
+        << QStringLiteral("Reading the data failed.\rIt stopped at LED1 of step 26 (line error: "
+                          "the device went away or stopped working).");
     QTest::newRow("a device opened as a pattern file") << TextMaker([] {
         const FileLook look = lookAtFile(QStringLiteral("/dev/null"));
         return readRefusalText(readRefusal(look), look);

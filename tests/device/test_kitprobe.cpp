@@ -7,6 +7,7 @@
 #include "serialline.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
+#include "linefailuredescription.h"
 #include "testmain.h"
 
 #include <QSignalSpy>
@@ -161,7 +162,7 @@ void TestKitProbe::everyKindOfDeviceAtOnce()
     // Another program's hold: the port open as the editor opens it, lock file and all.
     SerialLine holder;
     QVERIFY(holder.setDevice(held->devicePath()));
-    QVERIFY2(holder.setOpen(true), qPrintable(holder.lastError()));
+    QVERIFY2(holder.setOpen(true), qPrintable(test::describe(holder.lastFailure())));
 
     mapPort(1, kit->devicePath());
     mapPort(2, silent->devicePath());
@@ -201,16 +202,19 @@ void TestKitProbe::everyKindOfDeviceAtOnce()
             QCOMPARE(found.answered, 5);
             continue;
         }
-        QVERIFY2(found.result == expected.at(i).result, qPrintable(QStringLiteral("%1: %2 (%3)")
-                                                                       .arg(found.candidate.device)
-                                                                       .arg(int(found.result))
-                                                                       .arg(found.reason)));
+        QVERIFY2(found.result == expected.at(i).result,
+                 qPrintable(QStringLiteral("%1: %2 (%3)")
+                                .arg(found.candidate.device)
+                                .arg(int(found.result))
+                                .arg(test::describe(found.failure))));
         if (!expected.at(i).firmware.isEmpty()) {
             QCOMPARE(found.firmware, expected.at(i).firmware);
         }
     }
     QCOMPARE(run.findings.at(5).answered, 11);
-    QVERIFY(run.findings.at(3).reason.contains(held->devicePath()));
+    // Held by the other line: busy, not short of rights.
+    QCOMPARE(run.findings.at(3).failure.device, held->devicePath());
+    QVERIFY(run.findings.at(3).failure.busy);
 
     // Every candidate that could be opened was asked before any answer was looked at: the
     // whole probe takes one query's limit, not one per device.

@@ -2,6 +2,7 @@
 // of the dialog's adapter list, which the test gives; never the machine's own devices.
 
 #include "kitprobe.h"
+#include "linefailuredescription.h"
 #include "serialadapters.h"
 #include "devicefixture.h"
 #include "testmain.h"
@@ -280,7 +281,7 @@ void TestPortDetection::closingTheDialogGivesTheSearchUp()
     QVERIFY(!f.gate.isBusy());
     SerialLine line;
     QVERIFY(line.setDevice(f.kit.devicePath()));
-    QVERIFY2(openKitLine(line).isEmpty(), qPrintable(line.lastError()));
+    QVERIFY2(openKitLine(line).isEmpty(), qPrintable(test::describe(line.lastFailure())));
     QVERIFY(finished.isEmpty());
 }
 

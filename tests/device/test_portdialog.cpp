@@ -30,7 +30,6 @@ using mirelo::test::SeenBox;
 
 namespace {
 
-
 QString openFailureText(int port)
 {
     return QStringLiteral(u"COM%1のオープンに失敗しました。\r再度、ポート番号を設定してください。")
@@ -51,7 +50,7 @@ int detailsAsChild(int argc, char** argv)
         std::puts("opened");
         return 1;
     }
-    std::puts(openFailureDetails(com.devicePath(), {com.lastError()}).toUtf8().constData());
+    std::puts(openFailureDetails(com.devicePath(), {com.lastFailure()}).toUtf8().constData());
     return 0;
 }
 

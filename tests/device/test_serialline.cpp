@@ -1,6 +1,7 @@
 #include "serialline.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
+#include "linefailuredescription.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
@@ -46,7 +47,10 @@ int openAsChild(int argc, char** argv)
         std::puts("opened");
         return 1;
     }
-    std::puts(qPrintable(com.lastError()));
+    const LineFailure& failure = com.lastFailure();
+    std::printf("%s\n%s\n%s\ndenied %d\n", qPrintable(failure.device),
+                qPrintable(failure.errorName()), qPrintable(failure.systemReason),
+                int(failure.access.denied));
     return 0;
 }
 
@@ -171,7 +175,7 @@ private slots:
         // A pseudo-terminal has no RTS line; asking for it must not spoil the open.
         QVERIFY(settings.requestToSend);
         QVERIFY(com.setLineSettings(settings));
-        QVERIFY2(com.setOpen(true), qPrintable(com.lastError()));
+        QVERIFY2(com.setOpen(true), qPrintable(test::describe(com.lastFailure())));
         QVERIFY(com.isOpen());
         QCOMPARE(com.devicePath(), kit.devicePath());
         QVERIFY(!com.setPortNumber(3));
@@ -206,7 +210,7 @@ private slots:
         SerialLine com;
         QVERIFY(com.setDevice(kit.devicePath()));
         QCOMPARE(com.devicePath(), kit.devicePath());
-        QVERIFY2(com.setOpen(true), qPrintable(com.lastError()));
+        QVERIFY2(com.setOpen(true), qPrintable(test::describe(com.lastFailure())));
         QVERIFY(!com.setDevice(QString()));
         QCOMPARE(com.devicePath(), kit.devicePath());
         QVERIFY(com.setOpen(false));
@@ -255,10 +259,14 @@ private slots:
         QSignalSpy errors(&com, &SerialLine::portError);
         QVERIFY(!com.setOpen(true));
         QVERIFY(!com.isOpen());
-        QCOMPARE(com.lastErrorCode(), code);
-        QVERIFY2(com.lastError().startsWith(device + QStringLiteral(": ")),
-                 qPrintable(com.lastError()));
-        QVERIFY2(com.lastError().contains(reason), qPrintable(com.lastError()));
+        const LineFailure& failure = com.lastFailure();
+        QCOMPARE(failure.kind, LineFailure::Kind::OpenRefused);
+        QCOMPARE(failure.error, code);
+        QCOMPARE(failure.device, device);
+        QCOMPARE(failure.systemReason, reason);
+        // Held by another port, not short of rights.
+        QCOMPARE(failure.busy, kind == QLatin1String("busy"));
+        QVERIFY(!failure.access.denied);
         QCOMPARE(errors.count(), 0);
         // The failure leaves the port usable for the next try.
         QVERIFY(com.setPortNumber(2));
@@ -282,10 +290,10 @@ private slots:
         }
         const QString output = QString::fromLocal8Bit(run.output).trimmed();
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(output.startsWith(kit.terminalPath() + QStringLiteral(": ")), qPrintable(output));
-        QVERIFY2(output.contains(QString::fromLocal8Bit(std::strerror(EACCES))),
-                 qPrintable(output));
-        QVERIFY2(output.contains(QStringLiteral("PermissionError")), qPrintable(output));
+        QCOMPARE(output.split(u'\n'),
+                 QStringList({kit.terminalPath(), QStringLiteral("PermissionError"),
+                              QString::fromLocal8Bit(std::strerror(EACCES)),
+                              QStringLiteral("denied 1")}));
     }
 
     // Bytes that waited in the system before the open (here sent by the kit before anyone
@@ -349,7 +357,10 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QCOMPARE(openChanges.count(), 1);
         QCOMPARE(openChanges.at(0).at(0).toBool(), false);
-        QVERIFY2(f.com.lastError().contains(f.kit.devicePath()), qPrintable(f.com.lastError()));
+        const LineFailure& lost = f.com.lastFailure();
+        QCOMPARE(lost.kind, LineFailure::Kind::DeviceLost);
+        QCOMPARE(lost.device, f.kit.devicePath());
+        QCOMPARE(errors.at(0).at(0).value<LineFailure>().kind, LineFailure::Kind::DeviceLost);
         QCOMPARE(f.com.bytesWaiting(), 0);
     }
 };
