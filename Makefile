@@ -12,7 +12,7 @@ WERROR ?= ON
 werror = @grep -qx 'MIRELO_WERROR:BOOL=$(WERROR)' $(1)/CMakeCache.txt || \
     cmake -S . -B $(1) -DMIRELO_WERROR=$(WERROR) >/dev/null
 
-.PHONY: all deps build run test test-asan fuzz fuzz-long soak bench screenshot clean
+.PHONY: all deps build run test test-asan fuzz fuzz-long soak bench clean
 
 all: build
 

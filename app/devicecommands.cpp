@@ -111,7 +111,7 @@ void DeviceCommands::startCommand(Command command)
     }
     if (!m_com.isOpen()) {
         m_main.setStatusText(StatusPanel::Message, tr("通信ポートが未設定"));
-        showInfoMessage(&m_main, 0, tr("通信ポートを設定して下さい。"));
+        showInfoMessage(&m_main, tr("通信ポートを設定して下さい。"));
         // The command is not run afterwards, whatever the dialog did: the user starts it again.
         showPortDialog();
         emit commandFinished();
@@ -204,7 +204,7 @@ void DeviceCommands::endCommand(bool ok, const QString& details)
         showMessageBox(&m_main, QMessageBox::Information, informationTitle(), message,
                        QMessageBox::Ok, QMessageBox::NoButton, details);
     } else {
-        showInfoMessage(&m_main, 0, message);
+        showInfoMessage(&m_main, message);
     }
     m_command = Command::None;
     m_verifying = false;

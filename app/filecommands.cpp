@@ -311,7 +311,7 @@ bool FileCommands::save()
         return false;
     }
     if (m_openFileName.isEmpty()) {
-        showInfoMessage(&m_main, 1, tr("ファイルがオープンされていません．"));
+        showInfoMessage(&m_main, tr("ファイルがオープンされていません．"));
         m_main.setStatusText(StatusPanel::Message, tr("ファイルがオープンされていません"));
         return false;
     }

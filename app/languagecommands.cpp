@@ -26,8 +26,7 @@ void LanguageCommands::choose(LanguageChoice choice)
     // The name as the language calls itself, as in the menu.
     const QString name =
         next == Language::English ? QStringLiteral("English") : QStringLiteral("日本語");
-    showInfoMessage(&m_main, 0,
-                    tr("次に Mirelo を起動したときから、表示が%1に変わります。").arg(name));
+    showInfoMessage(&m_main, tr("次に Mirelo を起動したときから、表示が%1に変わります。").arg(name));
 }
 
 } // namespace mirelo

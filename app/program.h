@@ -48,17 +48,11 @@ public:
 
     // The pattern table: what the grid last gave or was last given.
     PatternBytes& patternTable() { return m_patternTable; }
-    BusyGate& gate() { return m_gate; }
-    GridModel& grid() { return m_grid; }
     MainWindow* mainWindow() const { return m_main.get(); }
     AboutBox* aboutBox() const;
     SerialLine* com() const { return m_com.get(); }
     DeviceCommands* deviceCommands() const { return m_device.get(); }
-    FileCommands* fileCommands() const { return m_files.get(); }
     InfoCommands* infoCommands() const { return m_info.get(); }
-    PreviewCommands* previewCommands() const { return m_preview.get(); }
-    UnsavedWork* unsavedWork() const { return m_unsaved.get(); }
-    OutsideRequests* outsideRequests() const { return m_outside.get(); }
     QString tempFolder() const { return m_tempFolder; }
     // The language the run speaks, chosen at start-up from the setting and the system's.
     Language language() const { return m_language; }

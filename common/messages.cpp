@@ -69,9 +69,8 @@ QString informationTitle()
     return QCoreApplication::translate("mirelo::Messages", "ｲﾝﾌｫﾒｰｼｮﾝ");
 }
 
-void showInfoMessage(QWidget* owner, int kind, const QString& text)
+void showInfoMessage(QWidget* owner, const QString& text)
 {
-    Q_UNUSED(kind);
     showMessageBox(owner, QMessageBox::Information, informationTitle(), text);
 }
 

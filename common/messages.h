@@ -32,7 +32,7 @@ askQuestion(QWidget* owner, QMessageBox::Icon icon, const QString& title, const 
 // The title of the information box, "ｲﾝﾌｫﾒｰｼｮﾝ".
 QString informationTitle();
 
-// The information box "ｲﾝﾌｫﾒｰｼｮﾝ" with an OK button; kinds 0 and 1 look the same.
-void showInfoMessage(QWidget* owner, int kind, const QString& text);
+// The information box "ｲﾝﾌｫﾒｰｼｮﾝ" with an OK button.
+void showInfoMessage(QWidget* owner, const QString& text);
 
 } // namespace mirelo
