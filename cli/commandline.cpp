@@ -50,10 +50,12 @@ constexpr std::array<CommandInfo, 8> commands{{
      "when no FILE is given. With several ports FILE is needed, and each port's file gets\n"
      "the port's name before the extension: kit.eep becomes kit-COM1.eep, kit-COM2.eep.",
      0, true, true, false},
-    {Command::Write, "write", "write --port PORT... [--no-verify] FILE",
+    {Command::Write, "write", "write --port PORT... [--no-verify] [--watch] FILE",
      "FILE into the kit, then read back and compared",
      "Write the pattern of FILE into the kit, then read all 256 bytes back and compare them\n"
-     "(--no-verify leaves the read-back out).",
+     "(--no-verify leaves the read-back out). With --port all --watch, every kit found and\n"
+     "every kit plugged in later is written and verified, a line for each as it ends, until\n"
+     "Ctrl+C; then a summary, and exit status 0 when no kit failed.",
      1, true, false, true},
     {Command::Verify, "verify", "verify --port PORT... FILE",
      "the kit's pattern compared with FILE",
@@ -106,6 +108,7 @@ const char* const optionsText =
     "      --probe        ports: ask each device whether it is a kit\n"
     "  -o, --output FILE  read: the file to write\n"
     "      --no-verify    write: leave out the read-back\n"
+    "      --watch        write --port all: also every kit plugged in later, until Ctrl+C\n"
     "  -q, --quiet        no progress bar and no messages on success\n"
     "      --json         one JSON object a line for each port or file\n"
     "  -h, --help         this help; 'mirelo-cli COMMAND --help' for one command\n"
@@ -272,7 +275,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")}, {});
     const QCommandLineOption json(QStringLiteral("json"), {});
     const QCommandLineOption probe(QStringLiteral("probe"), {});
-    parser.addOptions({help, port, output, noVerify, quiet, json, probe});
+    const QCommandLineOption watch(QStringLiteral("watch"), {});
+    parser.addOptions({help, port, output, noVerify, quiet, json, probe, watch});
     QStringList rest = arguments.mid(2);
     rest.prepend(arguments.first());
     if (!parser.parse(rest)) {
@@ -295,6 +299,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(probe) && info->command != Command::Ports) {
         return refuse(QStringLiteral("%1 takes no --probe").arg(first));
+    }
+    if (parser.isSet(watch) && info->command != Command::Write) {
+        return refuse(QStringLiteral("%1 takes no --watch").arg(first));
+    }
+    if (parser.isSet(watch) && parser.isSet(noVerify)) {
+        return refuse(QStringLiteral("--watch verifies every kit; it takes no --no-verify"));
     }
     if (parser.values(output).size() > 1) {
         return refuse(QStringLiteral("%1: --output given more than once").arg(first));
@@ -338,6 +348,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                                          "port with it"));
         }
         request.allKits = all;
+        if (parser.isSet(watch) && !all) {
+            return refuse(QStringLiteral("--watch needs --port all: it writes every kit found"));
+        }
+        request.watch = parser.isSet(watch);
         QSet<QString> devices;
         for (const QString& name : all ? QStringList() : names) {
             const std::optional<KitPort> kit = kitPort(name, error);

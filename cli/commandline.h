@@ -47,6 +47,8 @@ struct Request
     // ports --probe: every candidate asked whether it is a kit.
     bool probe = false;
     bool verify = true;
+    // write --port all --watch: every kit there and every kit plugged in later, until Ctrl+C.
+    bool watch = false;
     bool quiet = false;
     bool json = false;
 };
