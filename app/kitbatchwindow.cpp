@@ -5,6 +5,7 @@
 #include "gridpattern.h"
 #include "kitbatchtexts.h"
 #include "kitprotocol.h"
+#include "dialogplace.h"
 #include "messages.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -151,7 +153,6 @@ KitBatchWindow::KitBatchWindow(QWidget* owner, const GridModel& grid, SerialLine
 
     updateCounts();
     updateButtons();
-    resize(sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 90, 0)));
 }
 
 KitBatchWindow::~KitBatchWindow() = default;
@@ -160,6 +161,17 @@ void KitBatchWindow::open()
 {
     if (!isVisible()) {
         takePattern();
+    }
+    if (!m_placed) {
+        m_placed = true;
+        // Room for a device's name, its firmware and a failure's reason on one line, within
+        // the screen.
+        QSize size = sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 90, 0));
+        if (const QScreen* screen = (parentWidget() ? parentWidget()->screen() : this->screen())) {
+            size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        }
+        resize(size.expandedTo(minimumSizeHint()));
+        centreOnOwner(this);
     }
     show();
     raise();

@@ -101,6 +101,7 @@ private:
     // Rows are shown again about 30 times a second at most, however fast kits report.
     QSet<int> m_dirty;
     QTimer m_refresh;
+    bool m_placed = false;
 };
 
 } // namespace mirelo
