@@ -38,7 +38,7 @@ public:
     {
         // Nothing: the gate is held, or the user cancelled the dialog.
         NotRun,
-        // The file was read whole into the grid.
+        // The file was read to its end into the grid; a box named any damage in its records.
         Read,
         // No file of that name (or none this user may read): the table and the grid cleared,
         // and the name kept for a later Save.
@@ -59,8 +59,8 @@ public:
     // chosen in the dialog (saveTargetFor).
     void saveFileAs() { saveAs(); }
     // saveAction: the grid into the file last chosen in Open, in that file's format, without any
-    // question, unless Open could not read that file as a pattern: then only after the user said
-    // to replace it.
+    // question, unless Open could not read that file as a pattern or found it damaged: then
+    // only after the user said to replace it.
     void saveFile() { save(); }
     // What the close question's "保存(&S)" runs: Save when a file is open, else Save As.
     bool saveForClosing();
@@ -76,6 +76,9 @@ public:
     // The open file did not read as a pattern (a line that is no record, a record past the
     // table, a file that could not be read or was refused): Save asks before replacing it.
     bool openFileDidNotRead() const { return m_openFileUnread; }
+    // The open file was read, but its records were damaged (a wrong checksum, a slot named
+    // twice or by none): Save asks before replacing it too.
+    bool openFileWasDamaged() const { return m_openFileDamaged; }
 
 signals:
     // A pattern is safe in a file now: read whole from it, written into it, or an example
@@ -116,6 +119,7 @@ private:
     QString m_openFileName;
     QString m_saveFileName;
     bool m_openFileUnread = false;
+    bool m_openFileDamaged = false;
     // Why the ".bin" or ".csv" file being opened is no pattern, for its box.
     QString m_strictFailure;
 };

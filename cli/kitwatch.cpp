@@ -1,6 +1,7 @@
 #include "kitwatch.h"
 
 #include "exitstatus.h"
+#include "filetexts.h"
 #include "kitprotocol.h"
 #include "kitsession.h"
 #include "output.h"
@@ -82,7 +83,7 @@ QString writeFailureText(const KitWriteFailure& failure)
     case Kind::Differs:
         if (const auto difference = firstDifference(failure.written, failure.readBack)) {
             return QStringLiteral("verification failed, the kit holds something else: %1")
-                .arg(difference->text());
+                .arg(differenceText(*difference));
         }
         return QStringLiteral("verification failed");
     }
@@ -107,7 +108,7 @@ KitWatch::KitWatch(const Request& request, Output& out, QObject* parent)
 void KitWatch::start()
 {
     const std::optional<PatternBytes> pattern =
-        readPatternOrReport(m_request.files.first(), m_out);
+        readPatternOrReport(m_request.files.first(), m_request.lenient, m_out);
     if (!pattern) {
         m_finished = true;
         QTimer::singleShot(0, this, [this] { emit finished(exitFileFailed); });

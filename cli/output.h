@@ -31,6 +31,9 @@ public:
     void result(const QString& text, const QJsonObject& object);
     // One result that went wrong: the text on standard error, and the object with --json.
     void failure(const QString& text, const QJsonObject& object);
+    // Something the user should know that does not stop the run: on standard error, unless
+    // --quiet.
+    void warning(const QString& text);
 
     // A word for the user at a terminal (what a long run is waiting for): on standard error
     // when that is a terminal, and not with --quiet.
