@@ -79,7 +79,9 @@ KitBatchWindow::KitBatchWindow(QWidget* owner, const GridModel& grid, SerialLine
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->setVisible(false);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sized to their texts when a kit is added, not on every change of a row: a column sized to
+    // its contents measures every row whenever one changes.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setSectionResizeMode(StateColumn, QHeaderView::Stretch);
     m_table->setMinimumHeight(fontMetrics().height() * 12);
 
@@ -215,6 +217,9 @@ void KitBatchWindow::addRow(int index)
         m_table->setItem(index, column, new QTableWidgetItem);
     }
     showRow(index);
+    for (const int column : {DeviceColumn, PortColumn, FirmwareColumn, TimeColumn}) {
+        m_table->resizeColumnToContents(column);
+    }
     updateButtons();
 }
 
@@ -281,17 +286,26 @@ void KitBatchWindow::showRow(int index)
         kit.state == BatchKit::State::Done || kit.state == BatchKit::State::Failed;
     const QString tip =
         kit.state == BatchKit::State::Failed ? KitBatchTexts::detailsText(kit.failure) : QString();
+    const QVariant backgroundValue = background.isValid() ? QVariant(background) : QVariant();
+    const QVariant foregroundValue = foreground.isValid() ? QVariant(foreground) : QVariant();
+    QFont font = m_table->font();
+    font.setBold(finished);
+    font.setItalic(!kit.present);
+    // Only what changed: each change is a repaint, and with a screen reader an event.
     for (int column = 0; column < ColumnCount; ++column) {
         QTableWidgetItem* item = m_table->item(index, column);
         if (item->text() != texts[column]) {
             item->setText(texts[column]);
         }
-        item->setData(Qt::BackgroundRole, background.isValid() ? QVariant(background) : QVariant());
-        item->setData(Qt::ForegroundRole, foreground.isValid() ? QVariant(foreground) : QVariant());
-        QFont font = m_table->font();
-        font.setBold(finished);
-        font.setItalic(!kit.present);
-        item->setFont(font);
+        if (item->data(Qt::BackgroundRole) != backgroundValue) {
+            item->setData(Qt::BackgroundRole, backgroundValue);
+        }
+        if (item->data(Qt::ForegroundRole) != foregroundValue) {
+            item->setData(Qt::ForegroundRole, foregroundValue);
+        }
+        if (item->font() != font) {
+            item->setFont(font);
+        }
         if (item->toolTip() != tip) {
             item->setToolTip(tip);
         }
@@ -301,6 +315,7 @@ void KitBatchWindow::showRow(int index)
 void KitBatchWindow::kitFinished(int index, const KitWriteAttempt& attempt)
 {
     showRow(index);
+    m_table->resizeColumnToContents(TimeColumn);
     const BatchKit& kit = m_writer.kits().at(index);
     const QString port = KitBatchTexts::portText(kit.candidate);
     const QString name = port.isEmpty() ? kit.candidate.device : port;

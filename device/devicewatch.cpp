@@ -35,6 +35,7 @@ void DeviceWatch::start()
     }
     m_running = true;
     m_state.clear();
+    followFolders(watchedDevices());
     m_timer->start();
     look();
 }
@@ -93,16 +94,29 @@ QStringList DeviceWatch::state() const
     return state;
 }
 
+void DeviceWatch::updateInterval()
+{
+    const int interval = m_following ? unnoticedIntervalMs : intervalMs;
+    if (m_timer->interval() != interval) {
+        m_timer->setInterval(interval);
+    }
+}
+
 void DeviceWatch::followFolders(const QStringList& devices)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(devices);
 #else
     QStringList folders{QStringLiteral("/dev")};
+    // A folder that is not there yet cannot be followed; its device is looked for every
+    // interval until it is.
+    bool everyFolder = true;
     for (const QString& device : devices) {
         const QString folder = QFileInfo(device).absolutePath();
         if (QFileInfo(folder).isDir()) {
             folders << folder;
+        } else {
+            everyFolder = false;
         }
     }
     folders.removeDuplicates();
@@ -126,10 +140,16 @@ void DeviceWatch::followFolders(const QStringList& devices)
             added << folder;
         }
     }
+    // A folder the system cannot follow (no notices, too many followed) is looked at every
+    // interval instead.
     if (!added.isEmpty()) {
         m_folders->addPaths(added);
     }
+    const QStringList now = m_folders->directories();
+    m_following = everyFolder && std::all_of(folders.cbegin(), folders.cend(),
+                              [&](const QString& folder) { return now.contains(folder); });
 #endif
+    updateInterval();
 }
 
 void DeviceWatch::lookSoon()
@@ -147,7 +167,7 @@ void DeviceWatch::look()
         return;
     }
     m_lastLook.start();
-    // The periodic look counts from this one.
+    // The next look without a notice counts from this one.
     m_timer->start();
     QStringList now = state();
     if (now == m_state) {
@@ -156,6 +176,7 @@ void DeviceWatch::look()
     m_state = std::move(now);
     // A folder made since the last look (a link's) is followed from now on.
     followFolders(watchedDevices());
+    m_timer->start();
     emit devicesChanged();
 }
 

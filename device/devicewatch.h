@@ -13,9 +13,10 @@ namespace mirelo {
 // or one named in MIRELO_PROBE_DEVICES (or given with watchDevices()) came, went or now leads
 // somewhere else, or the system's folder of devices changed, where an adapter plugged in or
 // pulled out adds or removes a node. A look costs a few file lookups and never walks the
-// system's list of serial ports; the system's notice of a change in those folders brings the
-// next look forward, so a device that appears is seen at once, yet looks come at most once per
-// interval.
+// system's list of serial ports, and looks come at most once per interval. Where the system
+// tells of changes in those folders, a notice brings the look at once (or as soon as the
+// interval allows), and a look without one comes only every few seconds, for what no folder
+// tells (a COM number given another device); elsewhere a look comes every interval.
 class DeviceWatch : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     void watchDevices(const QStringList& devices);
 
     static constexpr int intervalMs = 1000;
+    // The look without a notice, while the folders' notices come.
+    static constexpr int unnoticedIntervalMs = 5000;
 
 signals:
     // Something changed since the last look (the first look always tells).
@@ -43,6 +46,7 @@ private:
     QStringList state() const;
     QStringList watchedDevices() const;
     void followFolders(const QStringList& devices);
+    void updateInterval();
 
     QTimer* m_timer = nullptr;
     QTimer* m_soon = nullptr;
@@ -51,6 +55,8 @@ private:
     QStringList m_state;
     QStringList m_extra;
     bool m_running = false;
+    // Every folder that should be is followed by the system's notices.
+    bool m_following = false;
 };
 
 } // namespace mirelo

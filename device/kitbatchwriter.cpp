@@ -55,8 +55,10 @@ KitBatchWriter::~KitBatchWriter()
     m_watch.stop();
     m_probe.cancel();
     for (const auto& job : m_jobs) {
-        job->protocol->disconnect(this);
-        job->protocol->cancel();
+        if (job->protocol) {
+            job->protocol->disconnect(this);
+            job->protocol->cancel();
+        }
     }
 }
 
@@ -481,31 +483,53 @@ bool KitBatchWriter::startWrite(int index)
     kit.state = BatchKit::State::Writing;
     kit.progress = 0;
     kit.failure = {};
-
-    if (job->ownLine) {
-        const QStringList errors = openKitLine(*job->ownLine);
-        if (!errors.isEmpty()) {
-            KitWriteFailure failure;
-            failure.kind = devicePresent(kit.candidate.device) ? KitWriteFailure::Kind::CannotOpen
-                                                               : KitWriteFailure::Kind::Unplugged;
-            failure.reason = errors.first();
-            failure.written = job->written;
-            m_jobs.push_back(std::move(job));
-            emit kitChanged(index);
-            endWrite(*m_jobs.back(), failure);
-            return true;
-        }
-    }
-    job->protocol = std::make_unique<KitProtocol>(*job->line);
     Job* raw = job.get();
+    m_jobs.push_back(std::move(job));
+    emit kitChanged(index);
+    if (raw->ownLine) {
+        // Opening a port takes a few milliseconds: one a turn of the event loop, so that twenty
+        // kits started at once do not hold the window up for all of theirs.
+        m_toOpen.append(raw);
+        if (m_toOpen.size() == 1) {
+            QTimer::singleShot(0, this, &KitBatchWriter::openNext);
+        }
+    } else {
+        startExchange(*raw);
+    }
+    return true;
+}
+
+void KitBatchWriter::openNext()
+{
+    if (m_toOpen.isEmpty()) {
+        return;
+    }
+    Job* job = m_toOpen.takeFirst();
+    if (!m_toOpen.isEmpty()) {
+        QTimer::singleShot(0, this, &KitBatchWriter::openNext);
+    }
+    const QStringList errors = openKitLine(*job->ownLine);
+    if (!errors.isEmpty()) {
+        KitWriteFailure failure;
+        failure.kind = devicePresent(job->candidate.device) ? KitWriteFailure::Kind::CannotOpen
+                                                            : KitWriteFailure::Kind::Unplugged;
+        failure.reason = errors.first();
+        failure.written = job->written;
+        endWrite(*job, failure);
+        return;
+    }
+    startExchange(*job);
+}
+
+void KitBatchWriter::startExchange(Job& job)
+{
+    job.protocol = std::make_unique<KitProtocol>(*job.line);
+    Job* raw = &job;
     connect(raw->protocol.get(), &KitProtocol::progress, this,
             [this, raw](int done, int) { progressed(*raw, done); });
     connect(raw->protocol.get(), &KitProtocol::exchangeFinished, this,
             [this, raw](const ExchangeOutcome& outcome) { exchangeFinished(*raw, outcome); });
-    m_jobs.push_back(std::move(job));
-    emit kitChanged(index);
     raw->protocol->startWrite(raw->written);
-    return true;
 }
 
 void KitBatchWriter::progressed(Job& job, int done)

@@ -180,6 +180,8 @@ private:
     bool isEditorDevice(const QString& device) const;
     int indexOf(const QString& device) const;
     bool startWrite(int index);
+    void openNext();
+    void startExchange(Job& job);
     void startWaitingEditorWork();
     bool holdGate();
     void gateChanged(bool busy);
@@ -209,6 +211,8 @@ private:
     QList<QString> m_editorToWrite;
     std::vector<std::unique_ptr<Job>> m_jobs;
     std::vector<std::unique_ptr<Job>> m_ended;
+    // Writes whose line waits to be opened, in turn.
+    QList<Job*> m_toOpen;
     QList<BatchKit> m_kits;
     QList<KitWriteAttempt> m_attempts;
     int m_nonKits = 0;
