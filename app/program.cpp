@@ -156,11 +156,6 @@ AboutBox* Program::aboutBox() const
     return m_about;
 }
 
-KitBatchWindow* Program::kitBatchWindow() const
-{
-    return m_kitBatch.data();
-}
-
 void Program::showKitBatchWindow()
 {
     if (!m_kitBatch) {

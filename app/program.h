@@ -58,7 +58,6 @@ public:
     Language language() const { return m_language; }
 
     // The window of "すべてのキットに書込み(&K)...", made when first asked for.
-    KitBatchWindow* kitBatchWindow() const;
     void showKitBatchWindow();
 
 private:
