@@ -3,6 +3,7 @@
 #include "commandtexts.h"
 #include "filemessages.h"
 #include "mainwindow.h"
+#include "settings.h"
 #include "busygate.h"
 #include "messages.h"
 #include "gridmodel.h"
@@ -116,7 +117,7 @@ void FileCommands::openFile()
         return;
     }
     const std::optional<QString> chosen =
-        askFileName(DialogKind::Open, tr("開く"), rememberedFileName(openDirKey));
+        askFileName(DialogKind::Open, tr("開く"), Settings().lastOpenedFile());
     if (!chosen) {
         return;
     }
@@ -173,7 +174,7 @@ FileCommands::OpenOutcome FileCommands::openFileNamed(const QString& fileName)
         }
         return OpenOutcome::NotRead;
     }
-    rememberFileName(openDirKey, m_openFileName);
+    Settings().setLastOpenedFile(m_openFileName);
     addRecentFile(m_openFileName);
     showRecentFiles();
     if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
@@ -277,7 +278,7 @@ bool FileCommands::saveAs()
     }
     PatternFormat chosenFormat = PatternFormat::Eep;
     const std::optional<QString> chosen = askFileName(
-        DialogKind::Save, tr("名前を付けて保存"), rememberedFileName(saveDirKey), &chosenFormat);
+        DialogKind::Save, tr("名前を付けて保存"), Settings().lastSavedFile(), &chosenFormat);
     if (!chosen) {
         return false;
     }
@@ -309,7 +310,7 @@ bool FileCommands::saveAs()
         reportSaveFailure(saved);
         return false;
     }
-    rememberFileName(saveDirKey, m_saveFileName);
+    Settings().setLastSavedFile(m_saveFileName);
     // Written over the file that did not read, after the question: it holds a pattern now.
     if ((m_openFileUnread || m_openFileDamaged) && sameFile(m_saveFileName, m_openFileName)) {
         m_openFileUnread = false;

@@ -58,8 +58,9 @@ Output::~Output()
 void Output::write(QIODevice& device, const QByteArray& bytes)
 {
     clearProgressLine();
-    if (device.write(bytes) != bytes.size() && &device == &m_out) {
+    if (device.write(bytes) != bytes.size() && &device == &m_out && !m_outFailed) {
         m_outFailed = true;
+        m_outError = device.errorString();
     }
     // A result is out as it happens, also into a pipe, where the system's stream would keep it
     // until the end of the run (a watch runs until Ctrl+C).
