@@ -7,6 +7,7 @@
 #include "kitprotocol.h"
 #include "dialogplace.h"
 #include "messages.h"
+#include "serialline.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,6 +48,9 @@ KitBatchWindow::KitBatchWindow(QWidget* owner, const GridModel& grid, SerialLine
     setObjectName(QStringLiteral("kitBatchWindow"));
     setWindowTitle(tr("キット一括書込み"));
     m_writer.setEditor(editorLine, gate);
+    if (editorLine) {
+        m_writer.setPortMapping(editorLine->portMapping());
+    }
 
     m_banner = new QLabel(this);
     m_banner->setObjectName(QStringLiteral("bannerLabel"));

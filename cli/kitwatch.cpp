@@ -114,6 +114,7 @@ void KitWatch::start()
         QTimer::singleShot(0, this, [this] { emit finished(exitFileFailed); });
         return;
     }
+    m_writer.setPortMapping(m_request.portMapping);
     m_writer.setPattern(*pattern);
     m_writer.setAutoWrite(true);
     m_writer.startWatching();

@@ -1,7 +1,6 @@
 #include "devicewatch.h"
 
 #include "serialadapters.h"
-#include "serialline.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -62,7 +61,7 @@ QStringList DeviceWatch::watchedDevices() const
 {
     QStringList devices;
     for (int n = 1; n <= 4; ++n) {
-        devices << SerialLine::devicePathForPort(n);
+        devices << m_mapping.devicePath(n);
     }
     if (const std::optional<QStringList> named = probeDevicesFromEnvironment()) {
         devices << *named;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portmapping.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
@@ -29,6 +31,9 @@ public:
     void stop();
     bool isRunning() const { return m_running; }
 
+    // Which devices COM1 to COM4 stand for.
+    void setPortMapping(const PortMapping& mapping) { m_mapping = mapping; }
+
     // Devices to watch besides the usual ones (those of the last search, say).
     void watchDevices(const QStringList& devices);
 
@@ -54,6 +59,7 @@ private:
     QElapsedTimer m_lastLook;
     QStringList m_state;
     QStringList m_extra;
+    PortMapping m_mapping;
     bool m_running = false;
     // Every folder that should be is followed by the system's notices.
     bool m_following = false;

@@ -67,6 +67,12 @@ void KitBatchWriter::setAdapterLister(SerialAdapterLister lister)
     m_lister = lister ? std::move(lister) : SerialAdapterLister(listSerialAdapters);
 }
 
+void KitBatchWriter::setPortMapping(const PortMapping& mapping)
+{
+    m_mapping = mapping;
+    m_watch.setPortMapping(mapping);
+}
+
 void KitBatchWriter::setEditor(SerialLine* line, BusyGate* gate)
 {
     if (m_gate) {
@@ -139,7 +145,7 @@ bool KitBatchWriter::isEditorDevice(const QString& device) const
 // they were found to be, so a look that finds nothing new costs no exchange.
 void KitBatchWriter::devicesChanged()
 {
-    const QList<ProbeCandidate> candidates = probeCandidates(m_lister());
+    const QList<ProbeCandidate> candidates = probeCandidates(m_mapping, m_lister());
     QSet<QString> listed;
     QStringList watched;
     for (const ProbeCandidate& c : candidates) {

@@ -5,6 +5,7 @@
 #include "exchangeoutcome.h"
 #include "kitprobe.h"
 #include "pattern.h"
+#include "portmapping.h"
 #include "serialadapters.h"
 
 #include <QDateTime>
@@ -110,6 +111,8 @@ public:
 
     // Where the adapters come from: listSerialAdapters() unless a test gives its own.
     void setAdapterLister(SerialAdapterLister lister);
+    // Which devices COM1 to COM4 stand for.
+    void setPortMapping(const PortMapping& mapping);
     // The editor's connection and the gate of its exchanges; both must outlive the writer.
     // Either may be null (mirelo-cli has neither).
     void setEditor(SerialLine* line, BusyGate* gate);
@@ -194,6 +197,7 @@ private:
     void updateSearching();
 
     SerialAdapterLister m_lister;
+    PortMapping m_mapping;
     SerialLine* m_editorLine = nullptr;
     BusyGate* m_gate = nullptr;
     BusyGate::Hold m_hold;
