@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include "kitbatchwindow.h"
+
 #include "commandtexts.h"
 #include "devicecommands.h"
 #include "editorcommands.h"
@@ -185,6 +187,7 @@ std::optional<int> Program::startUp(const QString& fileToOpen, bool nameRepresen
     m_protocol = std::make_unique<KitProtocol>(*m_com);
     m_device = std::make_unique<DeviceCommands>(*m_main, m_patternTable, m_grid, m_gate, *m_com,
                                                 *m_protocol);
+    connect(m_main.get(), &MainWindow::batchWriteRequested, this, &Program::showKitBatchWindow);
 
     // Shown at once, without waiting for anything: where it was last closed, or at its drawn
     // place, on the screen in either case.
@@ -225,6 +228,17 @@ std::optional<int> Program::startUp(const QString& fileToOpen, bool nameRepresen
 AboutBox* Program::aboutBox() const
 {
     return m_about;
+}
+
+void Program::showKitBatchWindow()
+{
+    if (!m_kitBatch) {
+        // One for the run: closed, it keeps its kits and its record for the next opening.
+        m_kitBatch = new KitBatchWindow(m_main.get(), m_grid, m_com.get(), &m_gate, [this] {
+            return m_main->statusText(StatusPanel::File);
+        });
+    }
+    m_kitBatch->open();
 }
 
 void Program::endProgram()

@@ -28,6 +28,7 @@ class UnsavedWork;
 class AboutBox;
 class MainWindow;
 class Translations;
+class KitBatchWindow;
 
 // Everything one run of the program owns: the shared values, the windows and the command
 // handlers. startUp brings them up in their order.
@@ -59,6 +60,9 @@ public:
     // The language the run speaks, chosen at start-up from the setting and the system's.
     Language language() const { return m_language; }
 
+    // The window of "すべてのキットに書込み(&K)...", made when first asked for.
+    void showKitBatchWindow();
+
 private:
     void endProgram();
 
@@ -84,6 +88,8 @@ private:
     std::unique_ptr<UnsavedWork> m_unsaved;
     std::unique_ptr<OutsideRequests> m_outside;
     QString m_tempFolder;
+    // Owned by the main window.
+    QPointer<KitBatchWindow> m_kitBatch;
 };
 
 } // namespace mirelo

@@ -51,10 +51,12 @@ constexpr std::array<CommandInfo, 8> commands{{
      "when no FILE is given. With several ports FILE is needed, and each port's file gets\n"
      "the port's name before the extension: kit.eep becomes kit-COM1.eep, kit-COM2.eep.",
      0, true, true, false},
-    {Command::Write, "write", "write --port PORT... [--no-verify] [--lenient] FILE",
+    {Command::Write, "write", "write --port PORT... [--no-verify] [--lenient] [--watch] FILE",
      "FILE into the kit, then read back and compared",
      "Write the pattern of FILE into the kit, then read all 256 bytes back and compare them\n"
-     "(--no-verify leaves the read-back out).",
+     "(--no-verify leaves the read-back out). With --port all --watch, every kit found and\n"
+     "every kit plugged in later is written and verified, a line for each as it ends, until\n"
+     "Ctrl+C; then a summary, and exit status 0 when no kit failed.",
      1, true, false, true},
     {Command::Verify, "verify", "verify --port PORT... [--lenient] FILE",
      "the kit's pattern compared with FILE",
@@ -111,6 +113,7 @@ const char* const optionsText =
     "      --no-verify    write: leave out the read-back\n"
     "      --lenient      show, write, verify, convert: read a damaged .eep as the editor\n"
     "                     does, with a warning, instead of refusing it\n"
+    "      --watch        write --port all: also every kit plugged in later, until Ctrl+C\n"
     "  -q, --quiet        no progress bar and no messages on success\n"
     "      --json         one JSON object a line for each port or file\n"
     "  -h, --help         this help; 'mirelo-cli COMMAND --help' for one command\n"
@@ -281,7 +284,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const PortMappi
     const QCommandLineOption json(QStringLiteral("json"), {});
     const QCommandLineOption probe(QStringLiteral("probe"), {});
     const QCommandLineOption lenient(QStringLiteral("lenient"), {});
-    parser.addOptions({help, port, output, noVerify, quiet, json, probe, lenient});
+    const QCommandLineOption watch(QStringLiteral("watch"), {});
+    parser.addOptions({help, port, output, noVerify, quiet, json, probe, lenient, watch});
     QStringList rest = arguments.mid(2);
     rest.prepend(arguments.first());
     if (!parser.parse(rest)) {
@@ -308,6 +312,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const PortMappi
     }
     if (parser.isSet(probe) && info->command != Command::Ports) {
         return refuse(QStringLiteral("%1 takes no --probe").arg(first));
+    }
+    if (parser.isSet(watch) && info->command != Command::Write) {
+        return refuse(QStringLiteral("%1 takes no --watch").arg(first));
+    }
+    if (parser.isSet(watch) && parser.isSet(noVerify)) {
+        return refuse(QStringLiteral("--watch verifies every kit; it takes no --no-verify"));
     }
     if (parser.values(output).size() > 1) {
         return refuse(QStringLiteral("%1: --output given more than once").arg(first));
@@ -352,6 +362,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const PortMappi
                                          "port with it"));
         }
         request.allKits = all;
+        if (parser.isSet(watch) && !all) {
+            return refuse(QStringLiteral("--watch needs --port all: it writes every kit found"));
+        }
+        request.watch = parser.isSet(watch);
         QSet<QString> devices;
         for (const QString& name : all ? QStringList() : names) {
             const std::optional<KitPort> kit = kitPort(name, mapping, error);

@@ -48,6 +48,8 @@ struct Request
     // ports --probe: every candidate asked whether it is a kit.
     bool probe = false;
     bool verify = true;
+    // write --port all --watch: every kit there and every kit plugged in later, until Ctrl+C.
+    bool watch = false;
     // --lenient: a damaged ".eep" is read as the editor reads it, with a warning, not refused.
     bool lenient = false;
     bool quiet = false;

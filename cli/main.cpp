@@ -2,6 +2,7 @@
 #include "exitstatus.h"
 #include "kitcommands.h"
 #include "kitfinder.h"
+#include "kitwatch.h"
 #include "output.h"
 #include "patterncommands.h"
 #include "portlisting.h"
@@ -148,9 +149,18 @@ int main(int argc, char* argv[])
     case Command::Convert:
         status = convertPattern(request.files.at(0), request.files.at(1), request.lenient, output);
         break;
+    case Command::Write:
+        if (request.watch) {
+            KitWatch watch(request, output);
+            QObject::connect(&watch, &KitWatch::finished, &app,
+                             [](int result) { QCoreApplication::exit(result); });
+            watch.start();
+            status = app.exec();
+            break;
+        }
+        [[fallthrough]];
     case Command::Info:
     case Command::Read:
-    case Command::Write:
     case Command::Verify:
     case Command::Restore: {
         KitCommands commands(request, output);

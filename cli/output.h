@@ -35,6 +35,10 @@ public:
     // --quiet.
     void warning(const QString& text);
 
+    // A word for the user at a terminal (what a long run is waiting for): on standard error
+    // when that is a terminal, and not with --quiet.
+    void note(const QString& text);
+
     // One bar entry per exchange that runs; `fraction` 0 to 1. Redrawn at most 30 times a second.
     void setProgress(int entry, const QString& label, double fraction);
     void endProgress();

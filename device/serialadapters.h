@@ -4,8 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace mirelo {
 
@@ -29,6 +31,9 @@ struct SerialAdapter
 // described as far as the system knows them: a user keeps the search to the devices of the
 // kits, and a test to its own pseudo-terminals, which the system never lists.
 QList<SerialAdapter> listSerialAdapters();
+
+// The devices MIRELO_PROBE_DEVICES names, in its order, when it is set (empty for none).
+std::optional<QStringList> probeDevicesFromEnvironment();
 
 // Where the adapters come from: listSerialAdapters() in the program, a list of a test's own.
 using SerialAdapterLister = std::function<QList<SerialAdapter>()>;

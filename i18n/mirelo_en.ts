@@ -69,6 +69,101 @@
     </message>
 </context>
 <context>
+    <name>KitBatchTexts</name>
+    <message>
+        <source>待機</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>書込み中 %1%</source>
+        <translation>Writing %1%</translation>
+    </message>
+    <message>
+        <source>照合中</source>
+        <translation>Verifying</translation>
+    </message>
+    <message>
+        <source>完了</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>失敗：%1</source>
+        <translation>Failed: %1</translation>
+    </message>
+    <message>
+        <source>外されました</source>
+        <translation>unplugged</translation>
+    </message>
+    <message>
+        <source>ポートを開けません</source>
+        <translation>cannot open the port</translation>
+    </message>
+    <message>
+        <source>応答がありません（%1 バイト目）</source>
+        <translation>no answer (byte %1)</translation>
+    </message>
+    <message>
+        <source>応答が違います（%1 バイト目）</source>
+        <translation>wrong answer (byte %1)</translation>
+    </message>
+    <message>
+        <source>中止しました</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>通信エラー</source>
+        <translation>line error</translation>
+    </message>
+    <message>
+        <source>照合の読出しに失敗しました</source>
+        <translation>the read-back failed</translation>
+    </message>
+    <message>
+        <source>照合で違いがありました</source>
+        <translation>verification found a difference</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: ステップ %2 の LED%3 が書き込んだ内容と違います（違うバイトは全部で %4 個）</source>
+        <translation>%1: LED%3 of step %2 differs from what was written (%4 bytes differ in all)</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>機器</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>COM</source>
+        <translation>COM</translation>
+    </message>
+    <message>
+        <source>ファームウェア</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>結果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>理由</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>Seconds</translation>
+    </message>
+    <message>
+        <source>失敗</source>
+        <translation>Failed</translation>
+    </message>
+</context>
+<context>
     <name>PatternGenerator</name>
     <message>
         <source>時間</source>
@@ -943,6 +1038,121 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
 </context>
 <context>
+    <name>mirelo::KitBatchWindow</name>
+    <message>
+        <source>キット一括書込み</source>
+        <translation>Write All Kits</translation>
+    </message>
+    <message>
+        <source>パターンを取り直す(&amp;P)</source>
+        <translation>Take the Pattern Again(&amp;P)</translation>
+    </message>
+    <message>
+        <source>グリッドの今の内容を、これから書き込むキットのパターンにします</source>
+        <translation>The grid as it is now becomes the pattern for the kits written from now on</translation>
+    </message>
+    <message>
+        <source>キット</source>
+        <translation>Kits</translation>
+    </message>
+    <message>
+        <source>機器</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>COM</source>
+        <translation>COM</translation>
+    </message>
+    <message>
+        <source>ファームウェア</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>状態</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>終了時刻</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>キットを探しています…</source>
+        <translation>Looking for kits…</translation>
+    </message>
+    <message>
+        <source>つないだキットに自動で書込む(&amp;A)</source>
+        <translation>Write Each Kit as It Is Plugged In(&amp;A)</translation>
+    </message>
+    <message>
+        <source>この画面を開いている間、つないだキットを見つけしだい書き込んで照合します</source>
+        <translation>While this window is open, each kit plugged in is written and verified as soon as it is found</translation>
+    </message>
+    <message>
+        <source>書込み開始(&amp;S)</source>
+        <translation>Start Writing(&amp;S)</translation>
+    </message>
+    <message>
+        <source>失敗したキットに再書込み(&amp;R)</source>
+        <translation>Write the Failed Kits Again(&amp;R)</translation>
+    </message>
+    <message>
+        <source>記録を保存(&amp;L)...</source>
+        <translation>Save Record(&amp;L)...</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>書き込むパターン：グリッドの内容（%1 に取得）</source>
+        <translation>Pattern to write: the grid, taken at %1</translation>
+    </message>
+    <message>
+        <source>書き込むパターン：グリッドの内容、%1（%2 に取得）</source>
+        <translation>Pattern to write: the grid, %1, taken at %2</translation>
+    </message>
+    <message>
+        <source>%1（エディタの接続）</source>
+        <translation>%1 (the editor&apos;s connection)</translation>
+    </message>
+    <message>
+        <source>%1（外されています）</source>
+        <translation>%1 (unplugged)</translation>
+    </message>
+    <message>
+        <source>%1 完了</source>
+        <translation>%1 done</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>%1 台完了、%2 台失敗（%3 秒）</source>
+        <translation>%1 done, %2 failed (%3 s)</translation>
+    </message>
+    <message>
+        <source>キットでない機器 %1 台</source>
+        <translation>Devices that are not kits: %1</translation>
+    </message>
+    <message>
+        <source>この画面で完了したキット：%1 台</source>
+        <translation>Kits done in this window: %1</translation>
+    </message>
+    <message>
+        <source>記録を保存</source>
+        <translation>Save Record</translation>
+    </message>
+    <message>
+        <source>csv File (*.csv)</source>
+        <translation>csv File (*.csv)</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>All Files (*)</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::KitDetectionPanel</name>
     <message>
         <source>開けません（使うには、グループ「%1」に参加してください）</source>
@@ -1379,6 +1589,10 @@ The help file %3 must be in the same folder as the program. Installing the progr
     <message>
         <source>一覧を消去(&amp;C)</source>
         <translation>Clear List(&amp;C)</translation>
+    </message>
+    <message>
+        <source>すべてのキットに書込み(&amp;K)...</source>
+        <translation>Write All Kits(&amp;K)...</translation>
     </message>
 </context>
 <context>

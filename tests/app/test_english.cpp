@@ -24,6 +24,8 @@
 #include "helpviewer.h"
 #include "modewindow.h"
 #include "modalwatcher.h"
+#include "kitbatchtexts.h"
+#include "kitbatchwindow.h"
 #include "testmain.h"
 #include "windowparts.h"
 
@@ -250,6 +252,13 @@ void TestEnglish::everyTextOfAWindowIsEnglish_data()
         return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, choices);
     });
     QTest::newRow("time legend") << WindowMaker([] { return new TimeLegend; });
+    QTest::newRow("window that writes every kit") << WindowMaker([] {
+        static GridModel grid;
+        auto* window = new KitBatchWindow(nullptr, grid, nullptr, nullptr,
+                                          [] { return QStringLiteral("class.eep"); });
+        window->takePattern();
+        return window;
+    });
     QTest::newRow("help window, its file missing") << WindowMaker([] {
         auto* help = new HelpViewer;
         help->showContents(QStringLiteral("/nonexistent/mirelo_en.hlp"));
@@ -399,6 +408,21 @@ void TestEnglish::theCoresMessagesAreEnglish_data()
            })
         << QStringLiteral("Reading the data failed.\rIt stopped at LED1 of step 26 (line error: "
                           "the device went away or stopped working).");
+    QTest::newRow("a kit pulled out while it was written") << TextMaker([] {
+        BatchKit kit;
+        kit.state = BatchKit::State::Failed;
+        kit.failure.kind = KitWriteFailure::Kind::Unplugged;
+        return KitBatchTexts::stateText(kit);
+    }) << QStringLiteral("Failed: unplugged");
+    QTest::newRow("a kit being written") << TextMaker([] {
+        BatchKit kit;
+        kit.state = BatchKit::State::Writing;
+        kit.progress = 64;
+        return KitBatchTexts::stateText(kit);
+    }) << QStringLiteral("Writing 25%");
+    QTest::newRow("the record's header") << TextMaker([] {
+        return QString::fromUtf8(KitBatchTexts::recordCsv({}).mid(3));
+    }) << QStringLiteral("Time,Device,COM,Firmware,Result,Reason,Seconds\r\n");
     QTest::newRow("a device opened as a pattern file") << TextMaker([] {
         const FileLook look = lookAtFile(QStringLiteral("/dev/null"));
         return readRefusalText(readRefusal(look), look);

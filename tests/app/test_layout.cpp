@@ -19,6 +19,7 @@
 #include "timelegend.h"
 #include "aboutbox.h"
 #include "modewindow.h"
+#include "kitbatchwindow.h"
 #include "testmain.h"
 
 #include <QAbstractButton>
@@ -301,6 +302,11 @@ int layOutEveryWindow(int argc, char** argv)
         about->show();
         checkWindow(about);
         about->close();
+
+        KitBatchWindow batch(&main, grid, &com, &gate, [] { return QStringLiteral("class.eep"); });
+        batch.open();
+        checkWindow(&batch);
+        batch.close();
     }
     out() << faults << " faults" << Qt::endl;
     return faults == 0 ? 0 : 1;

@@ -98,9 +98,9 @@ help: the commands|mirelo-cli help |$commands
 help: one command only|mirelo-cli help read |
 an unknown command: nothing|mirelo-cli frobnicate |
 write: pattern files by extension, and folders|mirelo-cli write |$files
-write: its options once it has its file|mirelo-cli write a.eep |--port --no-verify --lenient --quiet --json --help
-write: its options after a dash, file or not|mirelo-cli write --|--port --no-verify --lenient --quiet --json --help
-an option given is not offered again; --port is|mirelo-cli write --quiet --port COM1 --|--port --no-verify --lenient --json --help
+write: its options once it has its file|mirelo-cli write a.eep |--port --no-verify --lenient --watch --quiet --json --help
+write: its options after a dash, file or not|mirelo-cli write --|--port --no-verify --lenient --watch --quiet --json --help
+an option given is not offered again; --port is|mirelo-cli write --quiet --port COM1 --|--port --no-verify --lenient --watch --json --help
 short forms count as given|mirelo-cli read -q -o k.csv --|--port --json --help
 --output=FILE counts as given|mirelo-cli read --output=k.csv --|--port --quiet --json --help
 verify: a file, then its options|mirelo-cli verify --port COM2 x.eep |--port --lenient --quiet --json --help
