@@ -118,6 +118,14 @@ void DeviceCommands::startCommand(Command command)
         return;
     }
 
+    if (command == Command::Read && m_replaceCheck) {
+        // Before the gate and the line: the question's Save may show a dialog of its own.
+        if (!m_replaceCheck() || m_gate.isBusy() || m_protocol.isBusy() || !m_com.isOpen()) {
+            emit commandFinished();
+            return;
+        }
+    }
+
     // Held until the user has read the result, so a close asked for meanwhile comes after it.
     m_hold = m_gate.tryHold();
     if (!m_hold) {

@@ -529,6 +529,10 @@ Line %2: %3</translation>
 %2
 Nothing was read from the file.</translation>
     </message>
+    <message>
+        <source>「%1」が見つかりません。一覧から外します。</source>
+        <translation>&quot;%1&quot; cannot be found. It is removed from the list.</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::FileMessages</name>
@@ -1679,6 +1683,10 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>パターンの変更が、ファイルにもマイコンにも保存されていません。<byte value="xd"/>保存してから続けますか？</source>
+        <translation>The changes to the pattern are saved neither in a file nor in the microcontroller.<byte value="xd"/>Do you want to save them before going on?</translation>
     </message>
 </context>
 <context>
