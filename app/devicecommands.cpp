@@ -161,7 +161,11 @@ void DeviceCommands::carryOn(const ExchangeOutcome& outcome)
         if (outcome.hasPattern()) {
             m_table = outcome.pattern;
         }
-        // Also after a failure: the grid shows what the table now holds.
+        // Also after a failure: the grid shows what the table now holds, while the user's work
+        // is kept as unsaved work.
+        if (!outcome.succeeded()) {
+            emit failedReadShowing();
+        }
         tableToGrid(m_table, m_grid);
         endCommand(outcome.succeeded());
         return;

@@ -72,6 +72,9 @@ signals:
     // A pattern is safe in the kit now: read from it whole, or written into it (and verified,
     // when verifying), the kit's own default pattern by a restore.
     void patternMadeSafe(const mirelo::PatternBytes& pattern);
+    // A read failed, and the grid is about to show what the table holds after it (the old
+    // pattern, or the bytes that came): a pattern that is not the user's.
+    void failedReadShowing();
 
 private:
     enum class Command

@@ -28,6 +28,9 @@ UnsavedWork::UnsavedWork(MainWindow& main, GridModel& grid, FileCommands& files,
     connect(&device, &DeviceCommands::patternMadeSafe, this, [this](const PatternBytes& pattern) {
         m_saved.setSavedPattern(SavedPattern::Place::Kit, pattern);
     });
+    // What a failed read shows is not the user's: the work stays unsaved, and in the recovery
+    // file, until the user changes the grid (one undo brings it back) or saves.
+    connect(&device, &DeviceCommands::failedReadShowing, this, [this] { m_saved.keepWork(); });
     // Qt's own mark: the caption's "[*]" shows as "*" while there is unsaved work.
     connect(&m_saved, &SavedPattern::modifiedChanged, &m_main, &QWidget::setWindowModified);
     m_main.setWindowModified(m_saved.isModified());

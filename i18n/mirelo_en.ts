@@ -343,6 +343,10 @@ Bytes that differ in all: %5.</translation>
         <source>設定範囲は、1≦n≦31です。</source>
         <translation>The range is 1 ≦ n ≦ 31.</translation>
     </message>
+    <message>
+        <source>貼り付け失敗</source>
+        <translation>Paste Failed</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::ExchangeTexts</name>
