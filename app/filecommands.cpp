@@ -136,6 +136,7 @@ FileCommands::OpenOutcome FileCommands::openNamed(const QString& fileName)
         return openForReading(m_openFileName, probe);
     }();
     m_openFileUnread = false;
+    m_openFileDamaged = false;
     if (opening.outcome == ReadOpening::Outcome::NotOpened) {
         // The name stays: a later Save creates that file.
         m_main.setStatusText(StatusPanel::File, tr("EEP file Not found"));
@@ -185,6 +186,15 @@ FileCommands::OpenOutcome FileCommands::openNamed(const QString& fileName)
         return OpenOutcome::NotRead;
     }
     emit patternMadeSafe(m_table);
+    if (loaded.damage.any()) {
+        // Loaded as any file is, but the user is to know that it is not whole, and Save is not
+        // to put the grid over it unasked.
+        m_openFileDamaged = true;
+        showMessageBox(&m_main, QMessageBox::Warning, tr("ﾌｧｲﾙ読込み警告"),
+                       tr("ファイル「%1」を読み込みましたが、壊れている所があります。\n%2\n"
+                          "読み込めた内容を表示しています。")
+                           .arg(m_openFileName, eepDamageText(loaded.damage)));
+    }
     return OpenOutcome::Read;
 }
 
@@ -254,12 +264,15 @@ void FileCommands::showRecentFiles()
 
 bool FileCommands::mayReplaceOpenFile()
 {
-    if (!m_openFileUnread) {
+    if (!m_openFileUnread && !m_openFileDamaged) {
         return true;
     }
+    const QString question =
+        m_openFileUnread
+            ? tr("「%1」はパターンとして読み込めなかったファイルです。置き換えますか？")
+            : tr("「%1」は読み込んだときに壊れている所があったファイルです。置き換えますか？");
     return showMessageBox(&m_main, QMessageBox::Warning, QString(),
-                          tr("「%1」はパターンとして読み込めなかったファイルです。置き換えますか？")
-                              .arg(m_currentFileName),
+                          question.arg(m_currentFileName),
                           QMessageBox::Ok | QMessageBox::Cancel,
                           QMessageBox::Cancel) == QMessageBox::Ok;
 }
@@ -313,6 +326,7 @@ bool FileCommands::saveAs()
     // The file the panel names is the one Save writes from now on, and it holds a pattern.
     m_currentFileName = m_saveFileName;
     m_openFileUnread = false;
+    m_openFileDamaged = false;
     return true;
 }
 
@@ -336,6 +350,7 @@ bool FileCommands::save()
         return false;
     }
     m_openFileUnread = false;
+    m_openFileDamaged = false;
     m_main.setStatusText(StatusPanel::Message, savedText());
     return true;
 }
@@ -386,7 +401,7 @@ void FileCommands::openExample(std::size_t index)
     // Read strictly, whole, before anything changes: an installed file that is damaged or gone
     // leaves the user's pattern as it was.
     const PatternFileRead read = readPatternFile(fileName, PatternFormat::Eep);
-    if (!read.ok()) {
+    if (!read.ok() || read.damaged()) {
         QString reason = read.file.problem == ReadProblem::NotFound
                              ? tr("ファイル %1 がありません。").arg(fileName)
                          : read.file.ok()
@@ -403,6 +418,7 @@ void FileCommands::openExample(std::size_t index)
     m_openFileName.clear();
     m_currentFileName.clear();
     m_openFileUnread = false;
+    m_openFileDamaged = false;
     m_main.setStatusText(StatusPanel::File, tr("サンプル「%1」").arg(name));
     clearTable();
     m_table = read.pattern;

@@ -44,7 +44,7 @@ public:
     {
         // Nothing: the gate is held, or the user cancelled the question or the dialog.
         NotRun,
-        // The file was read whole into the grid.
+        // The file was read to its end into the grid; a box named any damage in its records.
         Read,
         // No file of that name (or none this user may read): the table and the grid cleared,
         // and the name kept for a later Save.
@@ -68,7 +68,8 @@ public:
     void saveFileAs() { saveAs(); }
     // saveAction: the grid into the file the file panel names (the one last opened, or last
     // written by Save As), in that file's format, without any question, unless Open could not
-    // read that file as a pattern: then only after the user said to replace it.
+    // read that file as a pattern or found it damaged: then only after the user said to
+    // replace it.
     void saveFile() { save(); }
     // What the unsaved-work question's "保存(&S)" runs: Save when there is a file to save to,
     // else Save As. True when it saved.
@@ -88,6 +89,9 @@ public:
     // past the table, a file that could not be read or was refused): Save asks before replacing
     // it.
     bool openFileDidNotRead() const { return m_openFileUnread; }
+    // Save's target was read, but its records were damaged (a wrong checksum, a slot named
+    // twice or by none): Save asks before replacing it too.
+    bool openFileWasDamaged() const { return m_openFileDamaged; }
 
 signals:
     // A pattern is safe in a file now: read whole from it, written into it, or an example
@@ -133,6 +137,7 @@ private:
     QString m_saveFileName;
     QString m_currentFileName;
     bool m_openFileUnread = false;
+    bool m_openFileDamaged = false;
     // Why the ".bin" or ".csv" file being opened is no pattern, for its box.
     QString m_strictFailure;
 };

@@ -47,6 +47,8 @@ struct Request
     // ports --probe: every candidate asked whether it is a kit.
     bool probe = false;
     bool verify = true;
+    // --lenient: a damaged ".eep" is read as the editor reads it, with a warning, not refused.
+    bool lenient = false;
     bool quiet = false;
     bool json = false;
 };

@@ -66,7 +66,7 @@ void KitCommands::start()
         m_request.command == Command::Write || m_request.command == Command::Verify;
     if (needsFile) {
         const std::optional<PatternBytes> pattern =
-            readPatternOrReport(m_request.files.first(), m_out);
+            readPatternOrReport(m_request.files.first(), m_request.lenient, m_out);
         if (!pattern) {
             QTimer::singleShot(0, this, [this] { emit finished(exitFileFailed); });
             return;
@@ -248,7 +248,7 @@ void KitCommands::stageFinished(Job& job, bool ok, const QString& failText)
                     ? QStringLiteral("differs from %1").arg(m_request.files.first().name)
                     : QStringLiteral("verification failed, the kit holds something "
                                      "else");
-            portFailed(job, QStringLiteral("%1: %2").arg(what, difference->text()), exitKitFailed,
+            portFailed(job, QStringLiteral("%1: %2").arg(what, differenceText(*difference)), exitKitFailed,
                        QStringLiteral("verify"));
             return;
         }

@@ -54,10 +54,10 @@ int main(int argc, char* argv[])
         }
         break;
     case Command::Show:
-        status = showPattern(request.files.at(0), output);
+        status = showPattern(request.files.at(0), request.lenient, output);
         break;
     case Command::Convert:
-        status = convertPattern(request.files.at(0), request.files.at(1), output);
+        status = convertPattern(request.files.at(0), request.files.at(1), request.lenient, output);
         break;
     case Command::Info:
     case Command::Read:

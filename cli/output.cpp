@@ -84,6 +84,13 @@ void Output::failure(const QString& text, const QJsonObject& object)
     }
 }
 
+void Output::warning(const QString& text)
+{
+    if (!m_quiet) {
+        write(m_err, "mirelo-cli: warning: " + text.toUtf8() + '\n');
+    }
+}
+
 void Output::setProgress(int entry, const QString& label, double fraction)
 {
     if (!m_showProgress || entry < 0) {

@@ -31,6 +31,9 @@ public:
     void result(const QString& text, const QJsonObject& object);
     // One result that went wrong: the text on standard error, and the object with --json.
     void failure(const QString& text, const QJsonObject& object);
+    // Something the user should know that does not stop the run: on standard error, unless
+    // --quiet.
+    void warning(const QString& text);
 
     // One bar entry per exchange that runs; `fraction` 0 to 1. Redrawn at most 30 times a second.
     void setProgress(int entry, const QString& label, double fraction);

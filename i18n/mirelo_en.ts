@@ -537,6 +537,22 @@ Nothing was read from the file.</translation>
         <source>「%1」が見つかりません。一覧から外します。</source>
         <translation>&quot;%1&quot; cannot be found. It is removed from the list.</translation>
     </message>
+    <message>
+        <source>ﾌｧｲﾙ読込み警告</source>
+        <translation>File Read Warning</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」を読み込みましたが、壊れている所があります。
+%2
+読み込めた内容を表示しています。</source>
+        <translation>The file &quot;%1&quot; was read, but parts of it are damaged.
+%2
+The table shows what was read.</translation>
+    </message>
+    <message>
+        <source>「%1」は読み込んだときに壊れている所があったファイルです。置き換えますか？</source>
+        <translation>&quot;%1&quot; is a file that was damaged when it was read. Replace it?</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::FileMessages</name>
@@ -701,6 +717,30 @@ The old file has not changed.</translation>
     <message>
         <source>パターンのファイルではありません。</source>
         <translation>It is not a pattern file.</translation>
+    </message>
+    <message>
+        <source>%1 行目のチェックサムが合いません。</source>
+        <translation>Line %1: the checksum does not match.</translation>
+    </message>
+    <message>
+        <source>%1 行目のチェックサムが合いません（ほかに %2 行）。</source>
+        <translation>Line %1: the checksum does not match (and on %2 more lines).</translation>
+    </message>
+    <message>
+        <source>%1 行目のレコード（番地 %2）は、前のレコードが書いた番地にもう一度書いています。</source>
+        <translation>Line %1: the record (address %2) writes again to addresses an earlier record wrote.</translation>
+    </message>
+    <message>
+        <source>%1 行目のレコード（番地 %2）は、前のレコードが書いた番地にもう一度書いています（ほかに %3 行）。</source>
+        <translation>Line %1: the record (address %2) writes again to addresses an earlier record wrote (and %3 more lines).</translation>
+    </message>
+    <message>
+        <source>番地 %1 はどのレコードにも書かれていません。消去したときの値のままです。</source>
+        <translation>Address %1 is written by no record; it keeps the cleared value.</translation>
+    </message>
+    <message>
+        <source>どのレコードにも書かれていない番地が %1 個あります（最初は %2）。消去したときの値のままです。</source>
+        <translation>%1 addresses are written by no record (the first is %2); they keep the cleared value.</translation>
     </message>
 </context>
 <context>

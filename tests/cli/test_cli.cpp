@@ -132,6 +132,8 @@ private slots:
     void helpAndVersion();
     void fileFailures_data();
     void fileFailures();
+    void damagedEepIsRefusedUnlessLenient_data();
+    void damagedEepIsRefusedUnlessLenient();
     void convertRoundTrips();
     void convertedEepIsReadByHexTools();
     void showPrintsTheGrid();
@@ -198,6 +200,8 @@ void TestCli::wrongUsage_data()
         << QStringList{"read", "--port", "all"} << "needs --output";
     QTest::newRow("probe outside ports")
         << QStringList{"info", "--port", "COM1", "--probe"} << "no --probe";
+    QTest::newRow("lenient where no file is read")
+        << QStringList{"read", "--port", "COM1", "--lenient"} << "read takes no --lenient";
 }
 
 void TestCli::wrongUsage()
@@ -222,6 +226,7 @@ void TestCli::helpAndVersion()
     const Run one = cli({"write", "--help"});
     QCOMPARE(one.status, 0);
     QVERIFY(one.out.contains("--no-verify"));
+    QVERIFY(one.out.contains("--lenient"));
     const Run version = cli({"--version"});
     QCOMPARE(version.status, 0);
     QVERIFY(version.out.startsWith("mirelo-cli "));
@@ -286,6 +291,78 @@ void TestCli::fileFailures()
         QVERIFY(kit->received().isEmpty());
     }
     QVERIFY(QFileInfo(path("fifo.eep")).isFile() == false);
+}
+
+void TestCli::damagedEepIsRefusedUnlessLenient_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("lenient");
+    for (const bool lenient : {false, true}) {
+        const char* how = lenient ? "--lenient: read with a warning" : "refused";
+        QTest::addRow("show, %s", how) << QStringList{"show", "damaged.eep"} << lenient;
+        QTest::addRow("write, %s", how)
+            << QStringList{"write", "damaged.eep", "--port", "KIT"} << lenient;
+        QTest::addRow("verify, %s", how)
+            << QStringList{"verify", "damaged.eep", "--port", "KIT"} << lenient;
+        QTest::addRow("convert, %s", how) << QStringList{"convert", "damaged.eep", "out.eep"}
+                                          << lenient;
+    }
+}
+
+// A .eep with a wrong checksum on line 3 and a record named twice on line 5 (so that the slots
+// of the record it replaced are named by none): refused with exit status 3, each problem with
+// its first line, before any kit is touched; with --lenient, read as the editor reads it.
+void TestCli::damagedEepIsRefusedUnlessLenient()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, lenient);
+    const QByteArray pattern = distinctPattern(3);
+    QList<QByteArray> lines = eepFor(pattern).split('\n');
+    lines[2][41] = lines[2][41] == '0' ? '1' : '0';
+    lines[4] = lines[1];
+    QVERIFY(writeFile(path("damaged.eep"), lines.join('\n')));
+    // What the editor's Open shows of it: the pattern, with the slots of the fifth record
+    // cleared and the second record's slots named twice, by the same bytes.
+    QByteArray shown = pattern;
+    for (int slot = 0x40; slot < 0x50; ++slot) {
+        shown[slot] = static_cast<char>(mirelo::clearedPatternByte);
+    }
+    // verify compares with a kit that holds it; write changes one that holds something else.
+    const bool verifying = arguments.first() == QLatin1String("verify");
+    const auto kit = startKit({}, verifying ? shown : distinctPattern(5));
+    QVERIFY(kit);
+    arguments.replaceInStrings(QStringLiteral("KIT"), kit->devicePath());
+    if (lenient) {
+        arguments.append("--lenient");
+    }
+    const Run run = cli(arguments);
+    QVERIFY(kit->stop());
+    const QByteArray problems = "line 3: the checksum does not match; line 5: the record at 0010 "
+                                "names slots an earlier record named; 16 slots are named by no "
+                                "record (the first 0040)";
+    if (!lenient) {
+        QCOMPARE(run.status, 3);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.err, "mirelo-cli: damaged.eep: a damaged .eep pattern: " + problems +
+                              " (--lenient reads it as the editor does)\n");
+        QVERIFY(kit->received().isEmpty());
+        QVERIFY(!QFileInfo::exists(path("out.eep")));
+        return;
+    }
+    QVERIFY2(run.status == 0, run.err.constData());
+    QVERIFY2(run.err.startsWith("mirelo-cli: warning: damaged.eep: read as the editor reads it, "
+                                "though damaged: " + problems + "\n"),
+             run.err.constData());
+    if (arguments.first() == QLatin1String("write")) {
+        QCOMPARE(kit->eeprom(), shown);
+    }
+    if (arguments.first() == QLatin1String("convert")) {
+        // What the program writes is whole: read again, without a word.
+        QCOMPARE(fileBytes(path("out.eep")), eepFor(shown));
+        const Run again = cli({"show", "out.eep"});
+        QCOMPARE(again.status, 0);
+        QVERIFY(again.err.isEmpty());
+    }
 }
 
 // Every byte value survives every conversion, and a .eep made by the CLI is the editor's file

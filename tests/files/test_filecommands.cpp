@@ -485,6 +485,8 @@ private slots:
     void saveOverAFileThatDidNotReadAsks_data();
     void saveOverAFileThatDidNotReadAsks();
     void saveOverAFileThatReadAsksNothing();
+    void openOfADamagedFileWarnsAndSaveAsks_data();
+    void openOfADamagedFileWarnsAndSaveAsks();
     void openReadsRegularFilesOnly_data();
     void openReadsRegularFilesOnly();
 
@@ -906,6 +908,112 @@ void TestFileCommands::saveOverAFileThatReadAsksNothing()
     const int boxes = f.watcher.seen.size();
     QVERIFY(f.run(&mirelo::FileCommands::saveFile));
     QCOMPARE(f.watcher.seen.size(), boxes);
+}
+
+void TestFileCommands::openOfADamagedFileWarnsAndSaveAsks_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("problems"); // the box's lines between its first and its last
+    QTest::addColumn<bool>("replace");     // the answer to Save's question
+    PatternBytes counting{};
+    for (int i = 0; i < 256; ++i) {
+        counting[std::size_t(i)] = quint8(i);
+    }
+    const QList<QByteArray> lines = mirelo::eepFileText(counting).split('\n');
+    QList<QByteArray> checksum = lines;
+    checksum[2][41] = '9';
+    checksum[6][41] = '9';
+    QList<QByteArray> twice = lines;
+    twice[4] = lines[1];
+    const QByteArray halfMissing = lines.mid(0, 8).join('\n') + '\n' + lines[16] + '\n';
+    QTest::newRow("wrong checksums, Cancel: nothing written")
+        << checksum.join('\n') << "3 行目のチェックサムが合いません（ほかに 1 行）。" << false;
+    QTest::newRow("a record named twice, OK: written")
+        << twice.join('\n')
+        << "5 行目のレコード（番地 0010）は、前のレコードが書いた番地にもう一度書いています。\n"
+           "どのレコードにも書かれていない番地が 16 個あります（最初は 0040）。"
+           "消去したときの値のままです。"
+        << true;
+    QTest::newRow("half the records missing, OK: written")
+        << halfMissing
+        << "どのレコードにも書かれていない番地が 128 個あります（最初は 0080）。"
+           "消去したときの値のままです。"
+        << true;
+}
+
+// Opened with Ctrl+O and saved with Ctrl+S, as the user does. A damaged file loads as any file
+// does, and a box says what is damaged; Save does not put the grid over it until the user says
+// so, and once it holds the grid it opens without a word.
+void TestFileCommands::openOfADamagedFileWarnsAndSaveAsks()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problems);
+    QFETCH(bool, replace);
+    const QString path = m_dir.filePath("damaged.eep");
+    QVERIFY(writeBytes(path, content));
+    const QString name = QDir::toNativeSeparators(path);
+    PatternBytes expected = filledTable(mirelo::clearedPatternByte);
+    QCOMPARE(mirelo::loadEepFile(path, expected).outcome, mirelo::EepLoadOutcome::Loaded);
+    Fixture f;
+    f.main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.main));
+    const auto press = [&f](const char* keys) {
+        f.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keySequence(focus ? focus : &f.main, QKeySequence(QString::fromLatin1(keys)));
+    };
+    answerFileDialog(f.watcher, path);
+    f.watcher.answerMessageBox();
+    press("Ctrl+O");
+    QVERIFY(f.watcher.waitUntilDone());
+    QCOMPARE(f.watcher.seen.size(), 1);
+    const mirelo::test::SeenMessageBox warning = f.watcher.seen.first();
+    QCOMPARE(warning.title, QStringLiteral("ﾌｧｲﾙ読込み警告"));
+    QCOMPARE(warning.icon, QMessageBox::Warning);
+    QCOMPARE(warning.text,
+             QStringLiteral("ファイル「%1」を読み込みましたが、壊れている所があります。\n%2\n"
+                            "読み込めた内容を表示しています。")
+                 .arg(name, problems));
+    // Loaded as Open loads every file.
+    QVERIFY(f.table == expected);
+    QVERIFY(f.gridShows(expected));
+    QCOMPARE(f.panel(1), clearedText);
+    QCOMPARE(f.panel(2), name);
+    QCOMPARE(setting(mirelo::openDirKey), name);
+    QVERIFY(f.files.openFileWasDamaged());
+    QVERIFY(!f.files.openFileDidNotRead());
+
+    f.typeMode(5, 1, '3');
+    f.watcher.answerMessageBox(replace ? QMessageBox::Ok : QMessageBox::Cancel);
+    press("Ctrl+S");
+    QVERIFY(f.watcher.waitUntilDone());
+    QCOMPARE(f.watcher.seen.size(), 2);
+    const mirelo::test::SeenMessageBox question = f.watcher.seen.last();
+    QCOMPARE(question.text,
+             QStringLiteral("「%1」は読み込んだときに壊れている所があったファイルです。置き換えますか？")
+                 .arg(name));
+    QCOMPARE(question.buttons, QMessageBox::StandardButtons(QMessageBox::Ok | QMessageBox::Cancel));
+    QCOMPARE(question.icon, QMessageBox::Warning);
+    if (!replace) {
+        QCOMPARE(fileBytes(path), content);
+        QVERIFY(f.files.openFileWasDamaged());
+        return;
+    }
+    gridToTable(f.grid, f.table);
+    QCOMPARE(fileBytes(path), mirelo::eepFileText(f.table));
+    QCOMPARE(f.panel(1), savedText);
+    QVERIFY(!f.files.openFileWasDamaged());
+    // What the program wrote is whole: opened again, no box, and Save asks nothing.
+    answerFileDialog(f.watcher, path);
+    press("Ctrl+O");
+    QVERIFY(f.watcher.waitUntilDone());
+    QVERIFY(!f.files.openFileWasDamaged());
+    f.typeMode(6, 1, '2');
+    press("Ctrl+S");
+    QCOMPARE(f.watcher.seen.size(), 2);
+    gridToTable(f.grid, f.table);
+    QCOMPARE(fileBytes(path), mirelo::eepFileText(f.table));
 }
 
 void TestFileCommands::openReadsRegularFilesOnly_data()

@@ -17,7 +17,7 @@
 #include "timerclock.h"
 #include "serialline.h"
 // Header-only: the hand-driven clock of the tests, with nothing of their support library.
-#include "../support/handreplyclock.h"
+#include "../support/handtimerclock.h"
 
 #include <QCoreApplication>
 
