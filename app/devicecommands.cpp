@@ -1,6 +1,7 @@
 #include "devicecommands.h"
 
 #include "mainwindow.h"
+#include "settings.h"
 #include "messages.h"
 #include "exchangetexts.h"
 #include "serialline.h"
@@ -9,13 +10,10 @@
 #include "patterncompare.h"
 
 #include <QApplication>
-#include <QSettings>
 
 namespace mirelo {
 
 namespace {
-
-const QString verifySettingKey = QStringLiteral("Settings/VERIFY_AFTER_WRITE");
 
 QString modeAndTime(quint8 b)
 {
@@ -41,10 +39,9 @@ DeviceCommands::DeviceCommands(MainWindow& main, PatternBytes& table, GridModel&
             &DeviceCommands::restoreKitDefault);
     connect(&m_main, &MainWindow::portCheckRequested, this, &DeviceCommands::checkConnection);
     // Anything but a stored "true" (nothing, or a value edited by hand) leaves it off.
-    m_main.setVerifiesAfterWrite(QSettings().value(verifySettingKey).toString() ==
-                                 QLatin1String("true"));
+    m_main.setVerifiesAfterWrite(Settings().verifiesAfterWrite());
     connect(&m_main, &MainWindow::verifyAfterWriteChanged, this,
-            [](bool checked) { QSettings().setValue(verifySettingKey, checked); });
+            [](bool checked) { Settings().setVerifiesAfterWrite(checked); });
 
     // Every exchange shows its progress, the port dialog's firmware query included.
     connect(&m_protocol, &KitProtocol::exchangeStarted, this, &DeviceCommands::exchangeStarted);
@@ -234,7 +231,7 @@ bool DeviceCommands::verifiesAfterWrite() const
 void DeviceCommands::setVerifiesAfterWrite(bool verify)
 {
     m_main.setVerifiesAfterWrite(verify);
-    QSettings().setValue(verifySettingKey, verify);
+    Settings().setVerifiesAfterWrite(verify);
 }
 
 void DeviceCommands::readFromKit()

@@ -3,6 +3,7 @@
 #include "commandtexts.h"
 #include "filemessages.h"
 #include "mainwindow.h"
+#include "settings.h"
 #include "busygate.h"
 #include "messages.h"
 #include "gridmodel.h"
@@ -105,7 +106,7 @@ void FileCommands::openFile()
         return;
     }
     const std::optional<QString> chosen =
-        askFileName(DialogKind::Open, tr("開く"), rememberedFileName(openDirKey));
+        askFileName(DialogKind::Open, tr("開く"), Settings().lastOpenedFile());
     if (!chosen) {
         return;
     }
@@ -172,7 +173,7 @@ FileCommands::OpenOutcome FileCommands::openNamed(const QString& fileName)
         }
         return OpenOutcome::NotRead;
     }
-    rememberFileName(openDirKey, m_openFileName);
+    Settings().setLastOpenedFile(m_openFileName);
     addRecentFile(m_openFileName);
     showRecentFiles();
     if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
@@ -290,7 +291,7 @@ bool FileCommands::saveAs()
     }
     PatternFormat chosenFormat = PatternFormat::Eep;
     const std::optional<QString> chosen = askFileName(
-        DialogKind::Save, tr("名前を付けて保存"), rememberedFileName(saveDirKey), &chosenFormat);
+        DialogKind::Save, tr("名前を付けて保存"), Settings().lastSavedFile(), &chosenFormat);
     if (!chosen) {
         return false;
     }
@@ -322,7 +323,7 @@ bool FileCommands::saveAs()
         reportSaveFailure(saved);
         return false;
     }
-    rememberFileName(saveDirKey, m_saveFileName);
+    Settings().setLastSavedFile(m_saveFileName);
     // The file the panel names is the one Save writes from now on, and it holds a pattern.
     m_currentFileName = m_saveFileName;
     m_openFileUnread = false;

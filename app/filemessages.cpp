@@ -60,6 +60,10 @@ QString saveProblemText(SaveProblem problem)
     case SaveProblem::NotRegular:
         return QCoreApplication::translate(
             "mirelo::FileMessages", "同じ名前の、ファイルではないもの（デバイスなど）があります。");
+    case SaveProblem::ForeignLink:
+        return QCoreApplication::translate(
+            "mirelo::FileMessages",
+            "この名前は、共有フォルダーに他のユーザーが置いたリンクです。リンクの先には保存しません。");
     case SaveProblem::FolderMissing:
         return QCoreApplication::translate("mirelo::FileMessages",
                                            "保存先のフォルダーが見つかりません。");

@@ -42,8 +42,11 @@ public:
     // (0 for a second instance that handed its request to the running one, non-zero when the
     // temp folder cannot be made or a file could not be handed over); nothing when the main
     // window is up and the event loop is to run. `fileToOpen`, an absolute name, is opened as
-    // Open would once start-up is done, or handed to the instance that runs already.
-    std::optional<int> startUp(const QString& fileToOpen = QString());
+    // Open would once start-up is done, or handed to the instance that runs already. When the
+    // name given could not be taken as the system gave it (`nameRepresentable` false), start-up
+    // ends at once with the refusal's box and status 1.
+    std::optional<int> startUp(const QString& fileToOpen = QString(),
+                               bool nameRepresentable = true);
 
     // The pattern table: what the grid last gave or was last given.
     PatternBytes& patternTable() { return m_patternTable; }

@@ -95,6 +95,9 @@ void RecoveryWriter::update()
         // Nothing would be lost: no file to ask about at the next start.
         QFile::remove(m_path);
         m_written.reset();
+        if (std::exchange(m_failing, false)) {
+            emit writeRecovered();
+        }
         return;
     }
     const GridTexts texts = m_kept ? *m_kept : recoveryTexts(m_grid);
@@ -108,8 +111,10 @@ void RecoveryWriter::update()
         }
         return;
     }
-    m_failing = false;
     m_written = texts;
+    if (std::exchange(m_failing, false)) {
+        emit writeRecovered();
+    }
 }
 
 void RecoveryWriter::finish(bool keep)

@@ -52,6 +52,8 @@ public:
 signals:
     // A write failed, the first time after a write that went well (not again for every change).
     void writeFailed(const mirelo::FileSaveResult& result);
+    // After a failure: the file was written again, or nothing needs writing any more.
+    void writeRecovered();
 
 private:
     void changed();

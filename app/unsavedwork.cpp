@@ -40,11 +40,20 @@ UnsavedWork::UnsavedWork(MainWindow& main, GridModel& grid, FileCommands& files,
     // A clean exit: nothing to recover at the next start.
     connect(&m_main, &MainWindow::closing, this, [this] { m_writer.finish(m_keepRecovery); });
     connect(&m_writer, &RecoveryWriter::writeFailed, this, [this](const FileSaveResult& result) {
-        m_main.setStatusText(
-            StatusPanel::Message,
+        m_recoveryFailureText =
             tr("復元用ファイルを保存できません（%1）").arg(result.systemError.isEmpty()
                                                          ? QDir::toNativeSeparators(m_writer.path())
-                                                         : result.systemError));
+                                                         : result.systemError);
+        m_textBeforeRecoveryFailure = m_main.statusText(StatusPanel::Message);
+        m_main.setStatusText(StatusPanel::Message, m_recoveryFailureText);
+    });
+    // Once it is written again the warning is no longer true; what it covered comes back,
+    // unless something has been said since.
+    connect(&m_writer, &RecoveryWriter::writeRecovered, this, [this] {
+        if (m_main.statusText(StatusPanel::Message) == m_recoveryFailureText) {
+            m_main.setStatusText(StatusPanel::Message, m_textBeforeRecoveryFailure);
+        }
+        m_recoveryFailureText.clear();
     });
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::commitDataRequest, this, &UnsavedWork::commitData,

@@ -68,6 +68,10 @@ private:
     // The desktop's session ended without room for a question: the recovery file holds the work
     // for the next start, and the exit that follows keeps it.
     bool m_keepRecovery = false;
+    // While the recovery file cannot be written: the message panel's warning, and what it
+    // replaced there.
+    QString m_recoveryFailureText;
+    QString m_textBeforeRecoveryFailure;
 };
 
 } // namespace mirelo

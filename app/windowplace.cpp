@@ -1,11 +1,11 @@
 #include "windowplace.h"
 
 #include "mainwindow.h"
+#include "settings.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,8 +14,6 @@ namespace mirelo {
 
 namespace {
 
-const QString placeKey = QStringLiteral("Settings/MAIN_WINDOW_PLACE");
-const QString maximisedKey = QStringLiteral("Settings/MAIN_WINDOW_MAXIMIZED");
 
 // The window's frame as the window manager draws it; none is known before the first showing.
 QMargins frameOf(const QWidget& window)
@@ -101,16 +99,15 @@ QRect fitInside(QRect outer, QSize least, const QRect& area)
 
 void placeMainWindow(MainWindow& window)
 {
-    QSettings settings;
-    const QVariant remembered = settings.value(placeKey);
+    const Settings settings;
     const QMargins frame = frameOf(window);
-    if (remembered.typeId() == QMetaType::QRect) {
-        const QRect place = remembered.toRect();
+    if (const std::optional<QRect> remembered = settings.mainWindowPlace()) {
+        const QRect place = *remembered;
         const QSize least = window.minimumSizeHint();
         if (place.width() >= least.width() && place.height() >= least.height() &&
             screenHolding(place + frame)) {
             window.setGeometry(place);
-            if (settings.value(maximisedKey).toString() == QLatin1String("true")) {
+            if (settings.mainWindowMaximised()) {
                 window.setWindowState(window.windowState() | Qt::WindowMaximized);
             }
             new PlaceKeeper(window);
@@ -135,9 +132,7 @@ void placeMainWindow(MainWindow& window)
 
 void rememberMainWindowPlace(const MainWindow& window)
 {
-    QSettings settings;
-    settings.setValue(placeKey, window.normalGeometry());
-    settings.setValue(maximisedKey, window.isMaximized());
+    Settings().setMainWindowPlace(window.normalGeometry(), window.isMaximized());
 }
 
 } // namespace mirelo

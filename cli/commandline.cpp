@@ -4,6 +4,7 @@
 #include "versioninfo.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -179,7 +180,7 @@ std::optional<PatternFileName> patternFileName(const QString& name, FileUse use,
     return std::nullopt;
 }
 
-std::optional<KitPort> kitPort(const QString& text, QString& error)
+std::optional<KitPort> kitPort(const QString& text, const PortMapping& mapping, QString& error)
 {
     if (text.isEmpty()) {
         error = QStringLiteral("--port needs a port: COM1 to COM4, or a device");
@@ -196,7 +197,7 @@ std::optional<KitPort> kitPort(const QString& text, QString& error)
 #endif
         if (number >= 1 && number <= highest) {
             const QString name = QStringLiteral("COM%1").arg(number);
-            return KitPort{name, SerialLine::devicePathForPort(number), number};
+            return KitPort{name, mapping.devicePath(number), number};
         }
         error = QStringLiteral("%1: only COM1 to COM4 stand for a device; name the device "
                                "itself, for example --port /dev/ttyACM0")
@@ -207,7 +208,10 @@ std::optional<KitPort> kitPort(const QString& text, QString& error)
     error = QStringLiteral("%1: name the port as COM1 to COM255").arg(text);
     return std::nullopt;
 #else
-    return KitPort{text, text, 0};
+    // A path like every file name here: a relative one is taken from the current folder, never
+    // from /dev, where the serial port would look it up.
+    const QString device = QDir::isRelativePath(text) ? QFileInfo(text).absoluteFilePath() : text;
+    return KitPort{device, device, 0};
 #endif
 }
 
@@ -235,7 +239,7 @@ QString commandName(Command command)
     return QLatin1String(infoOf(command).name);
 }
 
-ParsedCommandLine parseCommandLine(const QStringList& arguments)
+ParsedCommandLine parseCommandLine(const QStringList& arguments, const PortMapping& mapping)
 {
     if (arguments.size() < 2) {
         return usageError(QStringLiteral("no command given"));
@@ -350,7 +354,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         request.allKits = all;
         QSet<QString> devices;
         for (const QString& name : all ? QStringList() : names) {
-            const std::optional<KitPort> kit = kitPort(name, error);
+            const std::optional<KitPort> kit = kitPort(name, mapping, error);
             if (!kit) {
                 return refuse(error);
             }

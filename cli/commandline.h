@@ -2,6 +2,7 @@
 
 #include "kitport.h"
 #include "patternformats.h"
+#include "portmapping.h"
 
 #include <QList>
 #include <QString>
@@ -51,6 +52,8 @@ struct Request
     bool lenient = false;
     bool quiet = false;
     bool json = false;
+    // Which device each COM number stands for, as the editor maps them.
+    PortMapping portMapping;
 };
 
 struct ParsedCommandLine
@@ -69,8 +72,9 @@ struct ParsedCommandLine
 };
 
 // The arguments as QCoreApplication::arguments() gives them, the program first. The command
-// comes first, then its options and files in any order.
-ParsedCommandLine parseCommandLine(const QStringList& arguments);
+// comes first, then its options and files in any order. COM numbers are taken through `mapping`.
+ParsedCommandLine parseCommandLine(const QStringList& arguments,
+                                   const PortMapping& mapping = PortMapping());
 
 QString commandName(Command command);
 

@@ -45,6 +45,9 @@ QString saveProblemText(SaveProblem problem)
         return QStringLiteral("a folder of that name is in the way");
     case SaveProblem::NotRegular:
         return QStringLiteral("something that is not a file (a device or a pipe) has that name");
+    case SaveProblem::ForeignLink:
+        return QStringLiteral("it is a link another user put in a shared folder; it is not "
+                              "followed");
     case SaveProblem::FolderMissing:
         return QStringLiteral("the folder does not exist");
     case SaveProblem::FileReadOnly:

@@ -97,7 +97,7 @@ void KitCommands::start()
     }
     m_stages = stages;
     if (m_request.allKits) {
-        m_finder = std::make_unique<KitFinder>(m_out);
+        m_finder = std::make_unique<KitFinder>(m_out, m_request.portMapping);
         connect(m_finder.get(), &KitFinder::finished, this, &KitCommands::kitsFound);
         m_finder->start();
         return;

@@ -125,9 +125,10 @@ QJsonObject findingObject(const ProbeFinding& finding)
             {QStringLiteral("text"), findingText(finding)}};
 }
 
-KitFinder::KitFinder(Output& out, QObject* parent)
+KitFinder::KitFinder(Output& out, const PortMapping& mapping, QObject* parent)
     : QObject(parent)
     , m_out(out)
+    , m_mapping(mapping)
 {
     connect(&m_probe, &KitProbe::candidateFinished, this,
             [this](int index, const ProbeFinding& finding) {
@@ -141,17 +142,17 @@ KitFinder::KitFinder(Output& out, QObject* parent)
 
 void KitFinder::start()
 {
-    m_candidates = probeCandidates(listSerialAdapters());
+    m_candidates = probeCandidates(m_mapping, listSerialAdapters());
     for (int i = 0; i < m_candidates.size(); ++i) {
         m_out.setProgress(i, candidateLabel(m_candidates.at(i)), 0);
     }
     m_probe.start(m_candidates);
 }
 
-PortProbing::PortProbing(Output& out, QObject* parent)
+PortProbing::PortProbing(Output& out, const PortMapping& mapping, QObject* parent)
     : QObject(parent)
     , m_out(out)
-    , m_finder(out)
+    , m_finder(out, mapping)
 {
     connect(&m_finder, &KitFinder::finished, this, &PortProbing::print);
 }

@@ -57,8 +57,9 @@ Output::~Output()
 void Output::write(QIODevice& device, const QByteArray& bytes)
 {
     clearProgressLine();
-    if (device.write(bytes) != bytes.size() && &device == &m_out) {
+    if (device.write(bytes) != bytes.size() && &device == &m_out && !m_outFailed) {
         m_outFailed = true;
+        m_outError = device.errorString();
     }
 }
 

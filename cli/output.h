@@ -39,8 +39,10 @@ public:
     void setProgress(int entry, const QString& label, double fraction);
     void endProgress();
 
-    // False when standard output did not take everything written to it.
+    // False when standard output did not take everything written to it; then the system's
+    // reason for the first write it refused.
     bool outputWritten() const { return !m_outFailed; }
+    QString outputError() const { return m_outError; }
 
 private:
     void write(QIODevice& device, const QByteArray& bytes);
@@ -60,6 +62,7 @@ private:
     bool m_quiet = false;
     bool m_json = false;
     bool m_outFailed = false;
+    QString m_outError;
     bool m_progressShown = false;
     QList<Entry> m_entries;
     QTimer m_redraw;

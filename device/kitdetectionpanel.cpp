@@ -5,6 +5,7 @@
 #include "kitprotocol.h"
 #include "portaccess.h"
 #include "portmapping.h"
+#include "settings.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -175,8 +176,9 @@ QString portDeviceText(const PortDevice& port)
     return text;
 }
 
-KitDetectionPanel::KitDetectionPanel(QWidget* parent)
+KitDetectionPanel::KitDetectionPanel(const PortMapping& mapping, QWidget* parent)
     : QWidget(parent)
+    , m_mapping(mapping)
     , m_lister(listSerialAdapters)
 {
     setObjectName(QStringLiteral("kitDetection"));
@@ -275,7 +277,7 @@ bool KitDetectionPanel::startDetection()
     m_assignRow->setVisible(false);
     m_detectButton->setEnabled(false);
     showText(tr("キットを探しています…"));
-    m_probe.start(probeCandidates(m_lister()));
+    m_probe.start(probeCandidates(m_mapping, m_lister()));
     return true;
 }
 
@@ -360,7 +362,7 @@ void KitDetectionPanel::assignFoundKit()
     mapPortForThisRun(port, device);
     QStringList lines{tr("COM%1 に %2 を割り当てました。").arg(port).arg(device)};
     if (m_rememberBox->isChecked()) {
-        lines << (rememberPortMapping(port, device)
+        lines << (Settings().rememberPortDevice(port, device)
                       ? tr("この割り当ては設定ファイルに記憶しました。")
                       : tr("設定ファイルに書き込めないため、割り当てはこの実行の間だけです。"));
     }

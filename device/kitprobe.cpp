@@ -33,7 +33,8 @@ bool looksLikeText(const QByteArray& bytes)
 
 } // namespace
 
-QList<ProbeCandidate> probeCandidates(const QList<SerialAdapter>& adapters)
+QList<ProbeCandidate> probeCandidates(const PortMapping& mapping,
+                                      const QList<SerialAdapter>& adapters)
 {
     QList<ProbeCandidate> candidates;
     auto known = [&](const QString& device) {
@@ -41,7 +42,7 @@ QList<ProbeCandidate> probeCandidates(const QList<SerialAdapter>& adapters)
                            [&](const ProbeCandidate& c) { return sameDevice(c.device, device); });
     };
     for (int n = 1; n <= 4; ++n) {
-        const PortDevice port = portDevice(n, adapters);
+        const PortDevice port = portDevice(mapping, n, adapters);
         // Two numbers for one device would be two exchanges on one line.
         if (port.present && known(port.device)) {
             continue;

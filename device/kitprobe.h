@@ -26,10 +26,11 @@ struct ProbeCandidate
     bool present = true;
 };
 
-// The devices behind COM1 to COM4, present or not, in that order, then every adapter of
+// The devices behind COM1 to COM4 in `mapping`, present or not, in that order, then every adapter of
 // `adapters` that no COM number stands for, in the order given. A device under two names (a COM
 // number's link and the adapter's own path) is one candidate, with the COM number.
-QList<ProbeCandidate> probeCandidates(const QList<SerialAdapter>& adapters);
+QList<ProbeCandidate> probeCandidates(const PortMapping& mapping,
+                                      const QList<SerialAdapter>& adapters);
 
 // What asking one candidate found. It says what happened, in no one's words: the port dialog and
 // mirelo-cli each put it in their own.

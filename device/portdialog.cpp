@@ -114,7 +114,7 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
         });
         m_options[i] = button;
     }
-    m_detection = new KitDetectionPanel(m_frameLabel);
+    m_detection = new KitDetectionPanel(m_com.portMapping(), m_frameLabel);
     connect(m_detection, &KitDetectionPanel::detectionRequested, this, &PortDialog::detectKits);
     connect(m_detection, &KitDetectionPanel::detectionFinished, this, &PortDialog::detectionDone);
     connect(m_detection, &KitDetectionPanel::mappingChanged, this, [this] {
@@ -264,7 +264,7 @@ void PortDialog::lookAtPortDevices(bool always)
     QStringList state{QFileInfo(QStringLiteral("/dev")).lastModified().toString(Qt::ISODateWithMs)};
     bool anyPresent = false;
     for (int n = 1; n <= 4; ++n) {
-        const QString device = SerialLine::devicePathForPort(n);
+        const QString device = m_com.portMapping().devicePath(n);
         const bool present = devicePresent(device);
         anyPresent = anyPresent || present;
         state << device << QString::number(present);
@@ -280,7 +280,7 @@ void PortDialog::lookAtPortDevices(bool always)
         listAdapters ? m_detection->adapterLister()() : QList<SerialAdapter>();
     m_portTexts.resize(static_cast<qsizetype>(m_options.size()));
     for (std::size_t i = 0; i < m_options.size(); ++i) {
-        const QString text = portDeviceText(portDevice(static_cast<int>(i) + 1, adapters));
+        const QString text = portDeviceText(portDevice(m_com.portMapping(), static_cast<int>(i) + 1, adapters));
         QString& shown = m_portTexts[static_cast<qsizetype>(i)];
         if (text != shown) {
             shown = text;

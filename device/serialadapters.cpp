@@ -92,11 +92,11 @@ bool sameDevice(const QString& a, const QString& b)
 #endif
 }
 
-PortDevice portDevice(int n, const QList<SerialAdapter>& adapters)
+PortDevice portDevice(const PortMapping& mapping, int n, const QList<SerialAdapter>& adapters)
 {
     PortDevice port;
     port.portNumber = n;
-    port.device = SerialLine::devicePathForPort(n);
+    port.device = mapping.devicePath(n);
     port.present = devicePresent(port.device);
     port.adapter.device = port.device;
     if (port.present) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portmapping.h"
+
 #include <QList>
 #include <QString>
 
@@ -42,7 +44,7 @@ struct PortDevice
     SerialAdapter adapter;
 };
 
-PortDevice portDevice(int n, const QList<SerialAdapter>& adapters);
+PortDevice portDevice(const PortMapping& mapping, int n, const QList<SerialAdapter>& adapters);
 
 // Whether the device is there to be opened. The system's list never holds pseudo-terminals, so
 // on Linux a device is present when its file is (a link that leads nowhere is not).

@@ -3,7 +3,6 @@
 #include "portaccess.h"
 
 #include <QMetaEnum>
-#include <QSettings>
 
 #include <cerrno>
 
@@ -69,25 +68,6 @@ SerialLine::~SerialLine()
     // Silently: nobody listens any more.
     m_port->disconnect(this);
     m_port->close();
-}
-
-QString SerialLine::devicePathForPort(int n)
-{
-    const QString name = QStringLiteral("COM%1").arg(n);
-#ifdef Q_OS_WIN
-    return name;
-#else
-    const QByteArray variable = "MIRELO_" + name.toLatin1();
-    if (const QString fromEnv = qEnvironmentVariable(variable.constData()); !fromEnv.isEmpty()) {
-        return fromEnv;
-    }
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Ports"));
-    if (const QString fromSettings = settings.value(name).toString(); !fromSettings.isEmpty()) {
-        return fromSettings;
-    }
-    return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
-#endif
 }
 
 bool SerialLine::fail(QSerialPort::SerialPortError code, const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linebackend.h"
+#include "portmapping.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,10 +32,10 @@ public:
     explicit SerialLine(std::unique_ptr<LineBackend> backend, QObject* parent = nullptr);
     ~SerialLine() override;
 
-    // The device behind port number n. On Windows "COMn". Elsewhere the environment variable
-    // MIRELO_COMn when set, else the key "COMn" of the section "Ports" in the per-user settings
-    // when present (the program never writes it), else /dev/ttyUSB(n-1).
-    static QString devicePathForPort(int n);
+    // Which device each port number stands for; until one is given, the environment's and the
+    // defaults alone.
+    const PortMapping& portMapping() const { return m_portMapping; }
+    void setPortMapping(const PortMapping& mapping) { m_portMapping = mapping; }
 
     int portNumber() const { return m_portNumber; }
     // 1 to 255; only while the port is closed.
@@ -43,7 +44,7 @@ public:
     // for now.
     QString devicePath() const
     {
-        return m_namedDevice.isEmpty() ? devicePathForPort(m_portNumber) : m_namedDevice;
+        return m_namedDevice.isEmpty() ? m_portMapping.devicePath(m_portNumber) : m_namedDevice;
     }
     // Names the device itself, in place of the port number's mapping (a command line naming
     // /dev/ttyACM0, say); an empty name goes back to the mapping. Only while the port is closed.
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<LineBackend> m_port;
     int m_portNumber = 1;
     QString m_namedDevice;
+    PortMapping m_portMapping;
     LineSettings m_settings;
     bool m_opening = false;
     QString m_device; // the device the port was opened on

@@ -719,6 +719,10 @@ The old file has not changed.</translation>
         <translation>It is not a pattern file.</translation>
     </message>
     <message>
+        <source>この名前は、共有フォルダーに他のユーザーが置いたリンクです。リンクの先には保存しません。</source>
+        <translation>This name is a link that another user put in a shared folder. Nothing is saved where it points.</translation>
+    </message>
+    <message>
         <source>%1 行目のチェックサムが合いません。</source>
         <translation>Line %1: the checksum does not match.</translation>
     </message>
@@ -861,17 +865,6 @@ The old file has not changed.</translation>
     <message>
         <source>LED%1 時間</source>
         <translation>LED%1 time</translation>
-    </message>
-</context>
-<context>
-    <name>mirelo::HandOver</name>
-    <message>
-        <source>the file name cannot be handed over</source>
-        <translation>the file name cannot be handed over</translation>
-    </message>
-    <message>
-        <source>there is no private folder for the hand-over socket</source>
-        <translation>there is no private folder for the hand-over socket</translation>
     </message>
 </context>
 <context>
@@ -1597,6 +1590,38 @@ In this mode alone the time cannot be changed while it runs.</translation>
 （%2）</source>
         <translation>The file &quot;%1&quot; could not be handed to the MIRELO that is running.
 (%2)</translation>
+    </message>
+    <message>
+        <source>このファイル名は渡せません</source>
+        <translation>this file name cannot be handed over</translation>
+    </message>
+    <message>
+        <source>受け渡し用の専用フォルダーがありません</source>
+        <translation>there is no private folder for the hand-over</translation>
+    </message>
+    <message>
+        <source>起動している MIRELO から応答がありません</source>
+        <translation>the running MIRELO did not answer</translation>
+    </message>
+    <message>
+        <source>ファイル名「%1」は、このシステムの文字コードでは正しく表せません。</source>
+        <translation>The file name &quot;%1&quot; is not valid in this system&apos;s encoding.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は大きすぎ、移動もできません。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is far too large and could not be moved aside.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は通常のファイルではなく、移動もできません。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is not a regular file and could not be moved aside.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は大きすぎるため、%2 に移しました。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is far too large and was moved to %2.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は通常のファイルではないため、%2 に移しました。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is not a regular file and was moved to %2.</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "patterngridview.h"
 #include "eepcodec.h"
 #include "handover.h"
+#include "handoversender.h"
 #include "recentfiles.h"
 #include "recoveryfile.h"
 #include "handtimerclock.h"
@@ -342,8 +343,9 @@ void TestReplacingWork::replacingCommandsAskFirst()
         break;
     case Way::HandOver: {
         QSignalSpy received(&f.server, &HandOverServer::requestReceived);
-        QVERIFY(sendHandOver(f.server.serverName(), HandOverRequest{other}).sent);
-        QVERIFY(received.wait(10000));
+        QVERIFY(test::handOverFromAnotherThread(f.server.serverName(), HandOverRequest{other})
+                    .taken());
+        QVERIFY(!received.isEmpty() || received.wait(10000));
         break;
     }
     case Way::Example:

@@ -121,7 +121,7 @@ void TestKitProbe::candidatesAreTheComDevicesThenTheOtherAdapters()
     mapPort(4, missingDevice(QStringLiteral("com4")));
 
     const QList<ProbeCandidate> candidates =
-        probeCandidates({adapterAt(mapped->terminalPath()), adapterAt(unmapped->devicePath())});
+        probeCandidates(PortMapping(), {adapterAt(mapped->terminalPath()), adapterAt(unmapped->devicePath())});
     QCOMPARE(candidates.size(), 4);
     QCOMPARE(candidates[0].portNumber, 1);
     QCOMPARE(candidates[0].device, mapped->devicePath());
@@ -167,7 +167,7 @@ void TestKitProbe::everyKindOfDeviceAtOnce()
     mapPort(2, silent->devicePath());
     mapPort(3, chatty.devicePath());
     mapPort(4, held->devicePath());
-    const QList<ProbeCandidate> candidates = probeCandidates(
+    const QList<ProbeCandidate> candidates = probeCandidates(PortMapping(),
         {adapterAt(wrongTerminator->devicePath()), adapterAt(shortAnswer->devicePath()),
          adapterAt(notText->devicePath()), adapterAt(hangsUp->devicePath()),
          adapterAt(missingDevice(QStringLiteral("adapter"))),
@@ -242,7 +242,7 @@ void TestKitProbe::nothingPresentIsNothingOpened()
     for (int n = 1; n <= 4; ++n) {
         mapPort(n, missingDevice(QStringLiteral("com%1").arg(n)));
     }
-    const QList<ProbeCandidate> candidates = probeCandidates({});
+    const QList<ProbeCandidate> candidates = probeCandidates(PortMapping(), {});
     QCOMPARE(candidates.size(), 4);
     KitProbe probe;
     ProbeRun run;
@@ -272,7 +272,7 @@ void TestKitProbe::cancelClosesEveryPort()
     QSignalSpy asked(&probe, &KitProbe::candidateAsked);
     QSignalSpy finished(&probe, &KitProbe::finished);
     QSignalSpy told(&probe, &KitProbe::candidateFinished);
-    const QList<ProbeCandidate> candidates = probeCandidates({});
+    const QList<ProbeCandidate> candidates = probeCandidates(PortMapping(), {});
     QVERIFY(probe.start(candidates));
     QVERIFY(!probe.start(candidates));
     QCOMPARE(asked.size(), 1);

@@ -206,7 +206,7 @@ void TestPortDetection::kitOnADeviceWithoutANumber()
     }
     QTest::mouseClick(assign, Qt::LeftButton);
 
-    QCOMPARE(SerialLine::devicePathForPort(2), f.kit.devicePath());
+    QCOMPARE(f.com.portMapping().devicePath(2), f.kit.devicePath());
     QVERIFY(!assign->isVisible());
     QCOMPARE(dialog.focusWidget(), portParts(dialog).okButton);
     QVERIFY(portParts(dialog).infoLabel->text().startsWith(

@@ -123,7 +123,7 @@ void TestPortDialog::layout()
         QVERIFY(option->font().bold());
         // The tool tip tells which device stands behind the number.
         const int port = name.right(1).toInt();
-        QVERIFY2(option->toolTip().contains(SerialLine::devicePathForPort(port)),
+        QVERIFY2(option->toolTip().contains(f.com.portMapping().devicePath(port)),
                  qPrintable(option->toolTip()));
         QCOMPARE(option->isChecked(), port == 1);
         // One below the other, inside the frame.

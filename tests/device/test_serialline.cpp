@@ -76,42 +76,47 @@ private slots:
         userSettings()->remove(QStringLiteral("Ports"));
     }
 
-    void devicePathForPort_data()
+    void portMapping_data()
     {
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("environment");
-        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("remembered");
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("COM1 defaults to the first USB adapter")
             << 1 << QString() << QString() << QStringLiteral("/dev/ttyUSB0");
         QTest::newRow("COM4 defaults to the fourth USB adapter")
             << 4 << QString() << QString() << QStringLiteral("/dev/ttyUSB3");
-        QTest::newRow("the Ports setting names the device")
+        QTest::newRow("the remembered device")
             << 2 << QString() << QStringLiteral("/dev/ttyS0") << QStringLiteral("/dev/ttyS0");
-        QTest::newRow("the environment wins over the setting")
+        QTest::newRow("the environment wins over what is remembered")
             << 3 << QStringLiteral("/tmp/kit") << QStringLiteral("/dev/ttyS0")
             << QStringLiteral("/tmp/kit");
     }
 
-    void devicePathForPort()
+    // The line opens what its mapping says, and reads no settings of its own.
+    void portMapping()
     {
         QFETCH(int, port);
         QFETCH(QString, environment);
-        QFETCH(QString, setting);
+        QFETCH(QString, remembered);
         QFETCH(QString, expected);
         const QByteArray key = QByteArray("COM").append(QByteArray::number(port));
         if (!environment.isEmpty()) {
             qputenv("MIRELO_" + key, environment.toLocal8Bit());
         }
-        if (!setting.isEmpty()) {
-            userSettings()->setValue(QStringLiteral("Ports/") + QString::fromLatin1(key), setting);
+        // Settings that say otherwise: they are the front end's to give.
+        userSettings()->setValue(QStringLiteral("Ports/") + QString::fromLatin1(key),
+                                 QStringLiteral("/dev/ttyACM7"));
+        QMap<int, QString> devices;
+        if (!remembered.isEmpty()) {
+            devices.insert(port, remembered);
         }
-        QCOMPARE(SerialLine::devicePathForPort(port), expected);
-        // The lookup never writes the setting itself.
-        if (setting.isEmpty()) {
-            QVERIFY(!userSettings()->contains(QStringLiteral("Ports/") + QString::fromLatin1(key)));
-        }
+        SerialLine line;
+        line.setPortMapping(PortMapping(devices));
+        QVERIFY(line.setPortNumber(port));
+        QCOMPARE(line.devicePath(), expected);
+        QCOMPARE(line.portMapping().devicePath(port), expected);
     }
 
     // What the port dialog writes before it opens must all succeed on a closed port.

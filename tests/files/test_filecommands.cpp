@@ -258,7 +258,7 @@ QJsonObject failingSaves(const QString& path)
     out["question"] = f.watcher.seen.value(f.watcher.seen.size() - 2).text;
     boxOf("saveAs", out);
     out["boxes"] = int(f.watcher.seen.size());
-    out["saveDir"] = setting(mirelo::saveDirKey);
+    out["saveDir"] = setting("SAVE_DIR");
     return out;
 }
 
@@ -686,8 +686,8 @@ void TestFileCommands::cancelLeavesEverythingAlone()
     QCOMPARE(f.grid.cellText(5, 3), cell);
     QCOMPARE(f.panel(1), panel1);
     QCOMPARE(f.panel(2), panel2);
-    QCOMPARE(setting(mirelo::openDirKey), QDir::toNativeSeparators(opened));
-    QCOMPARE(setting(mirelo::saveDirKey), QString());
+    QCOMPARE(setting("OPEN_DIR"), QDir::toNativeSeparators(opened));
+    QCOMPARE(setting("SAVE_DIR"), QString());
     QCOMPARE(fileBytes(opened), openedBytes);
     QVERIFY(f.watcher.seen.isEmpty());
 }
@@ -714,7 +714,7 @@ void TestFileCommands::openLoadsTheFile()
     QVERIFY(f.gridShows(f.table));
     QCOMPARE(f.panel(1), clearedText);
     QCOMPARE(f.panel(2), name);
-    QCOMPARE(setting(mirelo::openDirKey), name);
+    QCOMPARE(setting("OPEN_DIR"), name);
     QVERIFY(f.watcher.seen.isEmpty());
 
     // The next Open starts in that file's folder.
@@ -739,7 +739,7 @@ void TestFileCommands::openOfAMissingNameClearsAndSaveCreatesIt()
     QVERIFY(f.gridShows(filledTable(0x1F)));
     QCOMPARE(f.panel(1), clearedText);
     QCOMPARE(f.panel(2), QStringLiteral("EEP file Not found"));
-    QCOMPARE(setting(mirelo::openDirKey), QStringLiteral("/earlier/file.eep"));
+    QCOMPARE(setting("OPEN_DIR"), QStringLiteral("/earlier/file.eep"));
     QVERIFY(!QFile::exists(path));
 
     // Save creates it, as typed (no extension added), with what the grid shows.
@@ -796,7 +796,7 @@ void TestFileCommands::openOfAPartlyReadableFile()
     QVERIFY(f.files.openFileDidNotRead());
     QCOMPARE(f.panel(1), panel);
     QCOMPARE(f.panel(2), name);
-    QCOMPARE(setting(mirelo::openDirKey), remembered ? name : QString());
+    QCOMPARE(setting("OPEN_DIR"), remembered ? name : QString());
     QCOMPARE(f.watcher.seen.size(), 1);
     const mirelo::test::SeenMessageBox box = f.watcher.seen.first();
     QCOMPARE(box.title, QStringLiteral("ﾌｧｲﾙ読込み失敗"));
@@ -980,7 +980,7 @@ void TestFileCommands::openOfADamagedFileWarnsAndSaveAsks()
     QVERIFY(f.gridShows(expected));
     QCOMPARE(f.panel(1), clearedText);
     QCOMPARE(f.panel(2), name);
-    QCOMPARE(setting(mirelo::openDirKey), name);
+    QCOMPARE(setting("OPEN_DIR"), name);
     QVERIFY(f.files.openFileWasDamaged());
     QVERIFY(!f.files.openFileDidNotRead());
 
@@ -1086,7 +1086,7 @@ void TestFileCommands::openReadsRegularFilesOnly()
     if (reason.isEmpty()) {
         QVERIFY(f.watcher.seen.isEmpty());
         QCOMPARE(f.panel(1), clearedText);
-        QCOMPARE(setting(mirelo::openDirKey), name);
+        QCOMPARE(setting("OPEN_DIR"), name);
         return;
     }
     QCOMPARE(f.watcher.seen.size(), 1);
@@ -1098,7 +1098,7 @@ void TestFileCommands::openReadsRegularFilesOnly()
                                       "ファイルからは何も読み込んでいません。")
                            .arg(name, reason));
     QCOMPARE(f.panel(1), QStringLiteral("EEP  ファイルの読込みエラー"));
-    QCOMPARE(setting(mirelo::openDirKey), QString());
+    QCOMPARE(setting("OPEN_DIR"), QString());
 }
 
 void TestFileCommands::saveAsOntoANewNameDoesNotAsk_data()
@@ -1128,7 +1128,7 @@ void TestFileCommands::saveAsOntoANewNameDoesNotAsk()
     QCOMPARE(f.files.openFileName(), QString());
     QCOMPARE(f.panel(1), savedText);
     QCOMPARE(f.panel(2), name);
-    QCOMPARE(setting(mirelo::saveDirKey), name);
+    QCOMPARE(setting("SAVE_DIR"), name);
 }
 
 void TestFileCommands::saveAsOntoAnExistingFileAsks_data()
@@ -1167,12 +1167,12 @@ void TestFileCommands::saveAsOntoAnExistingFileAsks()
         QCOMPARE(fileBytes(path), mirelo::eepFileText(expected));
         QCOMPARE(f.panel(1), savedText);
         QCOMPARE(f.panel(2), name);
-        QCOMPARE(setting(mirelo::saveDirKey), name);
+        QCOMPARE(setting("SAVE_DIR"), name);
     } else {
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(f.panel(1), clearedText);
         QCOMPARE(f.panel(2), QStringLiteral("earlier panel"));
-        QCOMPARE(setting(mirelo::saveDirKey), QString());
+        QCOMPARE(setting("SAVE_DIR"), QString());
     }
 }
 
@@ -1233,10 +1233,9 @@ void TestFileCommands::saveWritesTheFileLastSavedAs()
     QCOMPARE(f.files.currentFileName(), name);
     QCOMPARE(f.panel(1), savedText);
     QCOMPARE(f.panel(2), name);
-    QCOMPARE(setting(mirelo::saveDirKey), name);
+    QCOMPARE(setting("SAVE_DIR"), name);
     // Open's own memory is Open's.
-    QCOMPARE(setting(mirelo::openDirKey),
-             openedFirst ? QDir::toNativeSeparators(opened) : QString());
+    QCOMPARE(setting("OPEN_DIR"), openedFirst ? QDir::toNativeSeparators(opened) : QString());
 }
 
 void TestFileCommands::failedSaveSaysWhy()
@@ -1260,7 +1259,7 @@ void TestFileCommands::failedSaveSaysWhy()
     // No file was written, so the panel does not name one.
     QCOMPARE(f.panel(2), QStringLiteral("earlier panel"));
     QCOMPARE(f.files.saveFileName(), QDir::toNativeSeparators(path));
-    QCOMPARE(setting(mirelo::saveDirKey), QString());
+    QCOMPARE(setting("SAVE_DIR"), QString());
     QVERIFY(!QFileInfo::exists(m_dir.filePath("gone")));
 }
 
@@ -1464,7 +1463,7 @@ void TestFileCommands::savesReplaceRegularFilesOnly()
         }
         QCOMPARE(f.panel(1), savedText);
         QCOMPARE(f.panel(2), saveAs ? name : QStringLiteral("earlier panel"));
-        QCOMPARE(setting(mirelo::saveDirKey), saveAs ? name : QString());
+        QCOMPARE(setting("SAVE_DIR"), saveAs ? name : QString());
         return;
     }
     QCOMPARE(onDisk(m_dir.path(), *path), before);
@@ -1476,7 +1475,7 @@ void TestFileCommands::savesReplaceRegularFilesOnly()
              QStringLiteral("ファイル「%1」を保存できませんでした。\n%2").arg(name, reason));
     QCOMPARE(f.panel(1), notSavedText);
     QCOMPARE(f.panel(2), QStringLiteral("earlier panel"));
-    QCOMPARE(setting(mirelo::saveDirKey), QString());
+    QCOMPARE(setting("SAVE_DIR"), QString());
 }
 
 // Every mode and every time the grid keeps (1 to 31), so that it saves back byte for byte.
@@ -1514,7 +1513,7 @@ void TestFileCommands::openReadsEachFormat()
     QVERIFY(f.gridShows(countingTable()));
     QCOMPARE(f.panel(1), clearedText);
     QCOMPARE(f.panel(2), QDir::toNativeSeparators(path));
-    QCOMPARE(setting(mirelo::openDirKey), QDir::toNativeSeparators(path));
+    QCOMPARE(setting("OPEN_DIR"), QDir::toNativeSeparators(path));
     QVERIFY(!f.files.openFileDidNotRead());
     QVERIFY(f.watcher.seen.isEmpty());
 }
@@ -1570,7 +1569,7 @@ void TestFileCommands::openRefusesABinOrCsvThatIsNoPattern()
     QCOMPARE(f.panel(1), panel);
     QVERIFY(f.gridShows(filledTable(0x1F)));
     QVERIFY(f.files.openFileDidNotRead());
-    QCOMPARE(setting(mirelo::openDirKey), QString());
+    QCOMPARE(setting("OPEN_DIR"), QString());
 
     f.watcher.answerMessageBox(QMessageBox::Cancel);
     QVERIFY(f.run(&mirelo::FileCommands::saveFile));
@@ -1613,7 +1612,7 @@ void TestFileCommands::saveAsWritesTheChosenType()
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{saved});
     QCOMPARE(f.files.saveFileName(), QDir::toNativeSeparators(path));
     QCOMPARE(f.panel(2), QDir::toNativeSeparators(path));
-    QCOMPARE(setting(mirelo::saveDirKey), QDir::toNativeSeparators(path));
+    QCOMPARE(setting("SAVE_DIR"), QDir::toNativeSeparators(path));
     QVERIFY(f.watcher.seen.isEmpty());
 }
 
