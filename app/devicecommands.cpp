@@ -119,6 +119,14 @@ void DeviceCommands::startCommand(Command command)
         return;
     }
 
+    if (command == Command::Read && m_replaceCheck) {
+        // Before the gate and the line: the question's Save may show a dialog of its own.
+        if (!m_replaceCheck() || m_gate.isBusy() || m_protocol.isBusy() || !m_com.isOpen()) {
+            emit commandFinished();
+            return;
+        }
+    }
+
     // Held until the user has read the result, so a close asked for meanwhile comes after it.
     m_hold = m_gate.tryHold();
     if (!m_hold) {
@@ -154,7 +162,11 @@ void DeviceCommands::carryOn(const ExchangeOutcome& outcome)
         if (outcome.hasPattern()) {
             m_table = outcome.pattern;
         }
-        // Also after a failure: the grid shows what the table now holds.
+        // Also after a failure: the grid shows what the table now holds, while the user's work
+        // is kept as unsaved work.
+        if (!outcome.succeeded()) {
+            emit failedReadShowing();
+        }
         tableToGrid(m_table, m_grid);
         endCommand(outcome.succeeded(), {}, failureMessage(outcome));
         return;

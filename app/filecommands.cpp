@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -30,17 +29,6 @@ namespace {
 QString savedText()
 {
     return FileCommands::tr("ファイルを保存しました．");
-}
-
-// Two names for one file: the same text, or the same file on the disk (through a link, or
-// written another way).
-bool sameFile(const QString& a, const QString& b)
-{
-    if (a == b) {
-        return true;
-    }
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace
@@ -113,7 +101,8 @@ std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString&
 
 void FileCommands::openFile()
 {
-    if (m_gate.isBusy()) {
+    // The question before the dialog: the user decides about the work before choosing a file.
+    if (m_gate.isBusy() || !mayReplaceWork()) {
         return;
     }
     const std::optional<QString> chosen =
@@ -121,15 +110,25 @@ void FileCommands::openFile()
     if (!chosen) {
         return;
     }
-    openFileNamed(*chosen);
+    openNamed(*chosen);
 }
 
 FileCommands::OpenOutcome FileCommands::openFileNamed(const QString& fileName)
 {
+    if (m_gate.isBusy() || fileName.isEmpty() || !mayReplaceWork()) {
+        return OpenOutcome::NotRun;
+    }
+    return openNamed(fileName);
+}
+
+FileCommands::OpenOutcome FileCommands::openNamed(const QString& fileName)
+{
+    // The question may have run a Save As, whose dialog lets other things happen meanwhile.
     if (m_gate.isBusy() || fileName.isEmpty()) {
         return OpenOutcome::NotRun;
     }
     m_openFileName = QDir::toNativeSeparators(fileName);
+    m_currentFileName = m_openFileName;
 
     // Whether the file can be opened for reading, found the way the reader opens it: without
     // waiting on a pipe, and without opening at all what it will not read.
@@ -237,6 +236,19 @@ void FileCommands::reportContentFailure()
 
 void FileCommands::openRecentFile(const QString& fileName)
 {
+    if (m_gate.isBusy() || fileName.isEmpty()) {
+        return;
+    }
+    // Chosen from a list of files that were there: one that is gone is not a name to create,
+    // and the pattern in the grid has nothing to do with it.
+    if (!lookAtFile(fileName).exists) {
+        removeRecentFile(fileName);
+        showRecentFiles();
+        showMessageBox(&m_main, QMessageBox::Warning, tr("ﾌｧｲﾙ読込み失敗"),
+                       tr("「%1」が見つかりません。一覧から外します。")
+                           .arg(QDir::toNativeSeparators(fileName)));
+        return;
+    }
     openFileNamed(fileName);
 }
 
@@ -260,7 +272,8 @@ bool FileCommands::mayReplaceOpenFile()
         m_openFileUnread
             ? tr("「%1」はパターンとして読み込めなかったファイルです。置き換えますか？")
             : tr("「%1」は読み込んだときに壊れている所があったファイルです。置き換えますか？");
-    return showMessageBox(&m_main, QMessageBox::Warning, QString(), question.arg(m_openFileName),
+    return showMessageBox(&m_main, QMessageBox::Warning, QString(),
+                          question.arg(m_currentFileName),
                           QMessageBox::Ok | QMessageBox::Cancel,
                           QMessageBox::Cancel) == QMessageBox::Ok;
 }
@@ -311,11 +324,10 @@ bool FileCommands::saveAs()
         return false;
     }
     Settings().setLastSavedFile(m_saveFileName);
-    // Written over the file that did not read, after the question: it holds a pattern now.
-    if ((m_openFileUnread || m_openFileDamaged) && sameFile(m_saveFileName, m_openFileName)) {
-        m_openFileUnread = false;
-        m_openFileDamaged = false;
-    }
+    // The file the panel names is the one Save writes from now on, and it holds a pattern.
+    m_currentFileName = m_saveFileName;
+    m_openFileUnread = false;
+    m_openFileDamaged = false;
     return true;
 }
 
@@ -324,7 +336,7 @@ bool FileCommands::save()
     if (m_gate.isBusy()) {
         return false;
     }
-    if (m_openFileName.isEmpty()) {
+    if (m_currentFileName.isEmpty()) {
         showInfoMessage(&m_main, tr("ファイルがオープンされていません．"));
         m_main.setStatusText(StatusPanel::Message, tr("ファイルがオープンされていません"));
         return false;
@@ -332,7 +344,7 @@ bool FileCommands::save()
     if (!mayReplaceOpenFile()) {
         return false;
     }
-    m_saveFileName = m_openFileName;
+    m_saveFileName = m_currentFileName;
     const EepSaveResult saved = saveGrid(m_saveFileName, editorFormatForName(m_saveFileName));
     if (!saved.saved) {
         reportSaveFailure(saved);
@@ -344,9 +356,9 @@ bool FileCommands::save()
     return true;
 }
 
-bool FileCommands::saveForClosing()
+bool FileCommands::saveWork()
 {
-    return m_openFileName.isEmpty() ? saveAs() : save();
+    return m_currentFileName.isEmpty() ? saveAs() : save();
 }
 
 EepSaveResult FileCommands::saveGrid(const QString& fileName, PatternFormat format)
@@ -365,7 +377,7 @@ EepSaveResult FileCommands::saveGrid(const QString& fileName, PatternFormat form
 
 void FileCommands::openExample(std::size_t index)
 {
-    if (m_gate.isBusy() || index >= examplePatterns().size()) {
+    if (m_gate.isBusy() || index >= examplePatterns().size() || !mayReplaceWork()) {
         return;
     }
     const ExamplePattern& example = examplePatterns()[index];
@@ -405,6 +417,7 @@ void FileCommands::openExample(std::size_t index)
 
     // As Open fills them, so it is one step to undo; but the example is no file of the user's.
     m_openFileName.clear();
+    m_currentFileName.clear();
     m_openFileUnread = false;
     m_openFileDamaged = false;
     m_main.setStatusText(StatusPanel::File, tr("サンプル「%1」").arg(name));

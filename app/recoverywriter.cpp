@@ -45,6 +45,15 @@ RecoveryWriter::RecoveryWriter(const GridModel& grid, const SavedPattern& saved,
     connect(&grid, &GridModel::shown, this, &RecoveryWriter::changed);
     // Saved, or undone back to the saved pattern: the file is due to go.
     connect(&saved, &SavedPattern::modifiedChanged, this, &RecoveryWriter::changed);
+    // Taken as the grid still shows it, before the replacement is written.
+    connect(&saved, &SavedPattern::keptWorkChanged, this, [this](bool kept) {
+        if (kept) {
+            m_kept = recoveryTexts(m_grid);
+        } else {
+            m_kept.reset();
+        }
+        changed();
+    });
 }
 
 bool RecoveryWriter::isPending() const
@@ -91,7 +100,7 @@ void RecoveryWriter::update()
         }
         return;
     }
-    const GridTexts texts = recoveryTexts(m_grid);
+    const GridTexts texts = m_kept ? *m_kept : recoveryTexts(m_grid);
     if (m_written && *m_written == texts) {
         return;
     }

@@ -497,6 +497,10 @@ Bytes that differ in all: %5.</translation>
         <source>設定範囲は、1≦n≦31です。</source>
         <translation>The range is 1 ≦ n ≦ 31.</translation>
     </message>
+    <message>
+        <source>貼り付け失敗</source>
+        <translation>Paste Failed</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::FileCommands</name>
@@ -655,6 +659,10 @@ Line %2: %3</translation>
         <translation>The file &quot;%1&quot; could not be read as a pattern.
 %2
 Nothing was read from the file.</translation>
+    </message>
+    <message>
+        <source>「%1」が見つかりません。一覧から外します。</source>
+        <translation>&quot;%1&quot; cannot be found. It is removed from the list.</translation>
     </message>
     <message>
         <source>ﾌｧｲﾙ読込み警告</source>
@@ -2037,6 +2045,10 @@ In this mode alone the time cannot be changed while it runs.</translation>
     <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>パターンの変更が、ファイルにもマイコンにも保存されていません。<byte value="xd"/>保存してから続けますか？</source>
+        <translation>The changes to the pattern are saved neither in a file nor in the microcontroller.<byte value="xd"/>Do you want to save them before going on?</translation>
     </message>
 </context>
 <context>

@@ -172,9 +172,10 @@ void TestUnsavedWork::whatMakesItSaved()
     const QString path = f.folder.filePath(QStringLiteral("p.eep"));
     QVERIFY(writeBytes(path, eepFileText(patternOf(test::distinctPattern(5)))));
 
-    // Read.
+    // Read, once the user said the edit may go.
     f.type(5, 1, "3");
     QVERIFY(f.unsaved->isModified());
+    f.answerQuestion(QStringLiteral("保存しない(&N)"));
     f.answerBox();
     QVERIFY(f.runCommand([&] { parts(*f.main).readButton->click(); }));
     QVERIFY(!f.unsaved->isModified());
@@ -189,7 +190,9 @@ void TestUnsavedWork::whatMakesItSaved()
     QVERIFY(f.unsaved->isModified());
 
     // Opened, then written and restored: still in its file.
+    f.answerQuestion(QStringLiteral("保存しない(&N)"));
     QCOMPARE(f.files->openFileNamed(path), FileCommands::OpenOutcome::Read);
+    QVERIFY(f.watcher.waitUntilDone());
     QVERIFY(!f.unsaved->isModified());
     f.answerBox();
     QVERIFY(f.runCommand([&] { parts(*f.main).writeButton->click(); }));

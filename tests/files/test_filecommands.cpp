@@ -211,6 +211,17 @@ struct Fixture
 
     QString panel(int n) const { return main.statusText(static_cast<mirelo::StatusPanel>(n)); }
 
+    QStringList gridTexts() const
+    {
+        QStringList texts;
+        for (int row = 1; row <= 64; ++row) {
+            for (int col = 1; col <= 8; ++col) {
+                texts << grid.cellText(row, col);
+            }
+        }
+        return texts;
+    }
+
     PatternBytes table{};
     mirelo::BusyGate gate;
     mirelo::GridModel grid;
@@ -484,7 +495,8 @@ private slots:
     void saveAsOntoAnExistingFileAsks_data();
     void saveAsOntoAnExistingFileAsks();
     void saveWithoutAnOpenFile();
-    void saveTargetsTheOpenedFile();
+    void saveWritesTheFileLastSavedAs_data();
+    void saveWritesTheFileLastSavedAs();
 
     void failedSaveSaysWhy();
     void fullDiskKeepsTheOldFile();
@@ -1167,10 +1179,6 @@ void TestFileCommands::saveAsOntoAnExistingFileAsks()
 void TestFileCommands::saveWithoutAnOpenFile()
 {
     Fixture f;
-    // A file chosen in Save As is no target for Save.
-    answerFileDialog(f.watcher, m_dir.filePath("saved-as.eep"));
-    QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
-    const QByteArray savedAs = fileBytes(m_dir.filePath("saved-as.eep"));
     f.typeMode(1, 1, '1');
 
     f.watcher.answerMessageBox();
@@ -1182,36 +1190,52 @@ void TestFileCommands::saveWithoutAnOpenFile()
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(f.panel(1), QStringLiteral("ファイルがオープンされていません"));
-    QCOMPARE(fileBytes(m_dir.filePath("saved-as.eep")), savedAs);
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"saved-as.eep"});
+    QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-void TestFileCommands::saveTargetsTheOpenedFile()
+void TestFileCommands::saveWritesTheFileLastSavedAs_data()
 {
+    QTest::addColumn<bool>("openedFirst");
+    QTest::newRow("after an Open: the saved-as file, the opened one left alone") << true;
+    QTest::newRow("with nothing opened: the saved-as file, no word of a missing file") << false;
+}
+
+// The file panel names the file Save As wrote: Save writes that one, as the user expects,
+// never the one opened before it.
+void TestFileCommands::saveWritesTheFileLastSavedAs()
+{
+    QFETCH(bool, openedFirst);
     const QString opened = m_dir.filePath("opened.eep");
-    QVERIFY(writeBytes(opened, mirelo::eepFileText(filledTable(0x00))));
+    const QByteArray openedBytes = mirelo::eepFileText(filledTable(0x00));
+    QVERIFY(writeBytes(opened, openedBytes));
     const QString savedAs = m_dir.filePath("saved-as.eep");
     Fixture f;
-    answerFileDialog(f.watcher, opened);
-    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    if (openedFirst) {
+        answerFileDialog(f.watcher, opened);
+        QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    }
     answerFileDialog(f.watcher, savedAs);
     QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
-    const QByteArray savedAsBytes = fileBytes(savedAs);
-    QCOMPARE(savedAsBytes, mirelo::eepFileText(filledTable(0x01)));
+    const PatternBytes before = openedFirst ? filledTable(0x01) : filledTable(0x1F);
+    QCOMPARE(fileBytes(savedAs), mirelo::eepFileText(before));
 
-    // An existing file, and no question: Save writes over the opened file as it is.
+    // An existing file, and no dialog nor question.
     f.typeMode(1, 1, '4');
     f.main.setStatusText(mirelo::StatusPanel::Message, QString());
     QVERIFY(f.run(&mirelo::FileCommands::saveFile));
-    PatternBytes expected = filledTable(0x01);
-    expected[0] = mirelo::patternByte(4, 31);
-    QCOMPARE(fileBytes(opened), mirelo::eepFileText(expected));
-    QCOMPARE(fileBytes(savedAs), savedAsBytes);
     QVERIFY(f.watcher.seen.isEmpty());
-    QCOMPARE(f.files.saveFileName(), QDir::toNativeSeparators(opened));
+    PatternBytes expected = before;
+    expected[0] = mirelo::patternByte(4, openedFirst ? 31 : 1);
+    QCOMPARE(fileBytes(savedAs), mirelo::eepFileText(expected));
+    QCOMPARE(fileBytes(opened), openedBytes);
+    const QString name = QDir::toNativeSeparators(savedAs);
+    QCOMPARE(f.files.saveFileName(), name);
+    QCOMPARE(f.files.currentFileName(), name);
     QCOMPARE(f.panel(1), savedText);
-    QCOMPARE(f.panel(2), QDir::toNativeSeparators(savedAs));
-    QCOMPARE(setting("SAVE_DIR"), QDir::toNativeSeparators(savedAs));
+    QCOMPARE(f.panel(2), name);
+    QCOMPARE(setting("SAVE_DIR"), name);
+    // Open's own memory is Open's.
+    QCOMPARE(setting("OPEN_DIR"), openedFirst ? QDir::toNativeSeparators(opened) : QString());
 }
 
 void TestFileCommands::failedSaveSaysWhy()
@@ -1682,12 +1706,25 @@ void TestFileCommands::recentFiles()
     QCOMPARE(f.files.openFileName(), a);
     QCOMPARE(items().mid(0, 2), (QStringList{"&1 a && b.eep", "&2 b.csv"}));
 
-    // One that is gone: Open's not-found handling, then off the list.
+    // One that is gone: a box says so, it leaves the list, and nothing else changes.
     QVERIFY(QFile::remove(b));
+    f.typeMode(2, 1, '5');
+    const QStringList texts = f.gridTexts();
+    const QString panel1 = f.panel(1);
+    const QString panel2 = f.panel(2);
+    f.watcher.answerMessageBox();
     p.recentMenu->actions().at(1)->trigger();
     QVERIFY(f.watcher.waitUntilDone());
-    QCOMPARE(f.panel(2), QStringLiteral("EEP file Not found"));
-    QCOMPARE(f.files.openFileName(), b);
+    QCOMPARE(f.watcher.seen.size(), 1);
+    QCOMPARE(f.watcher.seen.first().text,
+             QStringLiteral("「%1」が見つかりません。一覧から外します。").arg(b));
+    QCOMPARE(f.watcher.seen.first().icon, QMessageBox::Warning);
+    f.watcher.seen.clear();
+    QCOMPARE(f.gridTexts(), texts);
+    QCOMPARE(f.panel(1), panel1);
+    QCOMPARE(f.panel(2), panel2);
+    QCOMPARE(f.files.openFileName(), a);
+    QCOMPARE(f.files.currentFileName(), a);
     QCOMPARE(items(), (QStringList{"&1 a && b.eep", "-", "一覧を消去(&C)"}));
 
     // Remembered for the next run.
