@@ -1,21 +1,19 @@
 #include "devicecommands.h"
 
+#include "devicemessages.h"
 #include "mainwindow.h"
+#include "settings.h"
 #include "messages.h"
-#include "exchangetexts.h"
 #include "serialline.h"
 #include "gridmodel.h"
 #include "patterntable.h"
 #include "patterncompare.h"
 
 #include <QApplication>
-#include <QSettings>
 
 namespace mirelo {
 
 namespace {
-
-const QString verifySettingKey = QStringLiteral("Settings/VERIFY_AFTER_WRITE");
 
 QString modeAndTime(quint8 b)
 {
@@ -41,10 +39,9 @@ DeviceCommands::DeviceCommands(MainWindow& main, PatternBytes& table, GridModel&
             &DeviceCommands::restoreKitDefault);
     connect(&m_main, &MainWindow::portCheckRequested, this, &DeviceCommands::checkConnection);
     // Anything but a stored "true" (nothing, or a value edited by hand) leaves it off.
-    m_main.setVerifiesAfterWrite(QSettings().value(verifySettingKey).toString() ==
-                                 QLatin1String("true"));
+    m_main.setVerifiesAfterWrite(Settings().verifiesAfterWrite());
     connect(&m_main, &MainWindow::verifyAfterWriteChanged, this,
-            [](bool checked) { QSettings().setValue(verifySettingKey, checked); });
+            [](bool checked) { Settings().setVerifiesAfterWrite(checked); });
 
     // Every exchange shows its progress, the port dialog's firmware query included.
     connect(&m_protocol, &KitProtocol::exchangeStarted, this, &DeviceCommands::exchangeStarted);
@@ -90,8 +87,12 @@ void DeviceCommands::exchangeFinished(const ExchangeOutcome& outcome)
     if (const QString text = messagePanelText(outcome); !text.isEmpty()) {
         m_main.setStatusText(StatusPanel::Message, text);
     }
+    // The command goes on from the event loop, not from inside the exchange's signal: its next
+    // step may be a modal box, and under the line's notification that box would keep the line
+    // from being heard (a hang-up while it shows included) until it closed.
     if (isRunning()) {
-        carryOn(outcome);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { carryOn(outcome); }, Qt::QueuedConnection);
     }
 }
 
@@ -116,6 +117,14 @@ void DeviceCommands::startCommand(Command command)
         showPortDialog();
         emit commandFinished();
         return;
+    }
+
+    if (command == Command::Read && m_replaceCheck) {
+        // Before the gate and the line: the question's Save may show a dialog of its own.
+        if (!m_replaceCheck() || m_gate.isBusy() || m_protocol.isBusy() || !m_com.isOpen()) {
+            emit commandFinished();
+            return;
+        }
     }
 
     // Held until the user has read the result, so a close asked for meanwhile comes after it.
@@ -153,12 +162,16 @@ void DeviceCommands::carryOn(const ExchangeOutcome& outcome)
         if (outcome.hasPattern()) {
             m_table = outcome.pattern;
         }
-        // Also after a failure: the grid shows what the table now holds.
+        // Also after a failure: the grid shows what the table now holds, while the user's work
+        // is kept as unsaved work.
+        if (!outcome.succeeded()) {
+            emit failedReadShowing();
+        }
         tableToGrid(m_table, m_grid);
         if (outcome.hasPattern()) {
             emit patternReplaced();
         }
-        endCommand(outcome.succeeded());
+        endCommand(outcome.succeeded(), {}, failureMessage(outcome));
         return;
     }
     if (outcome.succeeded() && verifiesAfterWrite()) {
@@ -167,7 +180,12 @@ void DeviceCommands::carryOn(const ExchangeOutcome& outcome)
         m_protocol.startRead();
         return;
     }
-    endCommand(outcome.succeeded());
+    endCommand(outcome.succeeded(), {}, failureMessage(outcome));
+}
+
+QString DeviceCommands::failureMessage(const ExchangeOutcome& outcome)
+{
+    return outcome.succeeded() ? QString() : failedExchangeMessage(outcome);
 }
 
 void DeviceCommands::finishVerification(const ExchangeOutcome& readBack)
@@ -189,15 +207,18 @@ void DeviceCommands::finishVerification(const ExchangeOutcome& readBack)
                           .arg(difference->differingBytes));
 }
 
-void DeviceCommands::endCommand(bool ok, const QString& details)
+void DeviceCommands::endCommand(bool ok, const QString& details, const QString& failure)
 {
     const bool reading = m_command == Command::Read;
     const QString status = reading ? (ok ? tr("読出し完了") : tr("読出し失敗"))
                                    : (ok ? tr("書込み完了") : tr("書込み失敗"));
-    const QString message =
+    QString message =
         reading
             ? (ok ? tr("データの読出が完了しました。") : tr("データの読出しに失敗しました。"))
             : (ok ? tr("データの書き込みが完了しました。") : tr("データの書込みに失敗しました。"));
+    if (!ok && !failure.isEmpty()) {
+        message = failure;
+    }
     m_main.setStatusText(StatusPanel::Message, status);
     // Before the box, so that the window says so while the user reads it.
     if (ok) {
@@ -225,7 +246,7 @@ bool DeviceCommands::verifiesAfterWrite() const
 void DeviceCommands::setVerifiesAfterWrite(bool verify)
 {
     m_main.setVerifiesAfterWrite(verify);
-    QSettings().setValue(verifySettingKey, verify);
+    Settings().setVerifiesAfterWrite(verify);
 }
 
 void DeviceCommands::readFromKit()

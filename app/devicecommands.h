@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 namespace mirelo {
 
 class SerialLine;
@@ -36,6 +38,10 @@ public:
                    SerialLine& com, KitProtocol& protocol, QObject* parent = nullptr);
     ~DeviceCommands() override;
 
+    // Asked before a read, once the port is found open and before anything is sent: false
+    // ends the command with nothing changed and nothing sent. None at first: nothing is asked.
+    void setReplaceCheck(std::function<bool()> check) { m_replaceCheck = std::move(check); }
+
     // readButton: the kit's pattern into the table, then the table into the grid.
     void readFromKit();
     // writeButton: the grid into the table, then the table into the kit.
@@ -60,13 +66,17 @@ public:
 
 signals:
     // A read, write or restore is over: its result box has been closed and the gate let go. Also
-    // after a command that found the port closed, once the port dialog it showed has closed.
+    // after a command that found the port closed, once the port dialog it showed has closed,
+    // and after a read that the replace check ended.
     void commandFinished();
     // A pattern is safe in the kit now: read from it whole, or written into it (and verified,
     // when verifying), the kit's own default pattern by a restore.
     void patternMadeSafe(const mirelo::PatternBytes& pattern);
     // A read brought a new pattern into the grid.
     void patternReplaced();
+    // A read failed, and the grid is about to show what the table holds after it (the old
+    // pattern, or the bytes that came): a pattern that is not the user's.
+    void failedReadShowing();
 
 private:
     enum class Command
@@ -85,8 +95,10 @@ private:
     // After a write that succeeded: whether the kit holds what was written.
     void finishVerification(const ExchangeOutcome& readBack);
     // The summary on the message panel and the result box; `details` go in the box's details
-    // pane of a failure.
-    void endCommand(bool ok, const QString& details = {});
+    // pane of a failure, `failure` in place of the box's text of a failure.
+    void endCommand(bool ok, const QString& details = {}, const QString& failure = {});
+    // A failed exchange's result box: where it stopped and why. Empty after a success.
+    static QString failureMessage(const ExchangeOutcome& outcome);
 
     MainWindow& m_main;
     PatternBytes& m_table;
@@ -95,6 +107,7 @@ private:
     SerialLine& m_com;
     KitProtocol& m_protocol;
     QPointer<PortDialog> m_dialog;
+    std::function<bool()> m_replaceCheck;
     bool m_busyCursor = false;
 
     // The command under way.

@@ -3,6 +3,7 @@
 #include "commandtexts.h"
 #include "mainwindow.h"
 #include "busygate.h"
+#include "messages.h"
 #include "columnfill.h"
 #include "gridclipboard.h"
 #include "gridmodel.h"
@@ -12,8 +13,8 @@
 #include "patterntable.h"
 #include "rangeedits.h"
 
-#include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 
 namespace mirelo {
@@ -249,9 +250,11 @@ void EditorCommands::paste()
     if (busy() || m_grid.selection().isEmpty()) {
         return;
     }
+    // The panel keeps it, but cuts a long text at its width and is easily missed: the box says
+    // it whole.
     const auto refuse = [this](const QString& message) {
         m_main.setStatusText(StatusPanel::Message, message);
-        QApplication::beep();
+        showMessageBox(&m_main, QMessageBox::Warning, tr("貼り付け失敗"), message);
     };
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     const QString text = data && data->hasText() ? data->text() : QString();

@@ -3,6 +3,7 @@
 #include "commandtexts.h"
 #include "filemessages.h"
 #include "mainwindow.h"
+#include "settings.h"
 #include "busygate.h"
 #include "messages.h"
 #include "gridmodel.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -29,17 +29,6 @@ namespace {
 QString savedText()
 {
     return FileCommands::tr("ファイルを保存しました．");
-}
-
-// Two names for one file: the same text, or the same file on the disk (through a link, or
-// written another way).
-bool sameFile(const QString& a, const QString& b)
-{
-    if (a == b) {
-        return true;
-    }
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace
@@ -112,23 +101,34 @@ std::optional<QString> FileCommands::askFileName(DialogKind kind, const QString&
 
 void FileCommands::openFile()
 {
-    if (m_gate.isBusy()) {
+    // The question before the dialog: the user decides about the work before choosing a file.
+    if (m_gate.isBusy() || !mayReplaceWork()) {
         return;
     }
     const std::optional<QString> chosen =
-        askFileName(DialogKind::Open, tr("開く"), rememberedFileName(openDirKey));
+        askFileName(DialogKind::Open, tr("開く"), Settings().lastOpenedFile());
     if (!chosen) {
         return;
     }
-    openFileNamed(*chosen);
+    openNamed(*chosen);
 }
 
 FileCommands::OpenOutcome FileCommands::openFileNamed(const QString& fileName)
 {
+    if (m_gate.isBusy() || fileName.isEmpty() || !mayReplaceWork()) {
+        return OpenOutcome::NotRun;
+    }
+    return openNamed(fileName);
+}
+
+FileCommands::OpenOutcome FileCommands::openNamed(const QString& fileName)
+{
+    // The question may have run a Save As, whose dialog lets other things happen meanwhile.
     if (m_gate.isBusy() || fileName.isEmpty()) {
         return OpenOutcome::NotRun;
     }
     m_openFileName = QDir::toNativeSeparators(fileName);
+    m_currentFileName = m_openFileName;
 
     // Whether the file can be opened for reading, found the way the reader opens it: without
     // waiting on a pipe, and without opening at all what it will not read.
@@ -137,6 +137,7 @@ FileCommands::OpenOutcome FileCommands::openFileNamed(const QString& fileName)
         return openForReading(m_openFileName, probe);
     }();
     m_openFileUnread = false;
+    m_openFileDamaged = false;
     if (opening.outcome == ReadOpening::Outcome::NotOpened) {
         // The name stays: a later Save creates that file.
         m_main.setStatusText(StatusPanel::File, tr("EEP file Not found"));
@@ -174,7 +175,7 @@ FileCommands::OpenOutcome FileCommands::openFileNamed(const QString& fileName)
         }
         return OpenOutcome::NotRead;
     }
-    rememberFileName(openDirKey, m_openFileName);
+    Settings().setLastOpenedFile(m_openFileName);
     addRecentFile(m_openFileName);
     showRecentFiles();
     if (loaded.outcome == EepLoadOutcome::StoppedAtBadLine) {
@@ -188,6 +189,15 @@ FileCommands::OpenOutcome FileCommands::openFileNamed(const QString& fileName)
         return OpenOutcome::NotRead;
     }
     emit patternMadeSafe(m_table);
+    if (loaded.damage.any()) {
+        // Loaded as any file is, but the user is to know that it is not whole, and Save is not
+        // to put the grid over it unasked.
+        m_openFileDamaged = true;
+        showMessageBox(&m_main, QMessageBox::Warning, tr("ﾌｧｲﾙ読込み警告"),
+                       tr("ファイル「%1」を読み込みましたが、壊れている所があります。\n%2\n"
+                          "読み込めた内容を表示しています。")
+                           .arg(m_openFileName, eepDamageText(loaded.damage)));
+    }
     return OpenOutcome::Read;
 }
 
@@ -228,6 +238,19 @@ void FileCommands::reportContentFailure()
 
 void FileCommands::openRecentFile(const QString& fileName)
 {
+    if (m_gate.isBusy() || fileName.isEmpty()) {
+        return;
+    }
+    // Chosen from a list of files that were there: one that is gone is not a name to create,
+    // and the pattern in the grid has nothing to do with it.
+    if (!lookAtFile(fileName).exists) {
+        removeRecentFile(fileName);
+        showRecentFiles();
+        showMessageBox(&m_main, QMessageBox::Warning, tr("ﾌｧｲﾙ読込み失敗"),
+                       tr("「%1」が見つかりません。一覧から外します。")
+                           .arg(QDir::toNativeSeparators(fileName)));
+        return;
+    }
     openFileNamed(fileName);
 }
 
@@ -244,12 +267,15 @@ void FileCommands::showRecentFiles()
 
 bool FileCommands::mayReplaceOpenFile()
 {
-    if (!m_openFileUnread) {
+    if (!m_openFileUnread && !m_openFileDamaged) {
         return true;
     }
+    const QString question =
+        m_openFileUnread
+            ? tr("「%1」はパターンとして読み込めなかったファイルです。置き換えますか？")
+            : tr("「%1」は読み込んだときに壊れている所があったファイルです。置き換えますか？");
     return showMessageBox(&m_main, QMessageBox::Warning, QString(),
-                          tr("「%1」はパターンとして読み込めなかったファイルです。置き換えますか？")
-                              .arg(m_openFileName),
+                          question.arg(m_currentFileName),
                           QMessageBox::Ok | QMessageBox::Cancel,
                           QMessageBox::Cancel) == QMessageBox::Ok;
 }
@@ -267,7 +293,7 @@ bool FileCommands::saveAs()
     }
     PatternFormat chosenFormat = PatternFormat::Eep;
     const std::optional<QString> chosen = askFileName(
-        DialogKind::Save, tr("名前を付けて保存"), rememberedFileName(saveDirKey), &chosenFormat);
+        DialogKind::Save, tr("名前を付けて保存"), Settings().lastSavedFile(), &chosenFormat);
     if (!chosen) {
         return false;
     }
@@ -299,11 +325,11 @@ bool FileCommands::saveAs()
         reportSaveFailure(saved);
         return false;
     }
-    rememberFileName(saveDirKey, m_saveFileName);
-    // Written over the file that did not read, after the question: it holds a pattern now.
-    if (m_openFileUnread && sameFile(m_saveFileName, m_openFileName)) {
-        m_openFileUnread = false;
-    }
+    Settings().setLastSavedFile(m_saveFileName);
+    // The file the panel names is the one Save writes from now on, and it holds a pattern.
+    m_currentFileName = m_saveFileName;
+    m_openFileUnread = false;
+    m_openFileDamaged = false;
     return true;
 }
 
@@ -312,7 +338,7 @@ bool FileCommands::save()
     if (m_gate.isBusy()) {
         return false;
     }
-    if (m_openFileName.isEmpty()) {
+    if (m_currentFileName.isEmpty()) {
         showInfoMessage(&m_main, tr("ファイルがオープンされていません．"));
         m_main.setStatusText(StatusPanel::Message, tr("ファイルがオープンされていません"));
         return false;
@@ -320,20 +346,21 @@ bool FileCommands::save()
     if (!mayReplaceOpenFile()) {
         return false;
     }
-    m_saveFileName = m_openFileName;
+    m_saveFileName = m_currentFileName;
     const EepSaveResult saved = saveGrid(m_saveFileName, editorFormatForName(m_saveFileName));
     if (!saved.saved) {
         reportSaveFailure(saved);
         return false;
     }
     m_openFileUnread = false;
+    m_openFileDamaged = false;
     m_main.setStatusText(StatusPanel::Message, savedText());
     return true;
 }
 
-bool FileCommands::saveForClosing()
+bool FileCommands::saveWork()
 {
-    return m_openFileName.isEmpty() ? saveAs() : save();
+    return m_currentFileName.isEmpty() ? saveAs() : save();
 }
 
 EepSaveResult FileCommands::saveGrid(const QString& fileName, PatternFormat format)
@@ -352,7 +379,7 @@ EepSaveResult FileCommands::saveGrid(const QString& fileName, PatternFormat form
 
 void FileCommands::openExample(std::size_t index)
 {
-    if (m_gate.isBusy() || index >= examplePatterns().size()) {
+    if (m_gate.isBusy() || index >= examplePatterns().size() || !mayReplaceWork()) {
         return;
     }
     const ExamplePattern& example = examplePatterns()[index];
@@ -377,7 +404,7 @@ void FileCommands::openExample(std::size_t index)
     // Read strictly, whole, before anything changes: an installed file that is damaged or gone
     // leaves the user's pattern as it was.
     const PatternFileRead read = readPatternFile(fileName, PatternFormat::Eep);
-    if (!read.ok()) {
+    if (!read.ok() || read.damaged()) {
         QString reason = read.file.problem == ReadProblem::NotFound
                              ? tr("ファイル %1 がありません。").arg(fileName)
                          : read.file.ok()
@@ -392,7 +419,9 @@ void FileCommands::openExample(std::size_t index)
 
     // As Open fills them, so it is one step to undo; but the example is no file of the user's.
     m_openFileName.clear();
+    m_currentFileName.clear();
     m_openFileUnread = false;
+    m_openFileDamaged = false;
     m_main.setStatusText(StatusPanel::File, tr("サンプル「%1」").arg(name));
     clearTable();
     m_table = read.pattern;

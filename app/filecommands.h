@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 namespace mirelo {
@@ -31,14 +32,19 @@ public:
     FileCommands(MainWindow& main, PatternBytes& table, GridModel& grid, BusyGate& gate,
                  const QString& appFolder, QObject* parent = nullptr);
 
+    // Asked before anything puts another pattern in the grid (Open in every way, an example),
+    // before any dialog: false ends the command with nothing changed. None at first: nothing
+    // is asked.
+    void setReplaceCheck(std::function<bool()> check) { m_replaceCheck = std::move(check); }
+
     // openAction: a file chosen in the open dialog into the table and the grid.
     void openFile();
     // What Open did with a name.
     enum class OpenOutcome
     {
-        // Nothing: the gate is held, or the user cancelled the dialog.
+        // Nothing: the gate is held, or the user cancelled the question or the dialog.
         NotRun,
-        // The file was read whole into the grid.
+        // The file was read to its end into the grid; a box named any damage in its records.
         Read,
         // No file of that name (or none this user may read): the table and the grid cleared,
         // and the name kept for a later Save.
@@ -49,33 +55,43 @@ public:
     // Open's whole path after the dialog, for a name from anywhere (the command line, a second
     // start, a drop, the recent files): read in its format (".bin" and ".csv" by their
     // extension, ".eep" for every other name), with Open's texts, remembered names and
-    // refusals, one undo step; a name that is gone leaves the recent files.
+    // refusals, one undo step; a name that is gone leaves the recent files. The replace check
+    // comes first.
     OpenOutcome openFileNamed(const QString& fileName);
-    // "最近使ったファイル(&R)": one of the list, opened as Open does; and "一覧を消去(&C)".
+    // "最近使ったファイル(&R)": one of the list, opened as Open does; and "一覧を消去(&C)". One
+    // that is gone is said to be so and leaves the list, and nothing else changes.
     void openRecentFile(const QString& fileName);
     void clearRecentFiles();
     // saveAsAction: the grid into a file chosen in the save dialog, after asking before an
     // existing file is replaced; in the format of the name's extension, or else of the file type
     // chosen in the dialog (saveTargetFor).
     void saveFileAs() { saveAs(); }
-    // saveAction: the grid into the file last chosen in Open, in that file's format, without any
-    // question, unless Open could not read that file as a pattern: then only after the user said
-    // to replace it.
+    // saveAction: the grid into the file the file panel names (the one last opened, or last
+    // written by Save As), in that file's format, without any question, unless Open could not
+    // read that file as a pattern or found it damaged: then only after the user said to
+    // replace it.
     void saveFile() { save(); }
-    // What the close question's "保存(&S)" runs: Save when a file is open, else Save As.
-    bool saveForClosing();
+    // What the unsaved-work question's "保存(&S)" runs: Save when there is a file to save to,
+    // else Save As. True when it saved.
+    bool saveWork();
     // exampleActions[index]: an example pattern into the table and the grid, as Open fills
     // them. It is not the user's file: it does not become the open file, so Save then asks for
     // a file as with none open, and the example is never written over.
     void openExample(std::size_t index);
 
-    // The file last chosen in Open (Save's target), and the one Save As or Save wrote last;
-    // both empty at first.
+    // The file last chosen in Open, and the one Save As or Save wrote last; both empty at first.
     QString openFileName() const { return m_openFileName; }
     QString saveFileName() const { return m_saveFileName; }
-    // The open file did not read as a pattern (a line that is no record, a record past the
-    // table, a file that could not be read or was refused): Save asks before replacing it.
+    // Save's target: the file last opened, or the one a later Save As wrote; empty at first and
+    // after an example.
+    QString currentFileName() const { return m_currentFileName; }
+    // Save's target is a file that did not read as a pattern (a line that is no record, a record
+    // past the table, a file that could not be read or was refused): Save asks before replacing
+    // it.
     bool openFileDidNotRead() const { return m_openFileUnread; }
+    // Save's target was read, but its records were damaged (a wrong checksum, a slot named
+    // twice or by none): Save asks before replacing it too.
+    bool openFileWasDamaged() const { return m_openFileDamaged; }
 
 signals:
     // A pattern is safe in a file now: read whole from it, written into it, or an example
@@ -94,6 +110,9 @@ private:
     std::optional<QString> askFileName(DialogKind kind, const QString& title,
                                        const QString& rememberedName,
                                        PatternFormat* chosenFormat = nullptr);
+    // Open's path after the question and the dialog.
+    OpenOutcome openNamed(const QString& fileName);
+    bool mayReplaceWork() const { return !m_replaceCheck || m_replaceCheck(); }
     // The table cleared, as Open does before it reads, and the message panel says so.
     void clearTable();
     void reportLoadFailure(const EepLoadResult& result);
@@ -115,9 +134,12 @@ private:
     GridModel& m_grid;
     BusyGate& m_gate;
     QString m_appFolder;
+    std::function<bool()> m_replaceCheck;
     QString m_openFileName;
     QString m_saveFileName;
+    QString m_currentFileName;
     bool m_openFileUnread = false;
+    bool m_openFileDamaged = false;
     // Why the ".bin" or ".csv" file being opened is no pattern, for its box.
     QString m_strictFailure;
 };

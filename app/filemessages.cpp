@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
+#include <QStringList>
 
 namespace mirelo {
 
@@ -59,6 +60,10 @@ QString saveProblemText(SaveProblem problem)
     case SaveProblem::NotRegular:
         return QCoreApplication::translate(
             "mirelo::FileMessages", "同じ名前の、ファイルではないもの（デバイスなど）があります。");
+    case SaveProblem::ForeignLink:
+        return QCoreApplication::translate(
+            "mirelo::FileMessages",
+            "この名前は、共有フォルダーに他のユーザーが置いたリンクです。リンクの先には保存しません。");
     case SaveProblem::FolderMissing:
         return QCoreApplication::translate("mirelo::FileMessages",
                                            "保存先のフォルダーが見つかりません。");
@@ -134,6 +139,49 @@ QString loadProblemText(const EepLoadResult& result)
         return readRefusalText(ReadRefusal::TooLarge, result.look);
     }
     return {};
+}
+
+QString eepDamageText(const EepDamage& damage)
+{
+    QStringList lines;
+    if (damage.badChecksums == 1) {
+        lines += QCoreApplication::translate("mirelo::FileMessages",
+                                             "%1 行目のチェックサムが合いません。")
+                     .arg(damage.firstBadChecksumLine);
+    } else if (damage.badChecksums > 1) {
+        lines += QCoreApplication::translate("mirelo::FileMessages",
+                                             "%1 行目のチェックサムが合いません（ほかに %2 行）。")
+                     .arg(damage.firstBadChecksumLine)
+                     .arg(damage.badChecksums - 1);
+    }
+    if (damage.repeatedRecords == 1) {
+        lines += QCoreApplication::translate(
+                     "mirelo::FileMessages",
+                     "%1 行目のレコード（番地 %2）は、前のレコードが書いた番地にもう一度書いています。")
+                     .arg(damage.firstRepeatedLine)
+                     .arg(hexAddress(damage.firstRepeatedAddress));
+    } else if (damage.repeatedRecords > 1) {
+        lines += QCoreApplication::translate(
+                     "mirelo::FileMessages",
+                     "%1 行目のレコード（番地 %2）は、前のレコードが書いた番地にもう一度書いています"
+                     "（ほかに %3 行）。")
+                     .arg(damage.firstRepeatedLine)
+                     .arg(hexAddress(damage.firstRepeatedAddress))
+                     .arg(damage.repeatedRecords - 1);
+    }
+    if (damage.unnamedSlots == 1) {
+        lines += QCoreApplication::translate(
+                     "mirelo::FileMessages",
+                     "番地 %1 はどのレコードにも書かれていません。消去したときの値のままです。")
+                     .arg(hexAddress(damage.firstUnnamedSlot));
+    } else if (damage.unnamedSlots > 1) {
+        lines += QCoreApplication::translate("mirelo::FileMessages",
+                                             "どのレコードにも書かれていない番地が %1 個あります"
+                                             "（最初は %2）。消去したときの値のままです。")
+                     .arg(damage.unnamedSlots)
+                     .arg(hexAddress(damage.firstUnnamedSlot));
+    }
+    return lines.join(u'\n');
 }
 
 QString decodeProblemText(const PatternDecodeResult& result, qsizetype size)

@@ -17,6 +17,10 @@ QString replaceRefusalText(const FileLook& look);
 // Why a read failed or was refused, for the box after it.
 QString loadProblemText(const EepLoadResult& result);
 
+// What was damaged in a ".eep" that was read all the same, one line a kind of problem with the
+// first place it was found: "3 行目のチェックサムが合いません。" ...
+QString eepDamageText(const EepDamage& damage);
+
 // Why a ".bin" or ".csv" file of `size` bytes is no pattern: "3 行目の 4 列目が ..." ...
 QString decodeProblemText(const PatternDecodeResult& result, qsizetype size);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -45,9 +46,17 @@ int main(int argc, char** argv)
     const QString fileToOpen =
         files.isEmpty() ? QString()
                         : QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath());
+    // A name is used exactly as the system gave it. One that this system's encoding cannot carry
+    // would come out as another name (and Open would say that it does not exist, Save would
+    // make a new file): it is refused instead.
+    bool nameRepresentable = true;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        nameRepresentable = nameRepresentable && QFile::encodeName(QFile::decodeName(raw)) == raw;
+    }
 
     mirelo::Program program;
-    if (const auto status = program.startUp(fileToOpen)) {
+    if (const auto status = program.startUp(fileToOpen, nameRepresentable)) {
         return *status;
     }
     return QApplication::exec();

@@ -557,6 +557,7 @@ void MainWindow::buildMenus()
     m_verifyAfterWriteAction->setCheckable(true);
     m_toolsMenu->addSeparator();
     m_portCheckAction = action(m_toolsMenu, "portCheckAction", tr("通信確認(&O)..."));
+    m_batchWriteAction = action(m_toolsMenu, "batchWriteAction", tr("すべてのキットに書込み(&K)..."));
 
     m_helpMenu = menu("helpMenu", tr("ヘルプ(&H)"));
     m_modeWindowAction = action(m_helpMenu, "modeWindowAction", tr("LEDモードについて"));
@@ -672,6 +673,7 @@ void MainWindow::connectRequests()
     connect(m_writeButton, &QToolButton::clicked, this, &MainWindow::writeRequested);
     connect(m_restoreDefaultAction, &QAction::triggered, this, &MainWindow::restoreDefaultRequested);
     connect(m_portCheckAction, &QAction::triggered, this, &MainWindow::portCheckRequested);
+    connect(m_batchWriteAction, &QAction::triggered, this, &MainWindow::batchWriteRequested);
     // The user's own turning of it; setVerifiesAfterWrite() is not.
     connect(m_verifyAfterWriteAction, &QAction::triggered, this,
             &MainWindow::verifyAfterWriteChanged);

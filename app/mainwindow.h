@@ -129,6 +129,8 @@ signals:
     void writeRequested();
     void restoreDefaultRequested();
     void portCheckRequested();
+    // "すべてのキットに書込み(&K)...": the window that writes every kit.
+    void batchWriteRequested();
     void verifyAfterWriteChanged(bool verify);
     // The column tools: an entry chosen in LED n's mode list (by the user only); LED n's time
     // box's text changed (by anyone, its emptying after a fill included); a fill asked for with
@@ -253,6 +255,7 @@ private:
     QAction* m_restoreDefaultAction = nullptr;
     QAction* m_verifyAfterWriteAction = nullptr;
     QAction* m_portCheckAction = nullptr;
+    QAction* m_batchWriteAction = nullptr;
     QMenu* m_helpMenu = nullptr;
     QAction* m_modeWindowAction = nullptr;
     QAction* m_helpAction = nullptr;

@@ -2,6 +2,7 @@
 
 #include "filemessages.h"
 #include "mainwindow.h"
+#include "settings.h"
 #include "statusbar.h"
 #include "busygate.h"
 #include "messages.h"
@@ -140,7 +141,7 @@ void PreviewCommands::saveTimelineImage()
     if (!m_preview || m_gate.isBusy()) {
         return;
     }
-    const QString folder = m_imageName.isEmpty() ? dialogFolderFor(rememberedFileName(saveDirKey))
+    const QString folder = m_imageName.isEmpty() ? dialogFolderFor(Settings().lastSavedFile())
                                                  : QFileInfo(m_imageName).absolutePath();
     // Qt's own dialog, as for the patterns: the same on every system and readable through the
     // accessibility tree; the overwrite question is ours.

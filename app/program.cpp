@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include "kitbatchwindow.h"
+
 #include "commandtexts.h"
 #include "devicecommands.h"
 #include "editorcommands.h"
@@ -17,6 +19,7 @@
 #include "handover.h"
 #include "messages.h"
 #include "platform.h"
+#include "settings.h"
 #include "singleinstance.h"
 #include "utilities.h"
 #include "versioninfo.h"
@@ -34,6 +37,51 @@
 
 namespace mirelo {
 
+namespace {
+
+// Why a file did not reach the running program, for the box and standard error.
+QString handOverFailureText(const HandOverOutcome& outcome)
+{
+    switch (outcome.kind) {
+    case HandOverOutcome::Kind::Taken:
+        break;
+    case HandOverOutcome::Kind::NameNotCarried:
+        return Program::tr("このファイル名は渡せません");
+    case HandOverOutcome::Kind::NoSocket:
+        return Program::tr("受け渡し用の専用フォルダーがありません");
+    case HandOverOutcome::Kind::NotReached:
+        return outcome.systemError;
+    case HandOverOutcome::Kind::NotAnswered:
+        return Program::tr("起動している MIRELO から応答がありません");
+    }
+    return {};
+}
+
+// What the settings file was, for the message panel: what it means for the user first, since a
+// narrow panel shows only the beginning.
+QString settingsProblemText(const SettingsFileProblem& problem)
+{
+    const QString file = QDir::toNativeSeparators(problem.fileName);
+    const bool tooLarge = problem.kind == SettingsFileProblem::Kind::TooLarge;
+    if (problem.setAsideName.isEmpty()) {
+        return tooLarge ? Program::tr("設定ファイルを読めないため、既定の設定で起動しました。"
+                                      "%1 は大きすぎ、移動もできません。")
+                              .arg(file)
+                        : Program::tr("設定ファイルを読めないため、既定の設定で起動しました。"
+                                      "%1 は通常のファイルではなく、移動もできません。")
+                              .arg(file);
+    }
+    const QString setAside = QDir::toNativeSeparators(problem.setAsideName);
+    return tooLarge ? Program::tr("設定ファイルを読めないため、既定の設定で起動しました。"
+                                  "%1 は大きすぎるため、%2 に移しました。")
+                          .arg(file, setAside)
+                    : Program::tr("設定ファイルを読めないため、既定の設定で起動しました。"
+                                  "%1 は通常のファイルではないため、%2 に移しました。")
+                          .arg(file, setAside);
+}
+
+} // namespace
+
 Program::Program() = default;
 
 Program::~Program()
@@ -44,8 +92,10 @@ Program::~Program()
     }
 }
 
-std::optional<int> Program::startUp(const QString& fileToOpen)
+std::optional<int> Program::startUp(const QString& fileToOpen, bool nameRepresentable)
 {
+    // The settings are read like any file from outside, before anything reads them.
+    const std::optional<SettingsFileProblem> settingsProblem = Settings::checkFiles();
     installFontSubstitutions();
     QApplication::setFont(proportionalFont(9));
     // Every window, the boxes and the file dialogs included, whole on the screen.
@@ -56,28 +106,50 @@ std::optional<int> Program::startUp(const QString& fileToOpen)
     m_language = languageFor(rememberedLanguageChoice(), uiLanguages);
     m_translations = std::make_unique<Translations>(m_language);
 
+    if (!nameRepresentable) {
+        std::fprintf(stderr, "mirelo: %s: the file name is not valid in this system's encoding\n",
+                     qPrintable(fileToOpen));
+        showMessageBox(nullptr, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
+                       tr("ファイル名「%1」は、このシステムの文字コードでは正しく表せません。")
+                           .arg(QDir::toNativeSeparators(fileToOpen)));
+        return 1;
+    }
+
     // One instance only. A second start hands its file (or only the wish to see the window) to
     // the one that runs, and ends.
     m_instance = std::make_unique<SingleInstance>();
-    const QString handOverName = platform::handOverSocketName();
-    if (!m_instance->tryAcquire()) {
-        const HandOverSent sent = sendHandOver(handOverName, HandOverRequest{fileToOpen});
-        if (sent.sent || fileToOpen.isEmpty()) {
+    m_handOver = std::make_unique<HandOverServer>();
+    switch (m_instance->tryAcquire()) {
+    case SingleInstance::Outcome::HeldElsewhere: {
+        const HandOverOutcome handedOver =
+            sendHandOver(platform::handOverSocketName(), HandOverRequest{fileToOpen});
+        if (handedOver.taken() || fileToOpen.isEmpty()) {
             return 0;
         }
+        const QString why = handOverFailureText(handedOver);
         std::fprintf(stderr, "mirelo: %s could not be handed to the running program: %s\n",
-                     qPrintable(fileToOpen), qPrintable(sent.error));
+                     qPrintable(fileToOpen), qPrintable(why));
         showMessageBox(nullptr, QMessageBox::Critical, tr("ﾌｧｲﾙ読込み失敗"),
                        tr("ファイル「%1」を、起動している MIRELO に渡せませんでした。\n（%2）")
-                           .arg(QDir::toNativeSeparators(fileToOpen), sent.error));
+                           .arg(QDir::toNativeSeparators(fileToOpen), why));
         return 1;
     }
-    m_handOver = std::make_unique<HandOverServer>();
-    if (!m_handOver->listen(handOverName)) {
-        // The program runs without: a second start then cannot reach it, and says so.
-        std::fprintf(stderr, "mirelo: no hand-over for a second start: %s\n",
-                     qPrintable(handOverName.isEmpty() ? QStringLiteral("no private folder")
-                                                       : m_handOver->errorString()));
+    case SingleInstance::Outcome::Unavailable:
+        // Nothing in the shared temp folder may decide whether the program starts: it starts,
+        // alone, and a second start will start as well.
+        std::fprintf(stderr, "mirelo: no private runtime folder for the single-instance lock; "
+                             "starting without hand-over to a second start\n");
+        break;
+    case SingleInstance::Outcome::Acquired: {
+        const QString handOverName = platform::handOverSocketName();
+        if (!m_handOver->listen(handOverName)) {
+            // The program runs without: a second start then cannot reach it, and says so.
+            std::fprintf(stderr, "mirelo: no hand-over for a second start: %s\n",
+                         qPrintable(handOverName.isEmpty() ? QStringLiteral("no private folder")
+                                                           : m_handOver->errorString()));
+        }
+        break;
+    }
     }
 
     // The About box is loaded (not shown) and its labels filled.
@@ -114,9 +186,11 @@ std::optional<int> Program::startUp(const QString& fileToOpen)
     m_preview = std::make_unique<PreviewCommands>(*m_main, m_gate);
     m_files = std::make_unique<FileCommands>(*m_main, m_patternTable, m_grid, m_gate, appFolder);
     m_com = std::make_unique<SerialLine>();
+    m_com->setPortMapping(PortMapping(Settings().portDevices()));
     m_protocol = std::make_unique<KitProtocol>(*m_com);
     m_device = std::make_unique<DeviceCommands>(*m_main, m_patternTable, m_grid, m_gate, *m_com,
                                                 *m_protocol);
+    connect(m_main.get(), &MainWindow::batchWriteRequested, this, &Program::showKitBatchWindow);
 
     // Shown at once, without waiting for anything: where it was last closed, or at its drawn
     // place, on the screen in either case.
@@ -126,6 +200,9 @@ std::optional<int> Program::startUp(const QString& fileToOpen)
     // The pattern starts cleared, and the grid shows it.
     clearPatternTable(m_patternTable);
     m_main->setStatusText(StatusPanel::Message, tableClearedText());
+    if (settingsProblem) {
+        m_main->setStatusText(StatusPanel::Message, settingsProblemText(*settingsProblem));
+    }
     tableToGrid(m_patternTable, m_grid);
 
     // The mode lists, each with its first entry chosen.
@@ -162,6 +239,17 @@ std::optional<int> Program::startUp(const QString& fileToOpen)
 AboutBox* Program::aboutBox() const
 {
     return m_about;
+}
+
+void Program::showKitBatchWindow()
+{
+    if (!m_kitBatch) {
+        // One for the run: closed, it keeps its kits and its record for the next opening.
+        m_kitBatch = new KitBatchWindow(m_main.get(), m_grid, m_com.get(), &m_gate, [this] {
+            return m_main->statusText(StatusPanel::File);
+        });
+    }
+    m_kitBatch->open();
 }
 
 void Program::endProgram()

@@ -28,6 +28,7 @@ class UnsavedWork;
 class AboutBox;
 class MainWindow;
 class Translations;
+class KitBatchWindow;
 
 // Everything one run of the program owns: the shared values, the windows and the command
 // handlers. startUp brings them up in their order.
@@ -42,8 +43,11 @@ public:
     // (0 for a second instance that handed its request to the running one, non-zero when the
     // temp folder cannot be made or a file could not be handed over); nothing when the main
     // window is up and the event loop is to run. `fileToOpen`, an absolute name, is opened as
-    // Open would once start-up is done, or handed to the instance that runs already.
-    std::optional<int> startUp(const QString& fileToOpen = QString());
+    // Open would once start-up is done, or handed to the instance that runs already. When the
+    // name given could not be taken as the system gave it (`nameRepresentable` false), start-up
+    // ends at once with the refusal's box and status 1.
+    std::optional<int> startUp(const QString& fileToOpen = QString(),
+                               bool nameRepresentable = true);
 
     // The pattern table: what the grid last gave or was last given.
     PatternBytes& patternTable() { return m_patternTable; }
@@ -55,6 +59,9 @@ public:
     QString tempFolder() const { return m_tempFolder; }
     // The language the run speaks, chosen at start-up from the setting and the system's.
     Language language() const { return m_language; }
+
+    // The window of "すべてのキットに書込み(&K)...", made when first asked for.
+    void showKitBatchWindow();
 
 private:
     void endProgram();
@@ -81,6 +88,8 @@ private:
     std::unique_ptr<UnsavedWork> m_unsaved;
     std::unique_ptr<OutsideRequests> m_outside;
     QString m_tempFolder;
+    // Owned by the main window.
+    QPointer<KitBatchWindow> m_kitBatch;
 };
 
 } // namespace mirelo

@@ -45,6 +45,15 @@ RecoveryWriter::RecoveryWriter(const GridModel& grid, const SavedPattern& saved,
     connect(&grid, &GridModel::shown, this, &RecoveryWriter::changed);
     // Saved, or undone back to the saved pattern: the file is due to go.
     connect(&saved, &SavedPattern::modifiedChanged, this, &RecoveryWriter::changed);
+    // Taken as the grid still shows it, before the replacement is written.
+    connect(&saved, &SavedPattern::keptWorkChanged, this, [this](bool kept) {
+        if (kept) {
+            m_kept = recoveryTexts(m_grid);
+        } else {
+            m_kept.reset();
+        }
+        changed();
+    });
 }
 
 bool RecoveryWriter::isPending() const
@@ -86,9 +95,12 @@ void RecoveryWriter::update()
         // Nothing would be lost: no file to ask about at the next start.
         QFile::remove(m_path);
         m_written.reset();
+        if (std::exchange(m_failing, false)) {
+            emit writeRecovered();
+        }
         return;
     }
-    const GridTexts texts = recoveryTexts(m_grid);
+    const GridTexts texts = m_kept ? *m_kept : recoveryTexts(m_grid);
     if (m_written && *m_written == texts) {
         return;
     }
@@ -99,8 +111,10 @@ void RecoveryWriter::update()
         }
         return;
     }
-    m_failing = false;
     m_written = texts;
+    if (std::exchange(m_failing, false)) {
+        emit writeRecovered();
+    }
 }
 
 void RecoveryWriter::finish(bool keep)

@@ -20,7 +20,8 @@ GridTexts recoveryTexts(const GridModel& grid);
 
 // Writes the recovery file about a second after the grid changed while it holds unsaved work,
 // and removes it once nothing is unsaved any more (after a save, or an undo back to the saved
-// pattern). No timer runs while nothing changes, and nothing is written when the texts are those
+// pattern). While the grid shows what is not the user's in place of unsaved work (the saved
+// state keeps the work, after a failed read), the file keeps that work, not what is shown. No timer runs while nothing changes, and nothing is written when the texts are those
 // written last. Idle until started; the grid and the saved state must outlive it.
 class RecoveryWriter : public QObject
 {
@@ -51,6 +52,8 @@ public:
 signals:
     // A write failed, the first time after a write that went well (not again for every change).
     void writeFailed(const mirelo::FileSaveResult& result);
+    // After a failure: the file was written again, or nothing needs writing any more.
+    void writeRecovered();
 
 private:
     void changed();
@@ -65,6 +68,8 @@ private:
     bool m_failing = false;
     // What the file holds, as far as this writer knows: the texts written last, or nothing.
     std::optional<GridTexts> m_written;
+    // The work the saved state keeps, as the grid showed it before it was replaced.
+    std::optional<GridTexts> m_kept;
 };
 
 } // namespace mirelo

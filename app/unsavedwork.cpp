@@ -28,18 +28,32 @@ UnsavedWork::UnsavedWork(MainWindow& main, GridModel& grid, FileCommands& files,
     connect(&device, &DeviceCommands::patternMadeSafe, this, [this](const PatternBytes& pattern) {
         m_saved.setSavedPattern(SavedPattern::Place::Kit, pattern);
     });
+    // What a failed read shows is not the user's: the work stays unsaved, and in the recovery
+    // file, until the user changes the grid (one undo brings it back) or saves.
+    connect(&device, &DeviceCommands::failedReadShowing, this, [this] { m_saved.keepWork(); });
     // Qt's own mark: the caption's "[*]" shows as "*" while there is unsaved work.
     connect(&m_saved, &SavedPattern::modifiedChanged, &m_main, &QWidget::setWindowModified);
     m_main.setWindowModified(m_saved.isModified());
     m_main.setCloseCheck([this] { return mayClose(); });
+    files.setReplaceCheck([this] { return mayReplace(); });
+    device.setReplaceCheck([this] { return mayReplace(); });
     // A clean exit: nothing to recover at the next start.
     connect(&m_main, &MainWindow::closing, this, [this] { m_writer.finish(m_keepRecovery); });
     connect(&m_writer, &RecoveryWriter::writeFailed, this, [this](const FileSaveResult& result) {
-        m_main.setStatusText(
-            StatusPanel::Message,
+        m_recoveryFailureText =
             tr("復元用ファイルを保存できません（%1）").arg(result.systemError.isEmpty()
                                                          ? QDir::toNativeSeparators(m_writer.path())
-                                                         : result.systemError));
+                                                         : result.systemError);
+        m_textBeforeRecoveryFailure = m_main.statusText(StatusPanel::Message);
+        m_main.setStatusText(StatusPanel::Message, m_recoveryFailureText);
+    });
+    // Once it is written again the warning is no longer true; what it covered comes back,
+    // unless something has been said since.
+    connect(&m_writer, &RecoveryWriter::writeRecovered, this, [this] {
+        if (m_main.statusText(StatusPanel::Message) == m_recoveryFailureText) {
+            m_main.setStatusText(StatusPanel::Message, m_textBeforeRecoveryFailure);
+        }
+        m_recoveryFailureText.clear();
     });
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::commitDataRequest, this, &UnsavedWork::commitData,
@@ -95,21 +109,30 @@ bool UnsavedWork::mayClose()
 {
     // Whatever a session's end kept, the user decides now.
     m_keepRecovery = false;
-    if (!m_saved.isModified()) {
-        return true;
-    }
+    return !m_saved.isModified() ||
+           askAboutUnsaved(tr("パターンの変更が、ファイルにもマイコンにも保存されていません。\r"
+                              "保存してから終了しますか？"));
+}
+
+bool UnsavedWork::mayReplace()
+{
+    return !m_saved.isModified() ||
+           askAboutUnsaved(tr("パターンの変更が、ファイルにもマイコンにも保存されていません。\r"
+                              "保存してから続けますか？"));
+}
+
+bool UnsavedWork::askAboutUnsaved(const QString& text)
+{
     const QMessageBox::StandardButton answer = askQuestion(
-        &m_main, QMessageBox::Warning, tr("ﾃﾞｰﾀ未保存"),
-        tr("パターンの変更が、ファイルにもマイコンにも保存されていません。\r"
-           "保存してから終了しますか？"),
+        &m_main, QMessageBox::Warning, tr("ﾃﾞｰﾀ未保存"), text,
         {{QMessageBox::Save, tr("保存(&S)")},
          {QMessageBox::Discard, tr("保存しない(&N)")},
          {QMessageBox::Cancel, tr("キャンセル")}},
         QMessageBox::Save, QMessageBox::Cancel);
     switch (answer) {
     case QMessageBox::Save:
-        // Ends only when it saved: a cancelled dialog or a failed save keeps the window.
-        return m_files.saveForClosing() && !m_saved.isModified();
+        // Goes on only when it saved: a cancelled dialog or a failed save keeps the work.
+        return m_files.saveWork() && !m_saved.isModified();
     case QMessageBox::Discard:
         return true;
     default:

@@ -42,6 +42,10 @@ public:
     // The close question's answer: true when the window may close (nothing unsaved, saved, or
     // "保存しない"), false to keep it (cancelled, or a save that did not happen).
     bool mayClose();
+    // The same question before a command puts another pattern in the grid (Open in all its
+    // ways, an example, a read from the kit): true when it may go on, false when it is to end
+    // with nothing changed. Nothing is asked while nothing is unsaved.
+    bool mayReplace();
 
     // The desktop session is ending (commitDataRequest): false to ask the session to stay.
     // With `mayAsk`, unsaved work is asked about as a close asks, and a キャンセル keeps the
@@ -55,6 +59,10 @@ signals:
 
 private:
     void commitData(QSessionManager& manager);
+    // "ﾃﾞｰﾀ未保存" with `text` and the buttons "保存(&S)", "保存しない(&N)" and "キャンセル":
+    // true after a save that saved or after "保存しない", false after キャンセル or a save that
+    // did not happen.
+    bool askAboutUnsaved(const QString& text);
 
     MainWindow& m_main;
     GridModel& m_grid;
@@ -64,6 +72,10 @@ private:
     // The desktop's session ended without room for a question: the recovery file holds the work
     // for the next start, and the exit that follows keeps it.
     bool m_keepRecovery = false;
+    // While the recovery file cannot be written: the message panel's warning, and what it
+    // replaced there.
+    QString m_recoveryFailureText;
+    QString m_textBeforeRecoveryFailure;
 };
 
 } // namespace mirelo

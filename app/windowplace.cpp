@@ -2,18 +2,14 @@
 
 #include "mainwindow.h"
 #include "onscreen.h"
+#include "settings.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 
 namespace mirelo {
 
 namespace {
-
-// The window's frame's top-left corner and its inner size, as it was last closed.
-const QString placeKey = QStringLiteral("Settings/MAIN_WINDOW_PLACE");
-const QString maximisedKey = QStringLiteral("Settings/MAIN_WINDOW_MAXIMIZED");
 
 const QScreen* screenHolding(const QRect& outer)
 {
@@ -29,17 +25,17 @@ const QScreen* screenHolding(const QRect& outer)
 
 void placeMainWindow(MainWindow& window)
 {
-    QSettings settings;
-    const QVariant remembered = settings.value(placeKey);
+    const Settings settings;
     const QMargins frame = frameMarginsOf(window);
-    if (remembered.typeId() == QMetaType::QRect) {
-        const QRect place = remembered.toRect();
+    // The place kept is the frame's top-left corner and the window's inner size.
+    if (const std::optional<QRect> remembered = settings.mainWindowPlace()) {
+        const QRect place = *remembered;
         const QSize least = window.minimumSizeHint();
         if (place.width() >= least.width() && place.height() >= least.height() &&
             screenHolding(QRect(place.topLeft(), place.size().grownBy(frame)))) {
             window.resize(place.size());
             placeFrameAt(window, place.topLeft());
-            if (settings.value(maximisedKey).toString() == QLatin1String("true")) {
+            if (settings.mainWindowMaximised()) {
                 window.setWindowState(window.windowState() | Qt::WindowMaximized);
             }
             return;
@@ -65,10 +61,9 @@ void rememberMainWindowPlace(const MainWindow& window)
     // is what a window is given.
     const QMargins frame = frameMarginsOf(window);
     const QRect normal = window.normalGeometry();
-    QSettings settings;
-    settings.setValue(placeKey, QRect(normal.topLeft() - QPoint(frame.left(), frame.top()),
-                                      normal.size()));
-    settings.setValue(maximisedKey, window.isMaximized());
+    Settings().setMainWindowPlace(
+        QRect(normal.topLeft() - QPoint(frame.left(), frame.top()), normal.size()),
+        window.isMaximized());
 }
 
 } // namespace mirelo

@@ -11,6 +11,7 @@
 #include "serialline.h"
 #include "exchangewait.h"
 #include "kitsimprocess.h"
+#include "linefailuredescription.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,8 +66,8 @@ bool openKit(test::KitSim& kit, const QStringList& options, SerialLine& com)
     }
     qputenv("MIRELO_COM1", kit.devicePath().toLocal8Bit());
     com.setPortNumber(1);
-    if (const QStringList errors = openKitLine(com); !errors.isEmpty()) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(errors.join(QStringLiteral("; "))));
+    if (const QList<LineFailure> errors = openKitLine(com); !errors.isEmpty()) {
+        std::fprintf(stderr, "open: %s\n", qPrintable(test::describe(errors)));
         return false;
     }
     return true;

@@ -62,7 +62,7 @@ QList<ProbeCandidate> candidatesOf(const QStringList& devices)
         adapter.device = device;
         adapters << adapter;
     }
-    QList<ProbeCandidate> candidates = probeCandidates(adapters);
+    QList<ProbeCandidate> candidates = probeCandidates(PortMapping(), adapters);
     // The four COM numbers' devices are not there: only the adapters count.
     candidates.erase(candidates.begin(), candidates.begin() + 4);
     return candidates;
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     const bench::Figures look = bench::measure(20, [&](int) {
         const QList<SerialAdapter> adapters = listSerialAdapters();
         for (int n = 1; n <= 4; ++n) {
-            portDevice(n, adapters);
+            portDevice(PortMapping(), n, adapters);
         }
     });
 
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     const bench::Figures glance = bench::measure(20, [&](int) {
         QFileInfo(QStringLiteral("/dev")).lastModified();
         for (int n = 1; n <= 4; ++n) {
-            devicePresent(SerialLine::devicePathForPort(n));
+            devicePresent(PortMapping().devicePath(n));
         }
     });
 

@@ -1,9 +1,10 @@
 #include "commandline.h"
 
-#include "versioninfo.h"
 #include "serialline.h"
+#include "versioninfo.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -50,23 +51,26 @@ constexpr std::array<CommandInfo, 8> commands{{
      "when no FILE is given. With several ports FILE is needed, and each port's file gets\n"
      "the port's name before the extension: kit.eep becomes kit-COM1.eep, kit-COM2.eep.",
      0, true, true, false},
-    {Command::Write, "write", "write --port PORT... [--no-verify] FILE",
+    {Command::Write, "write", "write --port PORT... [--no-verify] [--lenient] [--watch] FILE",
      "FILE into the kit, then read back and compared",
      "Write the pattern of FILE into the kit, then read all 256 bytes back and compare them\n"
-     "(--no-verify leaves the read-back out).",
+     "(--no-verify leaves the read-back out). With --port all --watch, every kit found and\n"
+     "every kit plugged in later is written and verified, a line for each as it ends, until\n"
+     "Ctrl+C; then a summary, and exit status 0 when no kit failed.",
      1, true, false, true},
-    {Command::Verify, "verify", "verify --port PORT... FILE",
+    {Command::Verify, "verify", "verify --port PORT... [--lenient] FILE",
      "the kit's pattern compared with FILE",
      "Read the kit and compare its 256 bytes with the pattern of FILE.", 1, true, false, false},
     {Command::Restore, "restore", "restore --port PORT...",
      "the kit's default pattern into the kit, read back and compared",
      "Write the kit's default pattern (256 bytes of 0xFF), then read it back and compare.", 0, true,
      false, false},
-    {Command::Show, "show", "show FILE", "the pattern of FILE as a table",
+    {Command::Show, "show", "show [--lenient] FILE", "the pattern of FILE as a table",
      "Print the pattern of FILE as a table: step, then mode "
      "and time of each LED.",
      1, false, false, false},
-    {Command::Convert, "convert", "convert IN OUT", "the pattern file IN converted into OUT",
+    {Command::Convert, "convert", "convert [--lenient] IN OUT",
+     "the pattern file IN converted into OUT",
      "Convert the pattern file IN into OUT; the extensions (.eep, .bin, .csv) give the\n"
      "formats.",
      2, false, false, false},
@@ -97,7 +101,8 @@ const char* const formatsText =
     "or .csv (a header line, then 64 lines, one a step, of eight numbers: LED1 mode, LED1\n"
     "time, ... LED4 time; mode 0 to 7, time 1 to 32). A file to read that has no extension\n"
     "is taken by its content: .eep when it begins with ':', .bin when it is 256 bytes, else\n"
-    ".csv.\n";
+    ".csv. A .eep whose records are damaged (a wrong checksum, slots named twice or by no\n"
+    "record) is refused unless --lenient is given.\n";
 
 const char* const optionsText =
     "  -p, --port PORT    COM1 to COM4 (the editor's mapping; see 'ports'), or a device such\n"
@@ -106,6 +111,9 @@ const char* const optionsText =
     "      --probe        ports: ask each device whether it is a kit\n"
     "  -o, --output FILE  read: the file to write\n"
     "      --no-verify    write: leave out the read-back\n"
+    "      --lenient      show, write, verify, convert: read a damaged .eep as the editor\n"
+    "                     does, with a warning, instead of refusing it\n"
+    "      --watch        write --port all: also every kit plugged in later, until Ctrl+C\n"
     "  -q, --quiet        no progress bar and no messages on success\n"
     "      --json         one JSON object a line for each port or file\n"
     "  -h, --help         this help; 'mirelo-cli COMMAND --help' for one command\n"
@@ -113,7 +121,7 @@ const char* const optionsText =
 
 const char* const exitText =
     "Exit status: 0 success; 1 a kit exchange or a verification failed on some port;\n"
-    "2 wrong usage; 3 a file could not be read or written.\n";
+    "2 wrong usage; 3 a file could not be read or written, or is a damaged .eep.\n";
 
 QString generalHelp()
 {
@@ -175,7 +183,7 @@ std::optional<PatternFileName> patternFileName(const QString& name, FileUse use,
     return std::nullopt;
 }
 
-std::optional<KitPort> kitPort(const QString& text, QString& error)
+std::optional<KitPort> kitPort(const QString& text, const PortMapping& mapping, QString& error)
 {
     if (text.isEmpty()) {
         error = QStringLiteral("--port needs a port: COM1 to COM4, or a device");
@@ -192,7 +200,7 @@ std::optional<KitPort> kitPort(const QString& text, QString& error)
 #endif
         if (number >= 1 && number <= highest) {
             const QString name = QStringLiteral("COM%1").arg(number);
-            return KitPort{name, SerialLine::devicePathForPort(number), number};
+            return KitPort{name, mapping.devicePath(number), number};
         }
         error = QStringLiteral("%1: only COM1 to COM4 stand for a device; name the device "
                                "itself, for example --port /dev/ttyACM0")
@@ -203,7 +211,10 @@ std::optional<KitPort> kitPort(const QString& text, QString& error)
     error = QStringLiteral("%1: name the port as COM1 to COM255").arg(text);
     return std::nullopt;
 #else
-    return KitPort{text, text, 0};
+    // A path like every file name here: a relative one is taken from the current folder, never
+    // from /dev, where the serial port would look it up.
+    const QString device = QDir::isRelativePath(text) ? QFileInfo(text).absoluteFilePath() : text;
+    return KitPort{device, device, 0};
 #endif
 }
 
@@ -231,7 +242,7 @@ QString commandName(Command command)
     return QLatin1String(infoOf(command).name);
 }
 
-ParsedCommandLine parseCommandLine(const QStringList& arguments)
+ParsedCommandLine parseCommandLine(const QStringList& arguments, const PortMapping& mapping)
 {
     if (arguments.size() < 2) {
         return usageError(QStringLiteral("no command given"));
@@ -272,7 +283,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")}, {});
     const QCommandLineOption json(QStringLiteral("json"), {});
     const QCommandLineOption probe(QStringLiteral("probe"), {});
-    parser.addOptions({help, port, output, noVerify, quiet, json, probe});
+    const QCommandLineOption lenient(QStringLiteral("lenient"), {});
+    const QCommandLineOption watch(QStringLiteral("watch"), {});
+    parser.addOptions({help, port, output, noVerify, quiet, json, probe, lenient, watch});
     QStringList rest = arguments.mid(2);
     rest.prepend(arguments.first());
     if (!parser.parse(rest)) {
@@ -293,8 +306,18 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     if (parser.isSet(noVerify) && !info->takesNoVerify) {
         return refuse(QStringLiteral("%1 takes no --no-verify").arg(first));
     }
+    // Every command that reads a pattern file takes it.
+    if (parser.isSet(lenient) && info->fileCount == 0) {
+        return refuse(QStringLiteral("%1 takes no --lenient").arg(first));
+    }
     if (parser.isSet(probe) && info->command != Command::Ports) {
         return refuse(QStringLiteral("%1 takes no --probe").arg(first));
+    }
+    if (parser.isSet(watch) && info->command != Command::Write) {
+        return refuse(QStringLiteral("%1 takes no --watch").arg(first));
+    }
+    if (parser.isSet(watch) && parser.isSet(noVerify)) {
+        return refuse(QStringLiteral("--watch verifies every kit; it takes no --no-verify"));
     }
     if (parser.values(output).size() > 1) {
         return refuse(QStringLiteral("%1: --output given more than once").arg(first));
@@ -311,6 +334,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     Request& request = parsed.request;
     request.command = info->command;
     request.verify = !parser.isSet(noVerify);
+    request.lenient = parser.isSet(lenient);
     request.quiet = parser.isSet(quiet);
     request.json = parser.isSet(json);
     request.probe = parser.isSet(probe);
@@ -338,9 +362,13 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                                          "port with it"));
         }
         request.allKits = all;
+        if (parser.isSet(watch) && !all) {
+            return refuse(QStringLiteral("--watch needs --port all: it writes every kit found"));
+        }
+        request.watch = parser.isSet(watch);
         QSet<QString> devices;
         for (const QString& name : all ? QStringList() : names) {
-            const std::optional<KitPort> kit = kitPort(name, error);
+            const std::optional<KitPort> kit = kitPort(name, mapping, error);
             if (!kit) {
                 return refuse(error);
             }

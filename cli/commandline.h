@@ -2,6 +2,7 @@
 
 #include "kitport.h"
 #include "patternformats.h"
+#include "portmapping.h"
 
 #include <QList>
 #include <QString>
@@ -47,8 +48,14 @@ struct Request
     // ports --probe: every candidate asked whether it is a kit.
     bool probe = false;
     bool verify = true;
+    // write --port all --watch: every kit there and every kit plugged in later, until Ctrl+C.
+    bool watch = false;
+    // --lenient: a damaged ".eep" is read as the editor reads it, with a warning, not refused.
+    bool lenient = false;
     bool quiet = false;
     bool json = false;
+    // Which device each COM number stands for, as the editor maps them.
+    PortMapping portMapping;
 };
 
 struct ParsedCommandLine
@@ -67,8 +74,9 @@ struct ParsedCommandLine
 };
 
 // The arguments as QCoreApplication::arguments() gives them, the program first. The command
-// comes first, then its options and files in any order.
-ParsedCommandLine parseCommandLine(const QStringList& arguments);
+// comes first, then its options and files in any order. COM numbers are taken through `mapping`.
+ParsedCommandLine parseCommandLine(const QStringList& arguments,
+                                   const PortMapping& mapping = PortMapping());
 
 QString commandName(Command command);
 

@@ -7,6 +7,7 @@
 #include "patterncommands.h"
 #include "pattern.h"
 #include "kitprotocol.h"
+#include "kittexts.h"
 #include "patterncompare.h"
 
 #include <QJsonArray>
@@ -42,6 +43,8 @@ struct KitCommands::Job
 {
     KitPort port;
     std::unique_ptr<KitSession> session;
+    // The last exchange's end.
+    ExchangeOutcome outcome;
     std::vector<Stage> stages;
     std::size_t current = 0;
     int unitsBefore = 0;
@@ -50,12 +53,10 @@ struct KitCommands::Job
     QJsonObject result;
 };
 
-KitCommands::KitCommands(const Request& request, Output& out, KitSessionFactory factory,
-                         QObject* parent)
+KitCommands::KitCommands(const Request& request, Output& out, QObject* parent)
     : QObject(parent)
     , m_request(request)
     , m_out(out)
-    , m_factory(std::move(factory))
 {}
 
 KitCommands::~KitCommands() = default;
@@ -66,7 +67,7 @@ void KitCommands::start()
         m_request.command == Command::Write || m_request.command == Command::Verify;
     if (needsFile) {
         const std::optional<PatternBytes> pattern =
-            readPatternOrReport(m_request.files.first(), m_out);
+            readPatternOrReport(m_request.files.first(), m_request.lenient, m_out);
         if (!pattern) {
             QTimer::singleShot(0, this, [this] { emit finished(exitFileFailed); });
             return;
@@ -97,7 +98,7 @@ void KitCommands::start()
     }
     m_stages = stages;
     if (m_request.allKits) {
-        m_finder = std::make_unique<KitFinder>(m_out);
+        m_finder = std::make_unique<KitFinder>(m_out, m_request.portMapping);
         connect(m_finder.get(), &KitFinder::finished, this, &KitCommands::kitsFound);
         m_finder->start();
         return;
@@ -166,7 +167,7 @@ void KitCommands::startPorts()
     for (int i = 0; i < m_request.ports.size(); ++i) {
         auto job = std::make_unique<Job>();
         job->port = m_request.ports.at(i);
-        job->session = m_factory(job->port);
+        job->session = std::make_unique<KitSession>(job->port);
         job->stages = m_stages;
         job->totalUnits = totalUnits;
         job->entry = i;
@@ -179,9 +180,8 @@ void KitCommands::startPorts()
         Job* raw = job.get();
         connect(raw->session.get(), &KitSession::progress, this,
                 [this, raw](int done, int) { showProgress(*raw, done); });
-        connect(
-            raw->session.get(), &KitSession::finished, this,
-            [this, raw](bool ok, const QString& failText) { stageFinished(*raw, ok, failText); });
+        connect(raw->session.get(), &KitSession::finished, this,
+                [this, raw](const ExchangeOutcome& outcome) { stageFinished(*raw, outcome); });
         m_jobs.push_back(std::move(job));
     }
     m_running = static_cast<int>(m_jobs.size());
@@ -200,33 +200,47 @@ void KitCommands::showProgress(Job& job, int done)
 
 void KitCommands::startStage(Job& job)
 {
+    bool started = false;
     switch (job.stages[job.current]) {
     case Stage::Firmware:
-        job.session->start(KitSession::Exchange::FirmwareText);
+        started = job.session->start(KitExchange::FirmwareQuery);
         break;
     case Stage::Read:
-        job.session->start(KitSession::Exchange::ReadPattern);
+        started = job.session->start(KitExchange::ReadPattern);
         break;
     case Stage::Write:
-        job.session->start(KitSession::Exchange::WritePattern, m_expected);
+        started = job.session->start(KitExchange::WritePattern, m_expected);
         break;
+    }
+    if (!started) {
+        QTimer::singleShot(0, this, [this, &job] {
+            portFailed(job, QStringLiteral("an exchange with this kit is already running"),
+                       exitKitFailed, stageName(job));
+        });
     }
 }
 
-void KitCommands::stageFinished(Job& job, bool ok, const QString& failText)
+QString KitCommands::stageName(const Job& job) const
 {
     const Stage stage = job.stages[job.current];
     const bool verifying = stage == Stage::Read && m_request.command != Command::Read;
-    if (!ok) {
-        const QString panel = job.session->panelText();
+    return stage == Stage::Firmware ? QStringLiteral("info")
+           : stage == Stage::Write  ? QStringLiteral("write")
+           : verifying              ? QStringLiteral("verify")
+                                    : QStringLiteral("read");
+}
+
+void KitCommands::stageFinished(Job& job, const ExchangeOutcome& outcome)
+{
+    const Stage stage = job.stages[job.current];
+    const bool verifying = stage == Stage::Read && m_request.command != Command::Read;
+    job.outcome = outcome;
+    if (!outcome.succeeded()) {
+        const QString panel = messagePanelText(outcome);
         if (!panel.isEmpty()) {
             job.result.insert(QStringLiteral("panelText"), panel);
         }
-        portFailed(job, failText, exitKitFailed,
-                   stage == Stage::Firmware ? QStringLiteral("info")
-                   : stage == Stage::Write  ? QStringLiteral("write")
-                   : verifying              ? QStringLiteral("verify")
-                                            : QStringLiteral("read"));
+        portFailed(job, exchangeFailureText(outcome), exitKitFailed, stageName(job));
         return;
     }
     job.unitsBefore += stage == Stage::Firmware ? firmwareUnits
@@ -234,7 +248,7 @@ void KitCommands::stageFinished(Job& job, bool ok, const QString& failText)
                                                 : writeUnits;
     if (verifying) {
         const std::optional<PatternDifference> difference =
-            firstDifference(m_expected, job.session->pattern());
+            firstDifference(m_expected, outcome.pattern);
         if (difference) {
             job.result.insert(
                 QStringLiteral("difference"),
@@ -248,7 +262,7 @@ void KitCommands::stageFinished(Job& job, bool ok, const QString& failText)
                     ? QStringLiteral("differs from %1").arg(m_request.files.first().name)
                     : QStringLiteral("verification failed, the kit holds something "
                                      "else");
-            portFailed(job, QStringLiteral("%1: %2").arg(what, difference->text()), exitKitFailed,
+            portFailed(job, QStringLiteral("%1: %2").arg(what, differenceText(*difference)), exitKitFailed,
                        QStringLiteral("verify"));
             return;
         }
@@ -266,12 +280,14 @@ void KitCommands::portSucceeded(Job& job)
     QString text;
     job.result.insert(QStringLiteral("ok"), true);
     switch (m_request.command) {
-    case Command::Info:
-        job.result.insert(QStringLiteral("firmware"), job.session->firmwareText());
-        text = QStringLiteral("%1: %2").arg(label, job.session->firmwareText());
+    case Command::Info: {
+        const QString firmware = KitProtocol::firmwareText(job.outcome.firmware);
+        job.result.insert(QStringLiteral("firmware"), firmware);
+        text = QStringLiteral("%1: %2").arg(label, firmware);
         break;
+    }
     case Command::Read: {
-        const PatternBytes pattern = job.session->pattern();
+        const PatternBytes& pattern = job.outcome.pattern;
         job.result.insert(QStringLiteral("bytes"), hexBytes(pattern));
         if (m_request.outputs.isEmpty()) {
             // The .eep text is the result itself; with --json it travels in the object.

@@ -21,8 +21,7 @@ class KitCommands : public QObject
 {
     Q_OBJECT
 public:
-    KitCommands(const Request& request, Output& out, KitSessionFactory factory = createKitSession,
-                QObject* parent = nullptr);
+    KitCommands(const Request& request, Output& out, QObject* parent = nullptr);
     ~KitCommands() override;
 
     // Reads the request's file (a failure ends the run with the file status at once, before any
@@ -45,7 +44,9 @@ private:
     void kitsFound(const QList<ProbeFinding>& findings);
     void startPorts();
     void startStage(Job& job);
-    void stageFinished(Job& job, bool ok, const QString& failText);
+    void stageFinished(Job& job, const ExchangeOutcome& outcome);
+    // The stage a failure is reported under: "info", "read", "write" or "verify".
+    QString stageName(const Job& job) const;
     void portSucceeded(Job& job);
     void portFailed(Job& job, const QString& text, int status, const QString& stage);
     void jobOver();
@@ -53,7 +54,6 @@ private:
 
     Request m_request;
     Output& m_out;
-    KitSessionFactory m_factory;
     PatternBytes m_expected{};
     std::vector<Stage> m_stages;
     std::unique_ptr<KitFinder> m_finder;

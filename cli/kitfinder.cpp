@@ -1,9 +1,9 @@
 #include "kitfinder.h"
 
 #include "exitstatus.h"
-#include "kitsession.h"
 #include "output.h"
 #include "kitprotocol.h"
+#include "kittexts.h"
 
 #include <QJsonValue>
 
@@ -69,7 +69,7 @@ QString candidateLabel(const ProbeCandidate& candidate)
 QString findingText(const ProbeFinding& finding)
 {
     using Result = ProbeFinding::Result;
-    const QString& device = finding.candidate.device;
+    const QString limit = limitText(KitProtocol::firmwareLimitMs);
     switch (finding.result) {
     case Result::Kit:
         return QStringLiteral("kit, firmware %1").arg(KitProtocol::firmwareText(finding.firmware));
@@ -78,25 +78,20 @@ QString findingText(const ProbeFinding& finding)
     case Result::Busy:
         return QStringLiteral("busy: another program is using it (not asked)");
     case Result::CannotOpen:
-        return cannotOpenText(device, finding.reason);
+        return cannotOpenText(finding.failure);
     case Result::NoAnswer:
-        return QStringLiteral("no answer within 1 s");
+        return QStringLiteral("no answer within %1").arg(limit);
     case Result::ShortAnswer:
-        return QStringLiteral("no kit: %1 of %2 bytes answered within 1 s")
+        return QStringLiteral("no kit: %1 of %2 bytes answered within %3")
             .arg(finding.answered)
-            .arg(KitProtocol::firmwareLength);
+            .arg(KitProtocol::firmwareLength)
+            .arg(limit);
     case Result::NotText:
         return QStringLiteral("no kit: the answer is no firmware text");
     case Result::KeptSending:
         return QStringLiteral("no kit: it keeps sending by itself");
-    case Result::LineError: {
-        QString reason = finding.reason;
-        const QString prefix = device + QStringLiteral(": ");
-        if (reason.startsWith(prefix)) {
-            reason.remove(0, prefix.size());
-        }
-        return QStringLiteral("no kit: %1").arg(reason);
-    }
+    case Result::LineError:
+        return QStringLiteral("no kit: %1").arg(lineFailureText(finding.failure));
     }
     return {};
 }
@@ -125,9 +120,10 @@ QJsonObject findingObject(const ProbeFinding& finding)
             {QStringLiteral("text"), findingText(finding)}};
 }
 
-KitFinder::KitFinder(Output& out, QObject* parent)
+KitFinder::KitFinder(Output& out, const PortMapping& mapping, QObject* parent)
     : QObject(parent)
     , m_out(out)
+    , m_mapping(mapping)
 {
     connect(&m_probe, &KitProbe::candidateFinished, this,
             [this](int index, const ProbeFinding& finding) {
@@ -141,17 +137,17 @@ KitFinder::KitFinder(Output& out, QObject* parent)
 
 void KitFinder::start()
 {
-    m_candidates = probeCandidates(listSerialAdapters());
+    m_candidates = probeCandidates(m_mapping, listSerialAdapters());
     for (int i = 0; i < m_candidates.size(); ++i) {
         m_out.setProgress(i, candidateLabel(m_candidates.at(i)), 0);
     }
     m_probe.start(m_candidates);
 }
 
-PortProbing::PortProbing(Output& out, QObject* parent)
+PortProbing::PortProbing(Output& out, const PortMapping& mapping, QObject* parent)
     : QObject(parent)
     , m_out(out)
-    , m_finder(out)
+    , m_finder(out, mapping)
 {
     connect(&m_finder, &KitFinder::finished, this, &PortProbing::print);
 }

@@ -16,7 +16,7 @@ class KitFinder : public QObject
 {
     Q_OBJECT
 public:
-    explicit KitFinder(Output& out, QObject* parent = nullptr);
+    KitFinder(Output& out, const PortMapping& mapping, QObject* parent = nullptr);
 
     // finished() follows from the event loop.
     void start();
@@ -26,6 +26,7 @@ signals:
 
 private:
     Output& m_out;
+    const PortMapping m_mapping;
     KitProbe m_probe;
     QList<ProbeCandidate> m_candidates;
 };
@@ -44,7 +45,7 @@ class PortProbing : public QObject
 {
     Q_OBJECT
 public:
-    explicit PortProbing(Output& out, QObject* parent = nullptr);
+    PortProbing(Output& out, const PortMapping& mapping, QObject* parent = nullptr);
     void start();
 
 signals:

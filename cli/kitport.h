@@ -7,7 +7,7 @@ namespace mirelo::cli {
 // A port as the user named it on the command line.
 struct KitPort
 {
-    // "COM1" to "COM4", or the device path exactly as typed.
+    // "COM1" to "COM4", or the device's path (a relative one made whole).
     QString name;
     // The device behind it: the editor's mapping for COMn, the name itself otherwise.
     QString device;

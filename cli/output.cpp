@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,7 +58,13 @@ Output::~Output()
 void Output::write(QIODevice& device, const QByteArray& bytes)
 {
     clearProgressLine();
-    if (device.write(bytes) != bytes.size() && &device == &m_out) {
+    if (device.write(bytes) != bytes.size() && &device == &m_out && !m_outFailed) {
+        m_outFailed = true;
+        m_outError = device.errorString();
+    }
+    // A result is out as it happens, also into a pipe, where the system's stream would keep it
+    // until the end of the run (a watch runs until Ctrl+C).
+    if (auto* file = qobject_cast<QFileDevice*>(&device); file && !file->flush() && &device == &m_out) {
         m_outFailed = true;
     }
 }
@@ -81,6 +88,20 @@ void Output::failure(const QString& text, const QJsonObject& object)
     write(m_err, "mirelo-cli: " + text.toUtf8() + '\n');
     if (m_json) {
         write(m_out, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+    }
+}
+
+void Output::note(const QString& text)
+{
+    if (m_showProgress) {
+        write(m_err, "mirelo-cli: " + text.toUtf8() + '\n');
+    }
+}
+
+void Output::warning(const QString& text)
+{
+    if (!m_quiet) {
+        write(m_err, "mirelo-cli: warning: " + text.toUtf8() + '\n');
     }
 }
 

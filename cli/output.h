@@ -31,13 +31,22 @@ public:
     void result(const QString& text, const QJsonObject& object);
     // One result that went wrong: the text on standard error, and the object with --json.
     void failure(const QString& text, const QJsonObject& object);
+    // Something the user should know that does not stop the run: on standard error, unless
+    // --quiet.
+    void warning(const QString& text);
+
+    // A word for the user at a terminal (what a long run is waiting for): on standard error
+    // when that is a terminal, and not with --quiet.
+    void note(const QString& text);
 
     // One bar entry per exchange that runs; `fraction` 0 to 1. Redrawn at most 30 times a second.
     void setProgress(int entry, const QString& label, double fraction);
     void endProgress();
 
-    // False when standard output did not take everything written to it.
+    // False when standard output did not take everything written to it; then the system's
+    // reason for the first write it refused.
     bool outputWritten() const { return !m_outFailed; }
+    QString outputError() const { return m_outError; }
 
 private:
     void write(QIODevice& device, const QByteArray& bytes);
@@ -57,6 +66,7 @@ private:
     bool m_quiet = false;
     bool m_json = false;
     bool m_outFailed = false;
+    QString m_outError;
     bool m_progressShown = false;
     QList<Entry> m_entries;
     QTimer m_redraw;

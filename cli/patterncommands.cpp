@@ -19,7 +19,8 @@ QJsonObject fileObject(const QString& name, bool ok)
 
 } // namespace
 
-std::optional<PatternBytes> readPatternOrReport(const PatternFileName& file, Output& out)
+std::optional<PatternBytes> readPatternOrReport(const PatternFileName& file, bool lenient,
+                                                Output& out)
 {
     const PatternFileRead read = file.formatByContent ? readPatternFileByContent(file.name)
                                                       : readPatternFile(file.name, file.format);
@@ -29,6 +30,16 @@ std::optional<PatternBytes> readPatternOrReport(const PatternFileName& file, Out
         object.insert(QStringLiteral("error"), text);
         out.failure(text, object);
         return std::nullopt;
+    }
+    if (read.damaged()) {
+        if (!lenient) {
+            const QString text = damagedFileText(file.name, read.content.eepDamage);
+            QJsonObject object = fileObject(file.name, false);
+            object.insert(QStringLiteral("error"), text);
+            out.failure(text, object);
+            return std::nullopt;
+        }
+        out.warning(damageWarningText(file.name, read.content.eepDamage));
     }
     return read.pattern;
 }
@@ -49,9 +60,9 @@ QByteArray patternTableText(const PatternBytes& pattern)
     return text;
 }
 
-int showPattern(const PatternFileName& file, Output& out)
+int showPattern(const PatternFileName& file, bool lenient, Output& out)
 {
-    const std::optional<PatternBytes> pattern = readPatternOrReport(file, out);
+    const std::optional<PatternBytes> pattern = readPatternOrReport(file, lenient, out);
     if (!pattern) {
         return exitFileFailed;
     }
@@ -76,9 +87,9 @@ int showPattern(const PatternFileName& file, Output& out)
     return exitSuccess;
 }
 
-int convertPattern(const PatternFileName& in, const PatternFileName& to, Output& out)
+int convertPattern(const PatternFileName& in, const PatternFileName& to, bool lenient, Output& out)
 {
-    const std::optional<PatternBytes> pattern = readPatternOrReport(in, out);
+    const std::optional<PatternBytes> pattern = readPatternOrReport(in, lenient, out);
     if (!pattern) {
         return exitFileFailed;
     }

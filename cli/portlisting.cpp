@@ -24,13 +24,13 @@ QString hex4(quint16 value)
 
 } // namespace
 
-int listPorts(Output& out)
+int listPorts(const PortMapping& mapping, Output& out)
 {
     const QList<QSerialPortInfo> listed = QSerialPortInfo::availablePorts();
     QByteArray table;
     for (int n = 1; n <= 4; ++n) {
         const QString name = QStringLiteral("COM%1").arg(n);
-        const QString device = SerialLine::devicePathForPort(n);
+        const QString device = mapping.devicePath(n);
         const bool present = devicePresent(device);
         if (out.json()) {
             out.result({}, {{QStringLiteral("port"), name},

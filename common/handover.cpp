@@ -1,6 +1,5 @@
 #include "handover.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -19,13 +18,12 @@ constexpr char openPrefix[] = "mirelo:open\n";
 std::optional<QByteArray> encodeHandOver(const HandOverRequest& request)
 {
     if (request.fileName.isEmpty()) {
-        return QByteArray(showMessage);
+        return QByteArray(showMessage, sizeof showMessage);
     }
-    if (!QDir::isAbsolutePath(request.fileName) ||
-        request.fileName.contains(QChar(0))) {
+    if (!QDir::isAbsolutePath(request.fileName) || request.fileName.contains(QChar(0))) {
         return std::nullopt;
     }
-    QByteArray message = QByteArray(openPrefix) + request.fileName.toUtf8();
+    QByteArray message = QByteArray(openPrefix) + request.fileName.toUtf8() + '\0';
     if (message.size() > handOverMessageLimit) {
         return std::nullopt;
     }
@@ -34,9 +32,10 @@ std::optional<QByteArray> encodeHandOver(const HandOverRequest& request)
 
 std::optional<HandOverRequest> decodeHandOver(QByteArrayView message)
 {
-    if (message.size() > handOverMessageLimit) {
+    if (message.size() > handOverMessageLimit || !message.endsWith('\0')) {
         return std::nullopt;
     }
+    message.chop(1);
     if (message == QByteArrayView(showMessage)) {
         return HandOverRequest{};
     }
@@ -95,6 +94,7 @@ void HandOverServer::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         if (m_open >= connectionLimit) {
+            // No answer: the sender says that its request was not taken.
             socket->abort();
             socket->deleteLater();
             emit messageRefused();
@@ -105,37 +105,65 @@ void HandOverServer::acceptConnections()
         socket->setReadBufferSize(handOverMessageLimit + 1);
         auto* timer = new QTimer(socket);
         timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, socket, [this, socket] { finishConnection(socket, false); });
+        connect(timer, &QTimer::timeout, socket,
+                [this, socket] { finishConnection(socket, std::nullopt); });
         timer->start(messageTimeoutMs);
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (socket->bytesAvailable() > handOverMessageLimit) {
-                finishConnection(socket, false);
-            }
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readMessage(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, [this, socket] {
+            // Gone before its message was whole.
+            finishConnection(socket, std::nullopt);
         });
-        connect(socket, &QLocalSocket::disconnected, socket,
-                [this, socket] { finishConnection(socket, true); });
-        if (socket->state() != QLocalSocket::ConnectedState) {
-            // Sent and gone before it was taken.
-            finishConnection(socket, true);
+        readMessage(socket);
+        if (!socket->property("mireloDone").toBool() &&
+            socket->state() != QLocalSocket::ConnectedState) {
+            finishConnection(socket, std::nullopt);
         }
     }
 }
 
-void HandOverServer::finishConnection(QLocalSocket* socket, bool peerDone)
+void HandOverServer::readMessage(QLocalSocket* socket)
+{
+    if (socket->property("mireloDone").toBool()) {
+        return;
+    }
+    const QByteArray waiting = socket->peek(handOverMessageLimit + 1);
+    const qsizetype end = waiting.indexOf('\0');
+    if (end < 0) {
+        if (waiting.size() > handOverMessageLimit) {
+            finishConnection(socket, std::nullopt);
+        }
+        return;
+    }
+    // One message per connection: anything after its end makes it no request.
+    if (end + 1 != socket->bytesAvailable()) {
+        finishConnection(socket, std::nullopt);
+        return;
+    }
+    finishConnection(socket, decodeHandOver(socket->readAll()));
+}
+
+void HandOverServer::finishConnection(QLocalSocket* socket,
+                                      const std::optional<HandOverRequest>& request)
 {
     if (socket->property("mireloDone").toBool()) {
         return;
     }
     socket->setProperty("mireloDone", true);
     --m_open;
-    // The message is whatever came before the sender closed its end; within the limit only.
-    std::optional<HandOverRequest> request;
-    if (peerDone && socket->isOpen() && socket->bytesAvailable() <= handOverMessageLimit) {
-        request = decodeHandOver(socket->read(handOverMessageLimit + 1));
-    }
     socket->disconnect();
-    socket->abort();
-    socket->deleteLater();
+    if (request && socket->state() == QLocalSocket::ConnectedState) {
+        // The answer goes out before the end is closed; whatever happens to it, the
+        // connection ends here.
+        socket->write(handOverAnswer, qsizetype(sizeof handOverAnswer) - 1);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromServer();
+        if (socket->state() == QLocalSocket::UnconnectedState) {
+            socket->deleteLater();
+        }
+    } else {
+        socket->abort();
+        socket->deleteLater();
+    }
     if (request) {
         emit requestReceived(*request);
     } else {
@@ -143,33 +171,36 @@ void HandOverServer::finishConnection(QLocalSocket* socket, bool peerDone)
     }
 }
 
-HandOverSent sendHandOver(const QString& name, const HandOverRequest& request, int timeoutMs)
+HandOverOutcome sendHandOver(const QString& name, const HandOverRequest& request, int timeoutMs)
 {
+    using Kind = HandOverOutcome::Kind;
     const std::optional<QByteArray> message = encodeHandOver(request);
     if (!message) {
-        return {false, QCoreApplication::translate("mirelo::HandOver",
-                                                   "the file name cannot be handed over")};
+        return {Kind::NameNotCarried, {}};
     }
     if (name.isEmpty()) {
-        return {false,
-                QCoreApplication::translate("mirelo::HandOver",
-                                            "there is no private folder for the hand-over socket")};
+        return {Kind::NoSocket, {}};
     }
     QLocalSocket socket;
-    socket.connectToServer(name, QIODevice::WriteOnly);
+    socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs)) {
-        return {false, socket.errorString()};
+        return {Kind::NotReached, socket.errorString()};
     }
     if (socket.write(*message) != message->size() || !socket.waitForBytesWritten(timeoutMs)) {
-        return {false, socket.errorString()};
+        return {Kind::NotReached, socket.errorString()};
     }
-    // Closing the end is what tells the other side the message is whole.
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState &&
-        !socket.waitForDisconnected(timeoutMs)) {
-        return {false, socket.errorString()};
+    // The answer, or the end of the connection without one.
+    const QByteArray answer(handOverAnswer);
+    QByteArray got;
+    while (got.size() < answer.size()) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs)) {
+            const bool closed = socket.state() != QLocalSocket::ConnectedState;
+            return {Kind::NotAnswered, closed ? QString() : socket.errorString()};
+        }
+        got += socket.read(answer.size() - got.size());
     }
-    return {true, {}};
+    socket.abort();
+    return {got == answer ? Kind::Taken : Kind::NotAnswered, {}};
 }
 
 } // namespace mirelo

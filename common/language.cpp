@@ -1,14 +1,8 @@
 #include "language.h"
 
-#include <QSettings>
+#include "settings.h"
 
 namespace mirelo {
-
-namespace {
-
-const QString choiceKey = QStringLiteral("Settings/LANGUAGE");
-
-} // namespace
 
 Language systemLanguage(const QStringList& uiLanguages)
 {
@@ -36,8 +30,7 @@ Language languageFor(LanguageChoice choice, const QStringList& uiLanguages)
 LanguageChoice rememberedLanguageChoice()
 {
     // Only a text counts; a list written by hand ("en, ja") is no choice.
-    const QVariant stored = QSettings().value(choiceKey);
-    const QString value = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    const QString value = Settings().languageCode();
     if (value == languageCode(Language::Japanese)) {
         return LanguageChoice::Japanese;
     }
@@ -49,18 +42,18 @@ LanguageChoice rememberedLanguageChoice()
 
 void rememberLanguageChoice(LanguageChoice choice)
 {
-    QSettings settings;
+    Settings settings;
     switch (choice) {
     case LanguageChoice::Japanese:
-        settings.setValue(choiceKey, languageCode(Language::Japanese));
+        settings.setLanguageCode(languageCode(Language::Japanese));
         return;
     case LanguageChoice::English:
-        settings.setValue(choiceKey, languageCode(Language::English));
+        settings.setLanguageCode(languageCode(Language::English));
         return;
     case LanguageChoice::System:
         break;
     }
-    settings.remove(choiceKey);
+    settings.setLanguageCode({});
 }
 
 QString languageCode(Language language)

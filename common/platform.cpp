@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
@@ -61,13 +62,55 @@ QString programFolder()
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 }
 
-QString runtimeFolder()
+QString privateRuntimeFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath();
+#ifdef Q_OS_WIN
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#else
+    // Without XDG_RUNTIME_DIR, Qt's runtime folder is "runtime-<user>" in the temp folder, and
+    // when another user made that one first there is none: the shared temp folder itself must
+    // never stand in for it.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (isPrivateFolder(runtime)) {
+        return runtime;
     }
-    return folder;
+    // mkdir fails on anything already there; whatever stands there must pass the same test.
+    const QString own = QDir::tempPath() + QStringLiteral("/mirelo-") + QString::number(::geteuid());
+    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    return isPrivateFolder(own) ? own : QString();
+#endif
+}
+
+bool makePrivateFolder(const QString& path)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+#ifdef Q_OS_WIN
+    return QDir().mkpath(path);
+#else
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0) {
+        if (errno == ENOENT) {
+            // The folders above are ordinary ones (~/.config, ~/.local/share).
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+                return false;
+            }
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    // A link of the user's own to a folder of theirs (kept with their other settings, say) is
+    // their choice and is followed.
+    struct stat st = {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        return false;
+    }
+    return (st.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0;
+#endif
 }
 
 QString handOverSocketName()
@@ -76,17 +119,8 @@ QString handOverSocketName()
     // A pipe's name, not a path; QLocalServer's user access option opens it to this user alone.
     return QStringLiteral("mirelo-handover-") + qEnvironmentVariable("USERNAME");
 #else
-    const QString socketName = QStringLiteral("/mirelo.socket");
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (isPrivateFolder(runtime)) {
-        return runtime + socketName;
-    }
-    // mkdir fails on anything already there; whatever stands there must pass the same test.
-    const QString own = QDir::tempPath() + QStringLiteral("/mirelo-") + QString::number(::geteuid());
-    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
-        return {};
-    }
-    return isPrivateFolder(own) ? own + socketName : QString();
+    const QString folder = privateRuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/mirelo.socket");
 #endif
 }
 

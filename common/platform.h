@@ -13,8 +13,19 @@ QString windowsFolder();
 // The folder of the running executable.
 QString programFolder();
 
-// The per-user folder for run-time files such as the single-instance lock.
-QString runtimeFolder();
+// The folder for the single-instance lock and the hand-over socket: one that only this user
+// may enter, list or write into (theirs, not a link, mode 0700), so that nothing another user
+// can create there decides whether the program starts or whom it talks to. The per-user runtime
+// folder when it passes that test; else a folder of the user's own made for it in the temp
+// folder ("mirelo-<uid>"), when that passes it; empty when neither can be had. On Windows the
+// per-user runtime folder.
+QString privateRuntimeFolder();
+
+// Makes the folder `path` (and any missing folder above it) and keeps it for this user alone:
+// made with mode 0700, or, when it exists and is the user's own, narrowed to 0700. For the
+// folders of files that hold the user's work. False when it is not a folder of the user's own
+// afterwards (a link to one counts as the folder).
+bool makePrivateFolder(const QString& path);
 
 // Settings of the window system that must be made before the application object exists.
 // On X11: repaints go to the X server inside their requests rather than through shared memory.
@@ -25,10 +36,8 @@ QString runtimeFolder();
 void prepareWindowSystem();
 
 // Where the running instance listens for a second start: a local socket that only this user
-// can reach. Elsewhere than on Windows it lies in the per-user runtime folder when only this
-// user may enter that folder (it is theirs, mode 0700), or else in a folder of the user's own
-// made for it in the temp folder, mode 0700; empty when neither can be had, and then there is
-// no hand-over. On Windows it is a named pipe's name, the pipe open to this user alone.
+// can reach, in privateRuntimeFolder(); empty when there is none, and then there is no
+// hand-over. On Windows it is a named pipe's name, the pipe open to this user alone.
 QString handOverSocketName();
 
 } // namespace mirelo::platform

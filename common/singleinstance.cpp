@@ -5,24 +5,32 @@
 namespace mirelo {
 
 SingleInstance::SingleInstance(const QString& lockPath)
-    : m_lock(lockPath)
 {
+    if (lockPath.isEmpty()) {
+        return;
+    }
+    m_lock = std::make_unique<QLockFile>(lockPath);
     // The lock lives as long as the program: it must never go stale by age, only when the
     // process that holds it is gone.
-    m_lock.setStaleLockTime(0);
+    m_lock->setStaleLockTime(0);
 }
 
-bool SingleInstance::tryAcquire()
+SingleInstance::Outcome SingleInstance::tryAcquire()
 {
-    if (m_lock.tryLock(0)) {
-        return true;
+    if (!m_lock) {
+        return Outcome::Unavailable;
     }
-    return m_lock.error() != QLockFile::LockFailedError;
+    if (m_lock->tryLock(0)) {
+        return Outcome::Acquired;
+    }
+    return m_lock->error() == QLockFile::LockFailedError ? Outcome::HeldElsewhere
+                                                         : Outcome::Unavailable;
 }
 
 QString SingleInstance::defaultLockPath()
 {
-    return platform::runtimeFolder() + QStringLiteral("/mirelo.lock");
+    const QString folder = platform::privateRuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/mirelo.lock");
 }
 
 } // namespace mirelo

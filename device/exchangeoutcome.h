@@ -1,10 +1,10 @@
 #pragma once
 
+#include "linefailure.h"
 #include "pattern.h"
 
 #include <QByteArray>
 #include <QMetaType>
-#include <QString>
 
 namespace mirelo {
 
@@ -36,7 +36,7 @@ struct ExchangeOutcome
         // Pattern byte `done` of a write was answered with something other than "w"; no byte
         // after it was sent.
         WrongAcknowledgement,
-        // The port failed or closed, or a byte could not be sent: `lineError` says why.
+        // The port failed or closed, or a byte could not be sent: `lineFailure` says why.
         LineError,
         // cancel() ended it.
         Cancelled,
@@ -48,8 +48,8 @@ struct ExchangeOutcome
     // or 257 when it was whole). A write or a restore: the pattern bytes acknowledged, so a
     // write that failed failed on byte `done`, counted from 0.
     int done = 0;
-    // LineError: the system's reason, as the serial line words it (the device first).
-    QString lineError;
+    // LineError: what went wrong on the line.
+    LineFailure lineFailure;
     // A firmware query that succeeded: the first 12 bytes of the reply.
     QByteArray firmware;
     // A read that succeeded or met a wrong terminator (hasPattern()): reply bytes 0 to 255.

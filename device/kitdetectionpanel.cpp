@@ -3,8 +3,9 @@
 #include "controlsize.h"
 #include "twips.h"
 #include "kitprotocol.h"
-#include "portaccess.h"
+#include "linefailuretexts.h"
 #include "portmapping.h"
+#include "settings.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -68,26 +69,10 @@ private:
     }
 };
 
-// The system's reason as SerialLine words it, without the device it names first (the label names
-// it already) and without the kind of failure in brackets after it, which is for a details pane.
-QString systemReason(QString reason, const QString& device)
-{
-    const QString prefix = device + QStringLiteral(": ");
-    if (reason.startsWith(prefix)) {
-        reason.remove(0, prefix.size());
-    }
-    if (reason.endsWith(u')')) {
-        if (const qsizetype open = reason.lastIndexOf(QStringLiteral(" (")); open > 0) {
-            reason.truncate(open);
-        }
-    }
-    return reason;
-}
-
 // Why a device that is there could not be opened, and what to do when the user lacks the rights.
 QString cannotOpenText(const ProbeFinding& finding)
 {
-    const PortAccess access = portAccess(finding.candidate.device);
+    const PortAccess& access = finding.failure.access;
     if (access.denied && access.groupMayReadWrite && !access.group.isEmpty()) {
         return KitDetectionPanel::tr("開けません（使うには、グループ「%1」に参加してください）")
             .arg(access.group);
@@ -95,8 +80,7 @@ QString cannotOpenText(const ProbeFinding& finding)
     if (access.denied) {
         return KitDetectionPanel::tr("開けません（このユーザーには権限がありません）");
     }
-    return KitDetectionPanel::tr("開けません（%1）")
-        .arg(systemReason(finding.reason, finding.candidate.device));
+    return KitDetectionPanel::tr("開けません（%1）").arg(lineFailureReason(finding.failure));
 }
 
 QString firmwareOf(const ProbeFinding& finding)
@@ -108,7 +92,6 @@ QString firmwareOf(const ProbeFinding& finding)
 QString whyNoKit(const ProbeFinding& finding)
 {
     using Result = ProbeFinding::Result;
-    const QString reason = systemReason(finding.reason, finding.candidate.device);
     switch (finding.result) {
     case Result::Kit:
         return firmwareOf(finding);
@@ -127,7 +110,7 @@ QString whyNoKit(const ProbeFinding& finding)
     case Result::KeptSending:
         return KitDetectionPanel::tr("データを送り続けています（キットではありません）");
     case Result::LineError:
-        return KitDetectionPanel::tr("通信エラー（%1）").arg(reason);
+        return KitDetectionPanel::tr("通信エラー（%1）").arg(lineFailureReason(finding.failure));
     }
     return {};
 }
@@ -175,8 +158,9 @@ QString portDeviceText(const PortDevice& port)
     return text;
 }
 
-KitDetectionPanel::KitDetectionPanel(QWidget* parent)
+KitDetectionPanel::KitDetectionPanel(const PortMapping& mapping, QWidget* parent)
     : QWidget(parent)
+    , m_mapping(mapping)
     , m_lister(listSerialAdapters)
 {
     setObjectName(QStringLiteral("kitDetection"));
@@ -292,7 +276,7 @@ bool KitDetectionPanel::startDetection()
     m_assignRow->setVisible(false);
     m_detectButton->setEnabled(false);
     showText(tr("キットを探しています…"));
-    m_probe.start(probeCandidates(m_lister()));
+    m_probe.start(probeCandidates(m_mapping, m_lister()));
     return true;
 }
 
@@ -385,7 +369,7 @@ void KitDetectionPanel::assignFoundKit()
     mapPortForThisRun(port, device);
     QStringList lines{tr("COM%1 に %2 を割り当てました。").arg(port).arg(device)};
     if (m_rememberBox->isChecked()) {
-        lines << (rememberPortMapping(port, device)
+        lines << (Settings().rememberPortDevice(port, device)
                       ? tr("この割り当ては設定ファイルに記憶しました。")
                       : tr("設定ファイルに書き込めないため、割り当てはこの実行の間だけです。"));
     }

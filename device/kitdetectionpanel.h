@@ -19,7 +19,9 @@ class KitDetectionPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit KitDetectionPanel(QWidget* parent = nullptr);
+    // `mapping` (the port line's) says which device each COM number stands for; it must
+    // outlive the panel.
+    explicit KitDetectionPanel(const PortMapping& mapping, QWidget* parent = nullptr);
     ~KitDetectionPanel() override;
 
     // The dialog's info label, which this panel fills.
@@ -71,6 +73,7 @@ private:
     QWidget* m_assignRow = nullptr;
     QPushButton* m_assignButton = nullptr;
     QCheckBox* m_rememberBox = nullptr;
+    const PortMapping& m_mapping;
     KitProbe m_probe;
     SerialAdapterLister m_lister;
     int m_selectedPort = 1;

@@ -1,7 +1,6 @@
 #include "kitprobe.h"
 
 #include "kitprotocol.h"
-#include "portaccess.h"
 #include "serialline.h"
 
 #include <QElapsedTimer>
@@ -33,7 +32,8 @@ bool looksLikeText(const QByteArray& bytes)
 
 } // namespace
 
-QList<ProbeCandidate> probeCandidates(const QList<SerialAdapter>& adapters)
+QList<ProbeCandidate> probeCandidates(const PortMapping& mapping,
+                                      const QList<SerialAdapter>& adapters)
 {
     QList<ProbeCandidate> candidates;
     auto known = [&](const QString& device) {
@@ -41,7 +41,7 @@ QList<ProbeCandidate> probeCandidates(const QList<SerialAdapter>& adapters)
                            [&](const ProbeCandidate& c) { return sameDevice(c.device, device); });
     };
     for (int n = 1; n <= 4; ++n) {
-        const PortDevice port = portDevice(n, adapters);
+        const PortDevice port = portDevice(mapping, n, adapters);
         // Two numbers for one device would be two exchanges on one line.
         if (port.present && known(port.device)) {
             continue;
@@ -108,20 +108,20 @@ bool KitProbe::start(const QList<ProbeCandidate>& candidates)
         auto asking = std::make_unique<Asking>();
         asking->index = i;
         asking->line.setDevice(device);
-        if (!openKitLine(asking->line).isEmpty()) {
+        if (const QList<LineFailure> failures = openKitLine(asking->line); !failures.isEmpty()) {
             // Qt refuses a port held by another program as a permission problem (its lock
             // file, or the device's exclusive mode); a user who may use the device at all is
             // then in another program's way, not short of rights.
             ProbeFinding& failed = m_findings[i];
+            failed.failure = failures.last();
             if (!devicePresent(device)) {
                 failed.result = ProbeFinding::Result::NotPresent;
-            } else if (asking->line.lastErrorCode() == QSerialPort::PermissionError &&
-                       !portAccess(device).denied) {
+            } else if (failed.failure.error == QSerialPort::PermissionError &&
+                       !failed.failure.access.denied) {
                 failed.result = ProbeFinding::Result::Busy;
             } else {
                 failed.result = ProbeFinding::Result::CannotOpen;
             }
-            failed.reason = asking->line.lastError();
             m_untold.append(i);
             continue;
         }
@@ -133,9 +133,9 @@ bool KitProbe::start(const QList<ProbeCandidate>& candidates)
                 takeWhatFollows(*raw);
             }
         });
-        connect(&raw->line, &SerialLine::portError, this, [this, raw](const QString& reason) {
+        connect(&raw->line, &SerialLine::portError, this, [this, raw](const LineFailure& failure) {
             if (raw->listening && !raw->done) {
-                m_findings[raw->index].reason = reason;
+                m_findings[raw->index].failure = failure;
                 conclude(*raw, ProbeFinding::Result::LineError);
             }
         });
@@ -208,7 +208,7 @@ void KitProbe::answerCame(Asking& asking, const ExchangeOutcome& outcome)
                                            : ProbeFinding::Result::ShortAnswer);
         return;
     case Result::LineError:
-        finding.reason = outcome.lineError;
+        finding.failure = outcome.lineFailure;
         conclude(asking, ProbeFinding::Result::LineError);
         return;
     case Result::Cancelled:

@@ -26,10 +26,11 @@ struct ProbeCandidate
     bool present = true;
 };
 
-// The devices behind COM1 to COM4, present or not, in that order, then every adapter of
+// The devices behind COM1 to COM4 in `mapping`, present or not, in that order, then every adapter of
 // `adapters` that no COM number stands for, in the order given. A device under two names (a COM
 // number's link and the adapter's own path) is one candidate, with the COM number.
-QList<ProbeCandidate> probeCandidates(const QList<SerialAdapter>& adapters);
+QList<ProbeCandidate> probeCandidates(const PortMapping& mapping,
+                                      const QList<SerialAdapter>& adapters);
 
 // What asking one candidate found. It says what happened, in no one's words: the port dialog and
 // mirelo-cli each put it in their own.
@@ -43,7 +44,7 @@ struct ProbeFinding
         NotPresent,
         // Another program holds it (its lock file, or an exclusive open): it was not asked.
         Busy,
-        // It could not be opened for another reason: `reason` says why.
+        // It could not be opened for another reason: `failure` says why.
         CannotOpen,
         // Nothing came back within the firmware query's limit.
         NoAnswer,
@@ -53,7 +54,7 @@ struct ProbeFinding
         NotText,
         // It answered, but went on sending: a device that talks by itself.
         KeptSending,
-        // The line failed while it was asked (the adapter pulled out): `reason` says why.
+        // The line failed while it was asked (the adapter pulled out): `failure` says why.
         LineError,
     };
 
@@ -63,8 +64,8 @@ struct ProbeFinding
     QByteArray firmware;
     // ShortAnswer: the bytes that came.
     int answered = 0;
-    // CannotOpen, LineError: the system's reason, as SerialLine words it.
-    QString reason;
+    // Busy, CannotOpen, LineError: what went wrong on the line.
+    LineFailure failure;
 
     bool isKit() const { return result == Result::Kit; }
     // Whether the device was there to be looked at (every result but NotPresent).

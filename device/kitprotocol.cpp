@@ -35,7 +35,10 @@ KitProtocol::KitProtocol(SerialLine& line, QObject* parent)
     connect(&m_line, &SerialLine::portError, this, &KitProtocol::handleLineLost);
     connect(&m_line, &SerialLine::portOpenChanged, this, [this](bool open) {
         if (!open) {
-            handleLineLost(QStringLiteral("%1: the port was closed").arg(m_line.devicePath()));
+            LineFailure closed;
+            closed.kind = LineFailure::Kind::Closed;
+            closed.device = m_line.devicePath();
+            handleLineLost(closed);
         }
     });
 }
@@ -117,8 +120,7 @@ bool KitProtocol::start(KitExchange exchange)
         exchange == KitExchange::WritePattern || exchange == KitExchange::RestoreDefault;
     // A write waits for the acknowledgement of each byte, the others for their whole reply.
     m_awaited = writing ? 1 : progressTotal(exchange);
-    m_limitNs =
-        qint64(exchange == KitExchange::FirmwareQuery ? firmwareLimitMs : dataLimitMs) * 1000000;
+    m_limitNs = qint64(replyLimitMs(exchange)) * 1000000;
     // Low priority: behind the repaints already asked for, which Qt posts at that priority too.
     QCoreApplication::postEvent(this, new QEvent(openingEvent()), Qt::LowEventPriority);
     emit exchangeStarted(exchange, progressTotal(exchange));
@@ -150,7 +152,7 @@ void KitProtocol::open()
         command = 'R';
     }
     if (!sendByte(static_cast<quint8>(command)) || (m_awaited == 1 && !sendByte(m_toSend[0]))) {
-        finish(ExchangeOutcome::Result::LineError, m_lossReason);
+        finish(ExchangeOutcome::Result::LineError, m_loss);
         return;
     }
     startWait();
@@ -171,7 +173,7 @@ bool KitProtocol::sendByte(quint8 byte)
         return false;
     }
     if (!sent) {
-        m_lossReason = m_line.lastError();
+        m_loss = m_line.lastFailure();
         return false;
     }
     return true;
@@ -230,15 +232,15 @@ void KitProtocol::handleDataArrived()
     checkReply();
 }
 
-void KitProtocol::handleLineLost(const QString& reason)
+void KitProtocol::handleLineLost(const LineFailure& failure)
 {
     if (m_sending) {
         m_lostWhileSending = true;
-        m_lossReason = reason;
+        m_loss = failure;
         return;
     }
     // No reply can come any more, and it must not pass for one.
-    finish(ExchangeOutcome::Result::LineError, reason);
+    finish(ExchangeOutcome::Result::LineError, failure);
 }
 
 // Once enough bytes wait, everything that has arrived is the reply: it ends the exchange, or,
@@ -285,14 +287,14 @@ void KitProtocol::checkReply()
         return;
     }
     if (!sendByte(m_toSend[static_cast<std::size_t>(done)])) {
-        finish(ExchangeOutcome::Result::LineError, m_lossReason);
+        finish(ExchangeOutcome::Result::LineError, m_loss);
         return;
     }
     startWait();
     emit progress(done, patternByteCount);
 }
 
-void KitProtocol::finish(ExchangeOutcome::Result result, const QString& lineError)
+void KitProtocol::finish(ExchangeOutcome::Result result, const LineFailure& lineFailure)
 {
     if (m_phase == Phase::Idle) {
         return;
@@ -303,7 +305,7 @@ void KitProtocol::finish(ExchangeOutcome::Result result, const QString& lineErro
     m_clock->stop();
     m_phase = Phase::Idle;
     m_outcome.result = result;
-    m_outcome.lineError = lineError;
+    m_outcome.lineFailure = lineFailure;
     // A copy: a slot may start the next exchange, which starts a new outcome.
     const ExchangeOutcome outcome = m_outcome;
     emit exchangeFinished(outcome);

@@ -69,6 +69,10 @@ public:
     // since its last byte was sent.
     static constexpr int firmwareLimitMs = 1000;
     static constexpr int dataLimitMs = 5000;
+    static constexpr int replyLimitMs(KitExchange exchange)
+    {
+        return exchange == KitExchange::FirmwareQuery ? firmwareLimitMs : dataLimitMs;
+    }
     // The replies: the firmware text, and a read's pattern bytes with the terminator.
     static constexpr int firmwareLength = 12;
     static constexpr int readReplyLength = patternByteCount + 1;
@@ -109,8 +113,8 @@ private:
     void checkReply();
     void handleDataArrived();
     void handleDeadline();
-    void handleLineLost(const QString& reason);
-    void finish(ExchangeOutcome::Result result, const QString& lineError = {});
+    void handleLineLost(const LineFailure& failure);
+    void finish(ExchangeOutcome::Result result, const LineFailure& lineFailure = {});
 
     SerialLine& m_line;
     TimerClock* m_clock = nullptr;
@@ -127,7 +131,7 @@ private:
     // A send is under way; a loss of the line reported from inside it is kept for after it.
     bool m_sending = false;
     bool m_lostWhileSending = false;
-    QString m_lossReason;
+    LineFailure m_loss;
     // The last read of the line, kept so that its room is reused.
     QByteArray m_receiveBuffer;
 };

@@ -117,7 +117,7 @@ bool SerialPortBackend::write(const char* data, qint64 size)
                 continue;
             } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
                 m_error = QSerialPort::WriteError;
-                m_errorString = QStringLiteral("%1 (WriteError)").arg(qt_error_string(errno));
+                m_errorString = qt_error_string(errno);
                 return false;
             } else {
                 break;

@@ -9,7 +9,7 @@
 #include "twips.h"
 #include "kitdetectionpanel.h"
 #include "kitprotocol.h"
-#include "portaccess.h"
+#include "linefailuretexts.h"
 #include "serialline.h"
 
 #include <QFileInfo>
@@ -114,7 +114,7 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
         });
         m_options[i] = button;
     }
-    m_detection = new KitDetectionPanel(m_frameLabel);
+    m_detection = new KitDetectionPanel(m_com.portMapping(), m_frameLabel);
     connect(m_detection, &KitDetectionPanel::detectionRequested, this, &PortDialog::detectKits);
     connect(m_detection, &KitDetectionPanel::detectionFinished, this, &PortDialog::detectionDone);
     connect(m_detection, &KitDetectionPanel::mappingChanged, this, [this] {
@@ -193,7 +193,10 @@ PortDialog::PortDialog(QWidget* owner, SerialLine& com, KitProtocol& protocol, B
     m_frameLabel->lower();
     m_com1Option->setFocus(Qt::OtherFocusReason);
 
-    connect(&m_protocol, &KitProtocol::exchangeFinished, this, &PortDialog::firmwareQueryFinished);
+    // From the event loop, not from inside the exchange's signal: a failure's box is modal, and
+    // under the line's notification it would keep the line from being heard until it closed.
+    connect(&m_protocol, &KitProtocol::exchangeFinished, this, &PortDialog::firmwareQueryFinished,
+            Qt::QueuedConnection);
 
     m_lookTimer = new QTimer(this);
     m_lookTimer->setObjectName(QStringLiteral("portLookTimer"));
@@ -264,7 +267,7 @@ void PortDialog::lookAtPortDevices(bool always)
     QStringList state{QFileInfo(QStringLiteral("/dev")).lastModified().toString(Qt::ISODateWithMs)};
     bool anyPresent = false;
     for (int n = 1; n <= 4; ++n) {
-        const QString device = SerialLine::devicePathForPort(n);
+        const QString device = m_com.portMapping().devicePath(n);
         const bool present = devicePresent(device);
         anyPresent = anyPresent || present;
         state << device << QString::number(present);
@@ -280,7 +283,7 @@ void PortDialog::lookAtPortDevices(bool always)
         listAdapters ? m_detection->adapterLister()() : QList<SerialAdapter>();
     m_portTexts.resize(static_cast<qsizetype>(m_options.size()));
     for (std::size_t i = 0; i < m_options.size(); ++i) {
-        const QString text = portDeviceText(portDevice(static_cast<int>(i) + 1, adapters));
+        const QString text = portDeviceText(portDevice(m_com.portMapping(), static_cast<int>(i) + 1, adapters));
         QString& shown = m_portTexts[static_cast<qsizetype>(i)];
         if (text != shown) {
             shown = text;
@@ -348,10 +351,10 @@ void PortDialog::checkSelectedPort()
     setChecking(true);
 
     // Every step is tried even after one failed; the failures are reported together.
-    QStringList errors;
+    QList<LineFailure> errors;
     auto step = [&](bool ok) {
         if (!ok) {
-            errors << m_com.lastError();
+            errors << m_com.lastFailure();
         }
     };
     if (m_com.isOpen()) {
@@ -389,7 +392,7 @@ void PortDialog::firmwareQueryFinished(const ExchangeOutcome& outcome)
         // The port stays open: the commands may still use it.
         // A line that failed is a kit that did not answer as well; the details say why.
         const QString details = outcome.result == ExchangeOutcome::Result::LineError
-                                    ? openFailureDetails(m_com.devicePath(), {outcome.lineError})
+                                    ? openFailureDetails(m_com.devicePath(), {outcome.lineFailure})
                                     : QString();
         showMessageBox(this, QMessageBox::Critical, failureTitle(), kitMissingText(),
                        QMessageBox::Ok, QMessageBox::NoButton, details);
@@ -419,26 +422,24 @@ void PortDialog::reject()
     QDialog::reject();
 }
 
-QString openFailureDetails(const QString& device, const QStringList& reasons)
+QString openFailureDetails(const QString& device, const QList<LineFailure>& failures)
 {
     QStringList lines;
     lines << PortDialog::tr("デバイス: %1").arg(device);
-    const QString devicePrefix = device + QStringLiteral(": ");
-    for (QString reason : reasons) {
-        // The device is named once, above.
-        if (reason.startsWith(devicePrefix)) {
-            reason.remove(0, devicePrefix.size());
+    const LineFailure* denied = nullptr;
+    for (const LineFailure& failure : failures) {
+        lines << PortDialog::tr("理由: %1").arg(lineFailureDetails(failure));
+        if (failure.access.denied) {
+            denied = &failure;
         }
-        lines << PortDialog::tr("理由: %1").arg(reason);
     }
 
-    const PortAccess access = portAccess(device);
-    if (access.denied) {
+    if (denied) {
         lines << QString();
-        if (access.groupMayReadWrite && !access.group.isEmpty()) {
+        if (denied->access.groupMayReadWrite && !denied->access.group.isEmpty()) {
             lines << PortDialog::tr("このデバイスを使うには、グループ「%1」に参加してください"
                                     "（例: sudo usermod -aG %1 %2）。")
-                         .arg(access.group, userName());
+                         .arg(denied->access.group, userName());
             lines << PortDialog::tr("参加した後、一度ログアウトしてから再度ログインすると"
                                     "使えるようになります。");
         } else {

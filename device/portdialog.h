@@ -1,9 +1,11 @@
 #pragma once
 
 #include "busygate.h"
+#include "linefailure.h"
 #include "serialadapters.h"
 
 #include <QDialog>
+#include <QList>
 #include <QStringList>
 
 #include <array>
@@ -112,8 +114,8 @@ private:
 };
 
 // The details of the dialog's failure boxes, for a user who wants to know what went wrong: the
-// device behind the port, each reason the port gave (as SerialLine::lastError() words it), and,
-// when the user lacks the rights to the device, what to do about it.
-QString openFailureDetails(const QString& device, const QStringList& reasons);
+// device behind the port, what went wrong at each step that failed, and, when the user lacks the
+// rights to the device, what to do about it.
+QString openFailureDetails(const QString& device, const QList<LineFailure>& failures);
 
 } // namespace mirelo

@@ -1,6 +1,5 @@
 #include "portmapping.h"
 
-#include <QSettings>
 
 namespace mirelo {
 
@@ -30,17 +29,21 @@ void mapPortForThisRun(int n, const QString& device)
     qputenv(variableName(n).constData(), device.toLocal8Bit());
 }
 
-bool rememberPortMapping(int n, const QString& device)
+QString PortMapping::devicePath(int n) const
 {
-    if (!portsCanBeMapped() || n < 1 || n > 4 || device.isEmpty()) {
-        return false;
+    const QString name = QStringLiteral("COM%1").arg(n);
+#ifdef Q_OS_WIN
+    return name;
+#else
+    if (const QString fromEnv = qEnvironmentVariable(variableName(n).constData());
+        !fromEnv.isEmpty()) {
+        return fromEnv;
     }
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Ports"));
-    settings.setValue(QStringLiteral("COM%1").arg(n), device);
-    settings.endGroup();
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (const QString remembered = m_remembered.value(n); !remembered.isEmpty()) {
+        return remembered;
+    }
+    return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
+#endif
 }
 
 } // namespace mirelo

@@ -36,18 +36,28 @@ QString identity(const QString& device)
 
 } // namespace
 
+std::optional<QStringList> probeDevicesFromEnvironment()
+{
+    if (!qEnvironmentVariableIsSet("MIRELO_PROBE_DEVICES")) {
+        return std::nullopt;
+    }
+    QStringList devices;
+    const QStringList named =
+        qEnvironmentVariable("MIRELO_PROBE_DEVICES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& entry : named) {
+        if (const QString device = entry.trimmed(); !device.isEmpty()) {
+            devices << device;
+        }
+    }
+    return devices;
+}
+
 QList<SerialAdapter> listSerialAdapters()
 {
     const QList<QSerialPortInfo> listed = QSerialPortInfo::availablePorts();
     QList<SerialAdapter> adapters;
-    if (qEnvironmentVariableIsSet("MIRELO_PROBE_DEVICES")) {
-        const QStringList named = qEnvironmentVariable("MIRELO_PROBE_DEVICES")
-                                      .split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const QString& entry : named) {
-            const QString device = entry.trimmed();
-            if (device.isEmpty()) {
-                continue;
-            }
+    if (const std::optional<QStringList> named = probeDevicesFromEnvironment()) {
+        for (const QString& device : *named) {
             SerialAdapter adapter{device, {}, {}, {}, false, 0, 0};
             for (const QSerialPortInfo& info : listed) {
                 if (sameDevice(adapterOf(info).device, device)) {
@@ -92,11 +102,11 @@ bool sameDevice(const QString& a, const QString& b)
 #endif
 }
 
-PortDevice portDevice(int n, const QList<SerialAdapter>& adapters)
+PortDevice portDevice(const PortMapping& mapping, int n, const QList<SerialAdapter>& adapters)
 {
     PortDevice port;
     port.portNumber = n;
-    port.device = SerialLine::devicePathForPort(n);
+    port.device = mapping.devicePath(n);
     port.present = devicePresent(port.device);
     port.adapter.device = port.device;
     if (port.present) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "portmapping.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace mirelo {
 
@@ -28,6 +32,9 @@ struct SerialAdapter
 // kits, and a test to its own pseudo-terminals, which the system never lists.
 QList<SerialAdapter> listSerialAdapters();
 
+// The devices MIRELO_PROBE_DEVICES names, in its order, when it is set (empty for none).
+std::optional<QStringList> probeDevicesFromEnvironment();
+
 // Where the adapters come from: listSerialAdapters() in the program, a list of a test's own.
 using SerialAdapterLister = std::function<QList<SerialAdapter>()>;
 
@@ -42,7 +49,7 @@ struct PortDevice
     SerialAdapter adapter;
 };
 
-PortDevice portDevice(int n, const QList<SerialAdapter>& adapters);
+PortDevice portDevice(const PortMapping& mapping, int n, const QList<SerialAdapter>& adapters);
 
 // Whether the device is there to be opened. The system's list never holds pseudo-terminals, so
 // on Linux a device is present when its file is (a link that leads nowhere is not).

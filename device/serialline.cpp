@@ -2,20 +2,13 @@
 
 #include "portaccess.h"
 
-#include <QMetaEnum>
-#include <QSettings>
+#include <QPointer>
 
 #include <cerrno>
 
 namespace mirelo {
 
 namespace {
-
-QString errorName(QSerialPort::SerialPortError code)
-{
-    return QString::fromLatin1(
-        QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(code));
-}
 
 // Errors that mean the device is gone or unusable. Qt keeps reporting them, over and over at
 // full speed, for as long as the port stays open.
@@ -27,30 +20,51 @@ bool isFatal(QSerialPort::SerialPortError code)
 // Why an open failed, in the system's words where it has them. Qt reports a port held by another
 // program as a permission problem (its lock file, or the device's exclusive mode), so the two are
 // told apart by whether we may use the device at all.
-QString openFailureText(const QString& device, QSerialPort::SerialPortError code,
+LineFailure openFailure(const QString& device, QSerialPort::SerialPortError code,
                         const QString& qtText)
 {
-    QString reason = qtText;
-    QString note;
+    LineFailure failure;
+    failure.kind = LineFailure::Kind::OpenRefused;
+    failure.device = device;
+    failure.error = code;
+    failure.systemReason = qtText;
     if (code == QSerialPort::PermissionError) {
-        const PortAccess access = portAccess(device);
-        if (access.mayReadWrite) {
-            reason = qt_error_string(EBUSY);
-            if (qtText != reason) {
-                note = QStringLiteral("; ") + qtText;
-            }
-            note += QStringLiteral("; another program is using the port");
-        } else if (access.denied) {
-            reason = qt_error_string(EACCES);
-            if (!access.group.isEmpty()) {
-                note = QStringLiteral("; the device is open to the group \"%1\"").arg(access.group);
-            }
+        failure.access = portAccess(device);
+        if (failure.access.mayReadWrite) {
+            failure.busy = true;
+            failure.systemReason = qt_error_string(EBUSY);
+            failure.portReason = qtText;
+        } else if (failure.access.denied) {
+            failure.systemReason = qt_error_string(EACCES);
+            failure.portReason = qtText;
         }
     }
-    return QStringLiteral("%1: %2 (%3%4)").arg(device, reason, errorName(code), note);
+    return failure;
 }
 
 } // namespace
+
+// Counts a signal of the line's while it is delivered. A slot may destroy the line.
+class SerialLine::Reporting
+{
+public:
+    explicit Reporting(SerialLine& line)
+        : m_line(&line)
+    {
+        ++line.m_reporting;
+    }
+    ~Reporting()
+    {
+        if (m_line) {
+            --m_line->m_reporting;
+        }
+    }
+    Reporting(const Reporting&) = delete;
+    Reporting& operator=(const Reporting&) = delete;
+
+private:
+    QPointer<SerialLine> m_line;
+};
 
 SerialLine::SerialLine(QObject* parent)
     : SerialLine(std::make_unique<SerialPortBackend>(), parent)
@@ -71,40 +85,33 @@ SerialLine::~SerialLine()
     m_port->close();
 }
 
-QString SerialLine::devicePathForPort(int n)
+bool SerialLine::fail(const LineFailure& failure)
 {
-    const QString name = QStringLiteral("COM%1").arg(n);
-#ifdef Q_OS_WIN
-    return name;
-#else
-    const QByteArray variable = "MIRELO_" + name.toLatin1();
-    if (const QString fromEnv = qEnvironmentVariable(variable.constData()); !fromEnv.isEmpty()) {
-        return fromEnv;
-    }
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Ports"));
-    if (const QString fromSettings = settings.value(name).toString(); !fromSettings.isEmpty()) {
-        return fromSettings;
-    }
-    return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
-#endif
+    m_lastFailure = failure;
+    return false;
 }
 
-bool SerialLine::fail(QSerialPort::SerialPortError code, const QString& text)
+LineFailure SerialLine::failure(LineFailure::Kind kind, QSerialPort::SerialPortError code,
+                                const QString& systemReason) const
 {
-    m_lastErrorCode = code;
-    m_lastError = text;
-    return false;
+    LineFailure failure;
+    failure.kind = kind;
+    failure.device = m_port->isOpen() ? m_device : devicePath();
+    failure.error = code;
+    failure.systemReason = systemReason;
+    return failure;
 }
 
 bool SerialLine::setPortNumber(int port)
 {
     if (port < 1 || port > 255) {
-        return fail(QSerialPort::UnknownError, QStringLiteral("invalid port number %1").arg(port));
+        LineFailure invalid =
+            failure(LineFailure::Kind::InvalidPortNumber, QSerialPort::UnknownError);
+        invalid.portNumber = port;
+        return fail(invalid);
     }
     if (m_port->isOpen()) {
-        return fail(QSerialPort::UnknownError,
-                    QStringLiteral("the port number cannot change while the port is open"));
+        return fail(failure(LineFailure::Kind::PortNumberWhileOpen, QSerialPort::UnknownError));
     }
     m_portNumber = port;
     return true;
@@ -113,8 +120,7 @@ bool SerialLine::setPortNumber(int port)
 bool SerialLine::setDevice(const QString& device)
 {
     if (m_port->isOpen()) {
-        return fail(QSerialPort::UnknownError,
-                    QStringLiteral("the device cannot change while the port is open"));
+        return fail(failure(LineFailure::Kind::DeviceWhileOpen, QSerialPort::UnknownError));
     }
     m_namedDevice = device;
     return true;
@@ -141,11 +147,10 @@ void SerialLine::applyRequestToSend()
 bool SerialLine::applySettings()
 {
     if (!m_port->apply(m_settings)) {
-        const QSerialPort::SerialPortError code = m_port->error();
-        const QString text = QStringLiteral("%1: cannot apply the line settings: %2")
-                                 .arg(m_device, m_port->errorString());
+        const LineFailure refused =
+            failure(LineFailure::Kind::SettingsRefused, m_port->error(), m_port->errorString());
         m_port->clearError();
-        return fail(code, text);
+        return fail(refused);
     }
     return true;
 }
@@ -171,10 +176,9 @@ bool SerialLine::setOpen(bool open)
     const bool opened = m_port->open(device, m_settings);
     if (!opened) {
         m_opening = false;
-        const QSerialPort::SerialPortError code = m_port->error();
-        const QString text = openFailureText(device, code, m_port->errorString());
+        const LineFailure refused = openFailure(device, m_port->error(), m_port->errorString());
         m_port->clearError();
-        return fail(code, text);
+        return fail(refused);
     }
     applyRequestToSend();
     // Bytes the system buffered before the open (from an earlier session or a chatty device)
@@ -183,8 +187,7 @@ bool SerialLine::setOpen(bool open)
     m_port->clearError();
     m_opening = false;
     m_device = device;
-    m_lastError.clear();
-    m_lastErrorCode = QSerialPort::NoError;
+    m_lastFailure = LineFailure{};
     emit portOpenChanged(true);
     return true;
 }
@@ -220,12 +223,11 @@ bool SerialLine::send(const QByteArray& bytes)
 bool SerialLine::send(const char* bytes, qsizetype size)
 {
     if (!m_port->isOpen()) {
-        return fail(QSerialPort::NotOpenError, QStringLiteral("the port is not open"));
+        return fail(failure(LineFailure::Kind::NotOpen, QSerialPort::NotOpenError));
     }
     if (!m_port->write(bytes, size)) {
-        const QSerialPort::SerialPortError code = m_port->error();
-        const QString text = QStringLiteral("%1: %2").arg(m_device, m_port->errorString());
-        return fail(code, text);
+        return fail(
+            failure(LineFailure::Kind::WriteFailed, m_port->error(), m_port->errorString()));
     }
     return true;
 }
@@ -252,6 +254,7 @@ qsizetype SerialLine::takeInput(QByteArray& into)
 
 void SerialLine::handleReadyRead()
 {
+    const Reporting reporting(*this);
     emit dataArrived();
 }
 
@@ -265,33 +268,32 @@ void SerialLine::handleError(QSerialPort::SerialPortError error)
     if (!isFatal(error) && error != QSerialPort::WriteError) {
         return;
     }
-    // Qt's own text for these repeats whatever errno held last, which is seldom the cause.
-    const QString text =
-        error == QSerialPort::WriteError
-            ? QStringLiteral("%1: %2 (%3)").arg(m_device, m_port->errorString(), errorName(error))
-            : QStringLiteral("%1: the device went away or stopped working (%2)")
-                  .arg(m_device, errorName(error));
-    m_lastErrorCode = error;
-    m_lastError = text;
+    const Reporting reporting(*this);
+    // Qt's own text for a lost device repeats whatever errno held last, which is seldom the
+    // cause: the kind says it all.
+    m_lastFailure = isFatal(error)
+                        ? failure(LineFailure::Kind::DeviceLost, error)
+                        : failure(LineFailure::Kind::WriteFailed, error, m_port->errorString());
     if (!isFatal(error)) {
-        emit portError(text);
+        emit portError(m_lastFailure);
         return;
     }
     // Closed before anyone hears of it, so that no slot runs with the errors still coming; the
     // failure is told first and the close after it, so that whoever waited on the line learns
     // why it is gone.
+    const LineFailure lost = m_lastFailure;
     m_port->close();
     m_port->clearError();
-    emit portError(text);
+    emit portError(lost);
     emit portOpenChanged(false);
 }
 
-QStringList openKitLine(SerialLine& line)
+QList<LineFailure> openKitLine(SerialLine& line)
 {
-    QStringList errors;
+    QList<LineFailure> errors;
     const auto step = [&](bool ok) {
         if (!ok) {
-            errors << line.lastError();
+            errors << line.lastFailure();
         }
     };
     step(line.setLineSettings(LineSettings{}));

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "linebackend.h"
+#include "linefailure.h"
+#include "portmapping.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -15,7 +17,7 @@ namespace mirelo {
 // The serial line to the kit: the port number (or a device named directly), the line settings,
 // open and close, and bytes in and out, which is all the kit protocol and the port dialog need.
 // Every setting can be written while the port is closed and is applied when it opens. Setters
-// that can fail return false and leave the reason in lastError(); they never throw.
+// that can fail return false and leave what went wrong in lastFailure(); they never throw.
 //
 // While the port is open, bytes arrive into the receive buffer whether or not anyone is waiting
 // for them, up to LineBackend::inputLimit (well over the 257 bytes of the longest reply); beyond
@@ -31,10 +33,10 @@ public:
     explicit SerialLine(std::unique_ptr<LineBackend> backend, QObject* parent = nullptr);
     ~SerialLine() override;
 
-    // The device behind port number n. On Windows "COMn". Elsewhere the environment variable
-    // MIRELO_COMn when set, else the key "COMn" of the section "Ports" in the per-user settings
-    // when present (the program never writes it), else /dev/ttyUSB(n-1).
-    static QString devicePathForPort(int n);
+    // Which device each port number stands for; until one is given, the environment's and the
+    // defaults alone.
+    const PortMapping& portMapping() const { return m_portMapping; }
+    void setPortMapping(const PortMapping& mapping) { m_portMapping = mapping; }
 
     int portNumber() const { return m_portNumber; }
     // 1 to 255; only while the port is closed.
@@ -43,7 +45,7 @@ public:
     // for now.
     QString devicePath() const
     {
-        return m_namedDevice.isEmpty() ? devicePathForPort(m_portNumber) : m_namedDevice;
+        return m_namedDevice.isEmpty() ? m_portMapping.devicePath(m_portNumber) : m_namedDevice;
     }
     // Names the device itself, in place of the port number's mapping (a command line naming
     // /dev/ttyACM0, say); an empty name goes back to the mapping. Only while the port is closed.
@@ -56,8 +58,8 @@ public:
     bool isOpen() const;
     // true opens portNumber()'s device with the settings above and clears whatever input the system
     // kept from before; false closes it. Opening an open port or closing a closed one succeeds
-    // and changes nothing. On failure lastError() names the device, the kind of failure and the
-    // system's reason.
+    // and changes nothing. On failure lastFailure() names the device, the kind of failure, the
+    // system's reason and, for a permission problem, who may use the device.
     bool setOpen(bool open);
 
     // The number of received bytes waiting.
@@ -76,40 +78,50 @@ public:
     // taking a reply allocates nothing once `into` has room for it.
     qsizetype takeInput(QByteArray& into);
 
-    // The last failure of a setter, an open or the open port, in words for a details pane.
-    QString lastError() const { return m_lastError; }
-    QSerialPort::SerialPortError lastErrorCode() const { return m_lastErrorCode; }
+    // The last failure of a setter, an open or the open port.
+    const LineFailure& lastFailure() const { return m_lastFailure; }
+
+    // Whether one of the line's signals is being delivered from the port's notifications: a
+    // slot that runs a modal loop now would have the port's frames below it, and the port
+    // would not be heard from again until the loop ended.
+    bool isReporting() const { return m_reporting > 0; }
 
 signals:
     void dataArrived();
     // The open port failed (the device went away, a read or write error). After a read or
     // resource error the port is already closed when this is emitted, and portOpenChanged(false)
     // follows it.
-    void portError(const QString& text);
+    void portError(const mirelo::LineFailure& failure);
     void portOpenChanged(bool open);
 
 private:
+    class Reporting;
     void handleError(QSerialPort::SerialPortError error);
     void handleReadyRead();
     bool applySettings();
     void applyRequestToSend();
-    bool fail(QSerialPort::SerialPortError code, const QString& text);
+    bool fail(const LineFailure& failure);
+    // A failure of `kind` on the device in use (the one open, else the one an open would use).
+    LineFailure failure(LineFailure::Kind kind, QSerialPort::SerialPortError code,
+                        const QString& systemReason = {}) const;
     void closePort();
 
     std::unique_ptr<LineBackend> m_port;
     int m_portNumber = 1;
     QString m_namedDevice;
+    PortMapping m_portMapping;
     LineSettings m_settings;
     bool m_opening = false;
     QString m_device; // the device the port was opened on
-    QString m_lastError;
-    QSerialPort::SerialPortError m_lastErrorCode = QSerialPort::NoError;
+    LineFailure m_lastFailure;
+    // Signals of the line being delivered, one inside another.
+    int m_reporting = 0;
 };
 
 // Opens the line, on the port or the device it names, the way the kit is talked to: the kit's
 // line settings, whatever input the system kept discarded, then the open. The port dialog and
-// mirelo-cli both open it so. Every step is tried even after one failed; the texts of the steps
-// that failed (as lastError() words them), none when the line is open.
-QStringList openKitLine(SerialLine& line);
+// mirelo-cli both open it so. Every step is tried even after one failed; the failures of the
+// steps that failed, none when the line is open.
+QList<LineFailure> openKitLine(SerialLine& line);
 
 } // namespace mirelo

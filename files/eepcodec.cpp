@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <bitset>
 #include <optional>
 
 namespace mirelo {
@@ -49,29 +50,87 @@ enum class LineVerdict
     PastTable,
 };
 
-// Stores a byte that a record names for `slot`: the pattern's slots keep it, the others drop it.
-void store(PatternBytes& pattern, int slot, int value)
+// Takes the records of one file, one line at a time, into the pattern, and keeps what it sees
+// wrong on the way.
+class RecordReader
 {
+public:
+    explicit RecordReader(PatternBytes& pattern)
+        : m_pattern(pattern)
+    {}
+
+    LineVerdict take(const QByteArray& bytes, int lineNumber);
+
+    bool badDigit() const { return m_badDigit; }
+    int failedAddress() const { return m_failedAddress; }
+    // The damage seen so far; with `wholeFile`, the pattern's slots no record named as well.
+    EepDamage damage(bool wholeFile) const;
+
+private:
+    void checkChecksum(QStringView line, int count, int lineNumber);
+    // Stores a byte that a record names for `slot`: the pattern's slots keep it, the others
+    // drop it.
+    void store(int slot, int value);
+
+    PatternBytes& m_pattern;
+    bool m_badDigit = false;
+    int m_failedAddress = 0;
+    std::bitset<eepSlotLimit> m_named;
+    bool m_recordRepeats = false;
+    EepDamage m_damage;
+};
+
+void RecordReader::store(int slot, int value)
+{
+    m_recordRepeats = m_recordRepeats || m_named.test(static_cast<std::size_t>(slot));
+    m_named.set(static_cast<std::size_t>(slot));
     if (slot < patternByteCount) {
-        pattern[static_cast<std::size_t>(slot)] = static_cast<quint8>(value);
+        m_pattern[static_cast<std::size_t>(slot)] = static_cast<quint8>(value);
     }
 }
 
-LineVerdict takeRecord(const QByteArray& bytes, PatternBytes& pattern, bool& badDigit,
-                       int& failedAddress)
+void RecordReader::checkChecksum(QStringView line, int count, int lineNumber)
+{
+    // Count, address, type and data, then the checksum: their sum is 0 modulo 256. Decoded on
+    // the side, so that a checksum that is missing or no hex digits tells only here and leaves
+    // the reader's own bad-digit finding as it was.
+    bool checksumBadDigit = false;
+    int sum = 0;
+    for (qsizetype position = 2; position <= 10 + 2 * count; position += 2) {
+        sum += byteAt(line, position, checksumBadDigit);
+    }
+    if (sum % 256 == 0 && !checksumBadDigit) {
+        return;
+    }
+    if (m_damage.badChecksums++ == 0) {
+        m_damage.firstBadChecksumLine = lineNumber;
+    }
+}
+
+LineVerdict RecordReader::take(const QByteArray& bytes, int lineNumber)
 {
     // One character per byte: binary bytes and NULs are just characters that are no hex digit.
     const QString line = QString::fromLatin1(bytes);
     if (charAt(line, 1) != u":") {
         return LineVerdict::BadLine;
     }
+    bool& badDigit = m_badDigit;
     const int count = byteAt(line, 2, badDigit);
     const int address =
         hexQuadValue(charAt(line, 4), charAt(line, 5), charAt(line, 6), charAt(line, 7), badDigit);
     const int type = byteAt(line, 8, badDigit);
+    checkChecksum(line, count, lineNumber);
     if (type != 0) {
         return LineVerdict::GoOn;
     }
+    m_recordRepeats = false;
+    // Counted once the record is taken, as far as it goes.
+    auto countRepeat = [&] {
+        if (m_recordRepeats && m_damage.repeatedRecords++ == 0) {
+            m_damage.firstRepeatedLine = lineNumber;
+            m_damage.firstRepeatedAddress = address;
+        }
+    };
     for (int j = 0; 4 * j <= 2 * count - 1; ++j) {
         // The pair stands swapped in the line: its second byte belongs to the lower slot.
         // Each byte is decoded before its slot is checked, so a bad digit in the byte that does
@@ -79,18 +138,36 @@ LineVerdict takeRecord(const QByteArray& bytes, PatternBytes& pattern, bool& bad
         const int pairSlot = address + 2 * j;
         const int lowerSlotByte = byteAt(line, 12 + 4 * j, badDigit);
         if (pairSlot >= eepSlotLimit) {
-            failedAddress = address;
+            m_failedAddress = address;
+            countRepeat();
             return LineVerdict::PastTable;
         }
-        store(pattern, pairSlot, lowerSlotByte);
+        store(pairSlot, lowerSlotByte);
         const int upperSlotByte = byteAt(line, 10 + 4 * j, badDigit);
         if (pairSlot + 1 >= eepSlotLimit) {
-            failedAddress = address;
+            m_failedAddress = address;
+            countRepeat();
             return LineVerdict::PastTable;
         }
-        store(pattern, pairSlot + 1, upperSlotByte);
+        store(pairSlot + 1, upperSlotByte);
     }
+    countRepeat();
     return LineVerdict::GoOn;
+}
+
+EepDamage RecordReader::damage(bool wholeFile) const
+{
+    EepDamage damage = m_damage;
+    if (!wholeFile) {
+        return damage;
+    }
+    for (int slot = patternByteCount - 1; slot >= 0; --slot) {
+        if (!m_named.test(static_cast<std::size_t>(slot))) {
+            ++damage.unnamedSlots;
+            damage.firstUnnamedSlot = slot;
+        }
+    }
+    return damage;
 }
 
 EepLoadResult loadFailure(EepLoadProblem problem, QString systemError = {})
@@ -225,13 +302,12 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
     line.reserve(lastUsedPosition);
     bool inLine = false;
     bool afterCr = false;
-    int failedAddress = 0;
-    bool badDigit = false;
+    RecordReader reader(pattern);
     int lineNumber = 0;
 
     auto finishLine = [&]() -> std::optional<EepLoadResult> {
         ++lineNumber;
-        const LineVerdict verdict = takeRecord(line, pattern, badDigit, failedAddress);
+        const LineVerdict verdict = reader.take(line, lineNumber);
         line.clear();
         inLine = false;
         switch (verdict) {
@@ -240,17 +316,19 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
         case LineVerdict::BadLine: {
             EepLoadResult stopped;
             stopped.outcome = EepLoadOutcome::StoppedAtBadLine;
-            stopped.badDigit = badDigit;
+            stopped.badDigit = reader.badDigit();
             stopped.lineNumber = lineNumber;
+            stopped.damage = reader.damage(false);
             return stopped;
         }
         case LineVerdict::PastTable:
             break;
         }
         EepLoadResult failure = loadFailure(EepLoadProblem::PastTable);
-        failure.failedAddress = failedAddress;
-        failure.badDigit = badDigit;
+        failure.failedAddress = reader.failedAddress();
+        failure.badDigit = reader.badDigit();
         failure.lineNumber = lineNumber;
+        failure.damage = reader.damage(false);
         return failure;
     };
 
@@ -259,7 +337,8 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
         const qint64 got = in.read(chunk, sizeof chunk);
         if (got < 0) {
             EepLoadResult failure = loadFailure(EepLoadProblem::ReadFailed, in.errorString());
-            failure.badDigit = badDigit;
+            failure.badDigit = reader.badDigit();
+            failure.damage = reader.damage(false);
             return failure;
         }
         if (got == 0) {
@@ -292,7 +371,8 @@ EepLoadResult readEepDevice(QIODevice& in, PatternBytes& pattern)
         }
     }
     EepLoadResult loaded;
-    loaded.badDigit = badDigit;
+    loaded.badDigit = reader.badDigit();
+    loaded.damage = reader.damage(true);
     return loaded;
 }
 

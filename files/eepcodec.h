@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pattern.h"
 #include "fileaccess.h"
+#include "pattern.h"
 
 #include <QByteArray>
 #include <QString>
@@ -93,6 +93,28 @@ enum class EepLoadProblem
     TooLarge,
 };
 
+// What a read found wrong in the records it took anyway. The reader stores exactly what it
+// always stored; these are only told, so that a file that is damaged is named as such. A file
+// the program wrote has none of them.
+struct EepDamage
+{
+    // Records (of any type) whose checksum does not match their bytes, or that have no
+    // checksum of two hex digits: how many, and the first one's line (from 1).
+    int badChecksums = 0;
+    int firstBadChecksumLine = 0;
+    // Data records that name a slot an earlier data record named: how many, and the first
+    // one's line and address.
+    int repeatedRecords = 0;
+    int firstRepeatedLine = 0;
+    int firstRepeatedAddress = 0;
+    // For a file read to its end: the pattern's slots (0 to 255) that no data record named,
+    // so they keep what the table held before the read; how many, and the lowest.
+    int unnamedSlots = 0;
+    int firstUnnamedSlot = 0;
+
+    bool any() const { return badChecksums > 0 || repeatedRecords > 0 || unnamedSlots > 0; }
+};
+
 struct EepLoadResult
 {
     EepLoadOutcome outcome = EepLoadOutcome::Loaded;
@@ -106,6 +128,8 @@ struct EepLoadResult
     // For StoppedAtBadLine, and for Failed on a record past the table: the line (from 1) that
     // ended the read.
     int lineNumber = 0;
+    // What was wrong in the records read, as far as the read went.
+    EepDamage damage;
 };
 
 // The read refused as an opening for reading found it.

@@ -120,6 +120,11 @@ enum class SaveProblem
     // Something that is not a file stands under the name (a device, a pipe); a save would put a
     // plain file in its place.
     NotRegular,
+    // The name is a symbolic link that another user put in a shared folder (sticky, writable
+    // for everyone), owned neither by this user nor by the folder's owner: followed, it could
+    // make the save replace any file of the user's. Refused, as the kernel's protected_symlinks
+    // refuses following it.
+    ForeignLink,
     FolderMissing,
     FileReadOnly,
     FolderReadOnly,
@@ -140,9 +145,19 @@ struct FileSaveResult
     bool ok() const { return problem == SaveProblem::None; }
 };
 
-// Writes `bytes` as the whole contents of the file. The file is written beside its target and
-// then put in its place, so a save that fails leaves the file that was there byte for byte as it
-// was. A symbolic link is followed and stays a link; an existing file keeps its permissions.
+// Writes `bytes` as the whole contents of the file, and keeps what it replaces. Usually the new
+// file is written beside its target, synced, given the old file's mode, owner and group, and
+// renamed into its place, so a save that fails leaves the file that was there byte for byte as
+// it was. A file with more than one hard link, or whose owner or group the new file could not
+// be given, is written in place instead, with a copy of its old content kept beside it until the
+// new content is whole and synced (and written back on a failure), so that its owner, group and
+// links stay. A symbolic link is followed and stays a link, except a link that the kernel's
+// protected_symlinks would not follow (ForeignLink).
 FileSaveResult saveWholeFile(const QString& name, const QByteArray& bytes);
+
+// The same for a file that holds the user's work and is theirs alone (the recovery file): always
+// made with mode 0600, and whatever stands under the name is replaced, never followed, so that a
+// link put there cannot send the work anywhere else.
+FileSaveResult savePrivateFile(const QString& name, const QByteArray& bytes);
 
 } // namespace mirelo

@@ -2,8 +2,6 @@
 
 #include "patternformats.h"
 
-#include <QString>
-
 #include <optional>
 
 namespace mirelo {
@@ -17,9 +15,6 @@ struct PatternDifference
     quint8 actual = 0;
     // How many of the 256 bytes differ in all.
     int differingBytes = 0;
-
-    // "step 12, LED 3: mode 4 time 20 expected, mode 0 time 1 found; 3 bytes differ"
-    QString text() const;
 };
 
 std::optional<PatternDifference> firstDifference(const PatternBytes& expected,

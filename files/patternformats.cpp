@@ -14,14 +14,14 @@ namespace {
 
 constexpr int csvColumns = 8;
 
-PatternDecodeResult refusal(PatternDecodeProblem problem, QString reason, int line = 0,
-                            int column = 0)
+PatternDecodeResult refusal(PatternDecodeProblem problem, int line = 0, int column = 0,
+                            std::optional<QByteArray> field = std::nullopt)
 {
     PatternDecodeResult result;
     result.problem = problem;
-    result.reason = std::move(reason);
     result.line = line;
     result.column = column;
+    result.field = std::move(field);
     return result;
 }
 
@@ -56,10 +56,9 @@ QByteArray csvText(const PatternBytes& pattern)
 PatternDecodeResult decodeBin(const QByteArray& bytes)
 {
     if (bytes.size() != patternByteCount) {
-        return refusal(PatternDecodeProblem::BinSize,
-                       QStringLiteral("the file holds %1 bytes; a .bin pattern is exactly %2 bytes")
-                           .arg(bytes.size())
-                           .arg(patternByteCount));
+        PatternDecodeResult result = refusal(PatternDecodeProblem::BinSize);
+        result.byteCount = bytes.size();
+        return result;
     }
     PatternDecodeResult result;
     result.ok = true;
@@ -84,67 +83,26 @@ PatternDecodeResult decodeEep(const QByteArray& bytes)
     case EepLoadOutcome::Loaded:
         break;
     case EepLoadOutcome::StoppedAtBadLine:
-        return refusal(
-            PatternDecodeProblem::EepNotARecord,
-            QStringLiteral("a line does not begin with \":\"; it is no Intel-HEX record"),
-            loaded.lineNumber);
+        return refusal(PatternDecodeProblem::EepNotARecord, loaded.lineNumber);
     case EepLoadOutcome::Failed:
-        return refusal(PatternDecodeProblem::EepPastTable,
-                       QStringLiteral("a record names slots beyond the end of the table (0000 to "
-                                      "%1)")
-                           .arg(QStringLiteral("%1")
-                                    .arg(eepSlotLimit - 1, 4, 16, QLatin1Char('0'))
-                                    .toUpper()));
+        return refusal(PatternDecodeProblem::EepPastTable);
     case EepLoadOutcome::Refused:
         // Only a file name is ever refused, never bytes already in memory.
-        return refusal(PatternDecodeProblem::EepUnreadable,
-                       QStringLiteral("the .eep text could not be read"));
+        return refusal(PatternDecodeProblem::EepUnreadable);
     }
     if (loaded.badDigit) {
-        return refusal(PatternDecodeProblem::EepBadDigit,
-                       QStringLiteral("a record holds a character that is no upper-case hex digit "
-                                      "(0-9, A-F)"));
+        return refusal(PatternDecodeProblem::EepBadDigit);
     }
     // A file that names none of the pattern's slots (an empty one, or the end record alone)
-    // would pass for the cleared pattern; read onto a table of other values, it leaves all of
-    // them as they were.
-    PatternBytes other{};
-    readEepOnto(bytes, other);
-    bool named = false;
-    for (int i = 0; i < patternByteCount && !named; ++i) {
-        named = other[std::size_t(i)] == pattern[std::size_t(i)];
-    }
-    if (!named) {
-        return refusal(PatternDecodeProblem::EepNoPatternSlots,
-                       QStringLiteral("no data record for the pattern's slots (0000 to 00FF)"));
+    // would pass for the cleared pattern.
+    if (loaded.damage.unnamedSlots == patternByteCount) {
+        return refusal(PatternDecodeProblem::EepNoPatternSlots);
     }
     PatternDecodeResult result;
     result.ok = true;
     result.pattern = pattern;
+    result.eepDamage = loaded.damage;
     return result;
-}
-
-QString csvColumnName(int column)
-{
-    return QStringLiteral("LED%1 %2")
-        .arg((column - 1) / 2 + 1)
-        .arg(column % 2 == 1 ? QStringLiteral("mode") : QStringLiteral("time"));
-}
-
-// A field as it may be quoted in a message: printable ASCII only, so that nothing from the file
-// can steer a terminal, and short.
-QString quotedField(QByteArrayView field)
-{
-    constexpr qsizetype longest = 20;
-    QString text;
-    for (qsizetype i = 0; i < std::min(field.size(), longest); ++i) {
-        const char c = field[i];
-        text += (c >= 0x20 && c <= 0x7E) ? QChar::fromLatin1(c) : QChar(u'?');
-    }
-    if (field.size() > longest) {
-        text += QStringLiteral("...");
-    }
-    return u'"' + text + u'"';
 }
 
 QByteArrayView trimmedField(QByteArrayView field)
@@ -207,8 +165,7 @@ public:
     PatternDecodeResult read()
     {
         if (m_lines.isEmpty()) {
-            return failAt(PatternDecodeProblem::CsvEmpty, 1, 1,
-                          QStringLiteral("the file is empty; the header line is missing"));
+            return refusal(PatternDecodeProblem::CsvEmpty, 1, 1);
         }
         if (auto failure = checkHeader()) {
             return *failure;
@@ -217,47 +174,38 @@ public:
         for (int step = 0; step < patternStepCount; ++step) {
             const int lineNumber = step + 2;
             if (lineNumber > m_lines.size()) {
-                return failAt(PatternDecodeProblem::CsvTooShort, lineNumber, 1,
-                              QStringLiteral("the file ends after step %1; a pattern has %2 steps")
-                                  .arg(step)
-                                  .arg(patternStepCount));
+                return refusal(PatternDecodeProblem::CsvTooShort, lineNumber, 1);
             }
             const QList<QByteArrayView> fields = fieldsOf(lineNumber);
             if (fields.size() > csvColumns) {
-                return failAt(PatternDecodeProblem::CsvTooManyNumbers, lineNumber, csvColumns + 1,
-                              QStringLiteral("more than %1 numbers on the line").arg(csvColumns));
+                return refusal(PatternDecodeProblem::CsvTooManyNumbers, lineNumber,
+                               csvColumns + 1);
             }
             int mode = 0;
             for (int column = 1; column <= csvColumns; ++column) {
                 if (column > fields.size()) {
-                    return failInColumn(
-                        PatternDecodeProblem::CsvNumberMissing, lineNumber, column,
-                        QStringLiteral("missing; a step line has %1 numbers").arg(csvColumns));
+                    return refusal(PatternDecodeProblem::CsvNumberMissing, lineNumber, column);
                 }
                 const bool isMode = column % 2 == 1;
-                QString problem;
-                PatternDecodeProblem kind = PatternDecodeProblem::None;
-                const std::optional<int> value =
-                    number(fields[column - 1], isMode ? 0 : 1, isMode ? 7 : 32,
-                           isMode ? QStringLiteral("a mode is 0 to 7")
-                                  : QStringLiteral("a time is 1 to 32"),
-                           isMode ? PatternDecodeProblem::CsvModeOutOfRange
-                                  : PatternDecodeProblem::CsvTimeOutOfRange,
-                           problem, kind);
-                if (!value) {
-                    return failInColumn(kind, lineNumber, column, problem);
+                const QByteArrayView field = fields[column - 1];
+                const PatternDecodeProblem problem =
+                    numberProblem(field, isMode ? 0 : 1, isMode ? 7 : 32,
+                                  isMode ? PatternDecodeProblem::CsvModeOutOfRange
+                                         : PatternDecodeProblem::CsvTimeOutOfRange);
+                if (problem != PatternDecodeProblem::None) {
+                    return refusal(problem, lineNumber, column, field.toByteArray());
                 }
+                const int value = field.toInt();
                 if (isMode) {
-                    mode = *value;
+                    mode = value;
                 } else {
                     result.pattern[static_cast<std::size_t>(patternIndex(step, column / 2 - 1))] =
-                        patternByte(mode, *value);
+                        patternByte(mode, value);
                 }
             }
         }
         if (m_lines.size() > patternStepCount + 1) {
-            return failAt(PatternDecodeProblem::CsvTooManyLines, patternStepCount + 2, 1,
-                          QStringLiteral("more lines than the header and %1 steps").arg(patternStepCount));
+            return refusal(PatternDecodeProblem::CsvTooManyLines, patternStepCount + 2, 1);
         }
         result.ok = true;
         return result;
@@ -273,17 +221,10 @@ private:
                 column <= got.size() && column <= want.size() &&
                 got[column - 1].compare(want[column - 1], Qt::CaseInsensitive) == 0;
             if (!matches) {
-                const QString found =
-                    column <= got.size()
-                        ? QStringLiteral("found %1").arg(quotedField(got[column - 1]))
-                        : QStringLiteral("found nothing");
-                const QString expected =
-                    column <= want.size()
-                        ? QStringLiteral("expected the header \"%1\"")
-                              .arg(QString::fromLatin1(csvHeader))
-                        : QStringLiteral("the header has %1 fields").arg(csvColumns);
-                return failAt(PatternDecodeProblem::CsvHeader, 1, column,
-                              QStringLiteral("%1, %2").arg(expected, found));
+                return refusal(PatternDecodeProblem::CsvHeader, 1, column,
+                               column <= got.size()
+                                   ? std::optional<QByteArray>(got[column - 1].toByteArray())
+                                   : std::nullopt);
             }
         }
         return std::nullopt;
@@ -294,51 +235,22 @@ private:
         return splitFields(m_lines[lineNumber - 1]);
     }
 
-    // The field's number from `lowest` to `highest`; otherwise why not, in `problem`.
-    static std::optional<int> number(QByteArrayView field, int lowest, int highest,
-                                     const QString& range, PatternDecodeProblem outOfRange,
-                                     QString& problem, PatternDecodeProblem& kind)
+    // None when the field is a whole number from `lowest` to `highest`; else why not.
+    static PatternDecodeProblem numberProblem(QByteArrayView field, int lowest, int highest,
+                                              PatternDecodeProblem outOfRange)
     {
         if (field.isEmpty()) {
-            problem = QStringLiteral("empty; a number is expected");
-            kind = PatternDecodeProblem::CsvNumberMissing;
-            return std::nullopt;
+            return PatternDecodeProblem::CsvNumberMissing;
         }
         int value = 0;
         for (const char c : field) {
             if (c < '0' || c > '9') {
-                problem = QStringLiteral("%1 is not a whole number").arg(quotedField(field));
-                kind = PatternDecodeProblem::CsvNotANumber;
-                return std::nullopt;
+                return PatternDecodeProblem::CsvNotANumber;
             }
             // Capped, so that any run of digits stays out of range instead of overflowing.
             value = std::min(value * 10 + (c - '0'), 1000);
         }
-        if (value < lowest || value > highest) {
-            problem = QStringLiteral("%1 is out of range; %2").arg(quotedField(field), range);
-            kind = outOfRange;
-            return std::nullopt;
-        }
-        return value;
-    }
-
-    static PatternDecodeResult failAt(PatternDecodeProblem problem, int line, int column,
-                                      const QString& what)
-    {
-        return refusal(problem,
-                       QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(what),
-                       line, column);
-    }
-
-    static PatternDecodeResult failInColumn(PatternDecodeProblem problem, int line, int column,
-                                            const QString& what)
-    {
-        return refusal(problem,
-                       QStringLiteral("line %1, column %2 (%3): %4")
-                           .arg(line)
-                           .arg(column)
-                           .arg(csvColumnName(column), what),
-                       line, column);
+        return value < lowest || value > highest ? outOfRange : PatternDecodeProblem::None;
     }
 
     QList<QByteArrayView> m_lines;
@@ -440,12 +352,9 @@ PatternFileRead readPatternFileAs(const QString& name, std::optional<PatternForm
     if (!format) {
         read.format = patternFormatForContent(read.file.bytes);
     }
-    const PatternDecodeResult decoded = decodePattern(read.file.bytes, read.format);
-    if (decoded.ok) {
-        read.pattern = decoded.pattern;
-    } else {
-        read.contentError = decoded.reason;
-        read.content = decoded;
+    read.content = decodePattern(read.file.bytes, read.format);
+    if (read.content.ok) {
+        read.pattern = read.content.pattern;
     }
     return read;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "pattern.h"
+#include "eepcodec.h"
 #include "fileaccess.h"
+#include "pattern.h"
 
 #include <QByteArray>
 #include <QString>
@@ -84,13 +85,20 @@ struct PatternDecodeResult
 {
     bool ok = false;
     PatternBytes pattern{};
-    // Why the bytes are no pattern of that format, in plain English; for ".csv" it names the
-    // line and column.
-    QString reason;
-    // The same as a kind, with the line and column (from 1) where one is known.
+    // Why the bytes are no pattern of that format, as a kind, with the line and column (from 1)
+    // where one is known.
     PatternDecodeProblem problem = PatternDecodeProblem::None;
     int line = 0;
     int column = 0;
+    // BinSize: how many bytes there are.
+    qsizetype byteCount = 0;
+    // ".csv": the field found at the line and column, as it stands in the file (blanks around
+    // it taken off); none where the line has no field there (CsvHeader, CsvNumberMissing). An
+    // empty field is a field: CsvNumberMissing with an empty `field` is a number left empty.
+    std::optional<QByteArray> field;
+    // ".eep" that was read: what was wrong in its records all the same (EepDamage); the
+    // pattern is what the editor's Open would show.
+    EepDamage eepDamage;
 };
 
 // ".bin" and ".csv" are read strictly: anything but exactly what the format allows is refused.
@@ -99,7 +107,9 @@ struct PatternDecodeResult
 // A ".eep" is read as the editor reads it, onto a cleared table (slots it does not name stay mode
 // 0, time 1), except that what the editor only notes is refused here: a line that is no record,
 // a record beyond the table, a character that is no upper-case hex digit, and a file that names
-// none of the pattern's slots (which would pass for the cleared pattern).
+// none of the pattern's slots (which would pass for the cleared pattern). Damaged records the
+// editor takes with a warning (a wrong checksum, a slot named twice, slots named by none) are
+// read and told in `eepDamage`: whether to take such a pattern is the caller's choice.
 PatternDecodeResult decodePattern(const QByteArray& bytes, PatternFormat format);
 
 struct PatternFileRead
@@ -109,12 +119,12 @@ struct PatternFileRead
     PatternFormat format = PatternFormat::Eep;
     // The file could not be read: why.
     FileReadResult file;
-    // The file was read but holds no pattern of its format: why, as decodePattern says, in
-    // words and (in `content`) as a kind.
-    QString contentError;
+    // What decodePattern made of the bytes: the pattern, or why they hold none.
     PatternDecodeResult content;
 
-    bool ok() const { return file.ok() && contentError.isEmpty(); }
+    bool ok() const { return file.ok() && content.ok; }
+    // Read, but from a ".eep" with damaged records (content.eepDamage says what).
+    bool damaged() const { return ok() && content.eepDamage.any(); }
 };
 
 PatternFileRead readPatternFile(const QString& name, PatternFormat format);

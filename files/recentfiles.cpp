@@ -2,16 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+#include "settings.h"
 
 namespace mirelo {
 
 namespace {
-
-QString settingsKey()
-{
-    return QStringLiteral("Settings/") + QLatin1String(recentFilesKey);
-}
 
 // One spelling a file: the same name with "//" or "/./" in it is the same entry.
 QString entryFor(const QString& fileName)
@@ -21,35 +16,15 @@ QString entryFor(const QString& fileName)
 
 void store(const QStringList& names)
 {
-    QSettings settings;
-    if (names.isEmpty()) {
-        settings.remove(settingsKey());
-    } else {
-        settings.setValue(settingsKey(), names);
-    }
+    Settings().setRecentFiles(names);
 }
 
 } // namespace
 
 QStringList recentFiles()
 {
-    // A single name reads as a text, a list as a list; anything else (a number, a map written
-    // by hand) as no list.
-    const QVariant value = QSettings().value(settingsKey());
-    QStringList stored;
-    if (value.typeId() == QMetaType::QStringList) {
-        stored = value.toStringList();
-    } else if (value.typeId() == QMetaType::QString) {
-        stored = QStringList{value.toString()};
-    } else if (value.typeId() == QMetaType::QVariantList) {
-        for (const QVariant& each : value.toList()) {
-            if (each.typeId() == QMetaType::QString) {
-                stored << each.toString();
-            }
-        }
-    }
     QStringList names;
-    for (const QString& name : stored) {
+    for (const QString& name : Settings().recentFiles()) {
         if (names.size() == recentFileLimit) {
             break;
         }

@@ -11,7 +11,6 @@ namespace mirelo {
 // from it is taken only as far as it is a list of absolute names: at most recentFileLimit, no
 // name twice, anything else left out.
 inline constexpr int recentFileLimit = 8;
-inline constexpr char recentFilesKey[] = "RECENT_FILES";
 
 QStringList recentFiles();
 // `fileName` to the front of the list (from wherever it stood), the oldest dropped beyond the

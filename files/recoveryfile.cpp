@@ -1,5 +1,8 @@
 #include "recoveryfile.h"
 
+#include "platform.h"
+#include "setaside.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -84,39 +87,16 @@ QString defaultRecoveryFilePath()
            QStringLiteral("/recovery.txt");
 }
 
-namespace {
-
-// Anything under the name, a link that leads nowhere included.
-bool standsThere(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-// Moved, never copied: whatever stands there (a huge file, a folder, a pipe) is only renamed.
-QString setAside(const QString& path)
-{
-    const QFileInfo info(path);
-    QDir folder = info.dir();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n <= 100; ++n) {
-        const QString name =
-            n == 1 ? QStringLiteral("recovery-damaged-%1.txt").arg(stamp)
-                   : QStringLiteral("recovery-damaged-%1-%2.txt").arg(stamp).arg(n);
-        if (standsThere(folder.filePath(name))) {
-            continue;
-        }
-        return folder.rename(info.fileName(), name) ? folder.filePath(name) : QString();
-    }
-    return {};
-}
-
-} // namespace
-
 RecoveryFileRead readRecoveryFile(const QString& path)
 {
     RecoveryFileRead read;
-    const FileReadResult file = readWholeFile(path, largestRecoveryFileSize);
+    // A link is no recovery file, wherever it leads: the program never writes one there.
+    FileReadResult file;
+    if (QFileInfo(path).isSymLink()) {
+        file.problem = ReadProblem::NotRegular;
+    } else {
+        file = readWholeFile(path, largestRecoveryFileSize);
+    }
     // A link that leads nowhere is no recovery file either, but something stands there.
     if (file.problem == ReadProblem::NotFound && !standsThere(path)) {
         return read;
@@ -132,14 +112,15 @@ RecoveryFileRead readRecoveryFile(const QString& path)
     read.outcome = RecoveryFileRead::Outcome::Damaged;
     read.problem = file.problem;
     read.systemError = file.systemError;
-    read.setAsideName = setAside(path);
+    read.setAsideName = setAsideDamaged(path, QStringLiteral("recovery"), QStringLiteral(".txt"));
     return read;
 }
 
 FileSaveResult saveRecoveryFile(const QString& path, const GridTexts& texts)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return saveWholeFile(path, encodeRecoveryText(texts));
+    // The user's unsaved work is theirs alone.
+    platform::makePrivateFolder(QFileInfo(path).absolutePath());
+    return savePrivateFile(path, encodeRecoveryText(texts));
 }
 
 } // namespace mirelo

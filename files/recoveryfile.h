@@ -14,8 +14,9 @@ namespace mirelo {
 
 // The recovery file: the grid's texts as they stood about a second after the last change that
 // left work unsaved, so that a crash, a killed process or a power cut loses at most that second.
-// It is written with the safe save (never half-written) and read like any file from outside:
-// bounded, checked, and set aside under another name when it is damaged, never trusted.
+// It is written with the safe save (never half-written), for the user alone, and read like any
+// file from outside: bounded, checked, never through a link, and set aside under another name
+// when it is damaged, never trusted.
 
 // The grid's 512 data texts, step by step: step 1's LED1 mode, LED1 time, ... LED4 time, then
 // step 2's, and so on. As shown: an unfinished "45" or a "007" comes back as it was.
@@ -67,7 +68,8 @@ struct RecoveryFileRead
 // again; a recovery file that was read is left in place until the user has chosen.
 RecoveryFileRead readRecoveryFile(const QString& path);
 
-// Writes the texts to `path` with the safe save, making its folder first when it is missing.
+// Writes the texts to `path` with the safe save for a private file (mode 0600, a link at the name
+// replaced, never followed), making its folder first when it is missing (mode 0700).
 FileSaveResult saveRecoveryFile(const QString& path, const GridTexts& texts);
 
 } // namespace mirelo

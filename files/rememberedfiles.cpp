@@ -2,30 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace mirelo {
-
-namespace {
-
-QString settingsKey(const char* key)
-{
-    return QStringLiteral("Settings/") + QLatin1String(key);
-}
-
-} // namespace
-
-QString rememberedFileName(const char* key)
-{
-    // A value of another type (a list, say, written by hand) reads as no name at all.
-    const QVariant value = QSettings().value(settingsKey(key));
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
-}
-
-void rememberFileName(const char* key, const QString& fileName)
-{
-    QSettings().setValue(settingsKey(key), fileName);
-}
 
 QString dialogFolderFor(const QString& rememberedName)
 {

@@ -25,8 +25,7 @@ void fillModeColumn(GridModel& grid, int column, int mode)
     if (!GridModel::isModeColumn(column) || mode < 0 || mode > 7) {
         return;
     }
-    const GridModel::HiddenScope hidden(grid);
-    grid.finishEdit();
+    const GridModel::VisitScope visits(grid);
     const QString digit = QString::number(mode);
     for (int row = GridModel::firstStepRow; row <= GridModel::lastStepRow; ++row) {
         grid.setCurrentColumn(column);
@@ -45,8 +44,7 @@ void fillTimeColumn(GridModel& grid, int column, const QString& text)
     const double step = roundHalfEven(typed);
     const bool absoluteInRange = typed >= shortestTime && typed <= longestTime;
 
-    const GridModel::HiddenScope hidden(grid);
-    grid.finishEdit();
+    const GridModel::VisitScope visits(grid);
     for (int row = GridModel::firstStepRow; row <= GridModel::lastStepRow; ++row) {
         grid.setCurrentColumn(column);
         grid.setCurrentRow(row);
@@ -72,7 +70,7 @@ void copyLedSteps(GridModel& grid, PatternBytes& table, int fromLed, int toLed)
     if (fromLed < 1 || fromLed > 4 || toLed < 1 || toLed > 4) {
         return;
     }
-    const GridModel::HiddenScope hidden(grid);
+    const GridModel::VisitScope visits(grid);
     gridToTable(grid, table);
     for (int step = 0; step < 64; ++step) {
         table[static_cast<std::size_t>(patternIndex(step, toLed - 1))] =

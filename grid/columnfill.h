@@ -11,7 +11,8 @@ class GridModel;
 // The bulk tools above the grid. Each visits the cells it works on by making them current
 // (column, then row), with the grid hidden so that the view redraws once, and first applies the
 // leave rule to the cell the user was editing, so an unfinished time above 31 is cut back before
-// anything reads it. Afterwards the current cell is the last one visited and freshFlag is set.
+// anything reads it. Afterwards the current cell and the selection are where the user had them
+// (GridModel::VisitScope) and freshFlag is set.
 
 // Writes the mode's digit into rows 1 to 64 of a mode column (1, 3, 5 or 7). Any other column
 // or a mode outside 0 to 7 changes nothing.

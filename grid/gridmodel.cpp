@@ -337,6 +337,31 @@ void GridModel::showStep(const GridStep& step, bool start)
     m_showingStep = false;
 }
 
+void GridModel::beginVisits()
+{
+    hide();
+    if (m_visitDepth++ == 0) {
+        finishEdit();
+        m_visitStart = Place{m_row,       m_col,        m_selection, m_anchorRow,
+                             m_anchorCol, m_wholeSteps, m_wholeColumns};
+    }
+}
+
+void GridModel::endVisits()
+{
+    if (m_visitDepth > 0 && --m_visitDepth == 0) {
+        const Place& start = m_visitStart;
+        moveTo(start.row, start.col);
+        m_anchorRow = start.anchorRow;
+        m_anchorCol = start.anchorCol;
+        m_wholeSteps = start.wholeSteps;
+        m_wholeColumns = start.wholeColumns;
+        changeSelection(start.selection);
+        m_freshFlag = true;
+    }
+    show();
+}
+
 void GridModel::finishEdit()
 {
     leaveCell(m_row, m_col);

@@ -131,6 +131,28 @@ public:
     void showStepStart(const GridStep& step) { showStep(step, true); }
     void showStepEnd(const GridStep& step) { showStep(step, false); }
 
+    // A bulk operation that reaches cells by making them current (the table conversions, the
+    // fills, the copy), for the lifetime of the object: the grid hidden, the leave rule run on
+    // the cell being edited first, and at the end of the outermost one the current cell and the
+    // selection back where they were before it, reached as any move is (the leave rule on the
+    // last cell visited, then the enter rule), so that the next key lands where the user was.
+    // freshFlag is set afterwards, as after every bulk operation.
+    class VisitScope
+    {
+    public:
+        explicit VisitScope(GridModel& grid)
+            : m_grid(grid)
+        {
+            m_grid.beginVisits();
+        }
+        ~VisitScope() { m_grid.endVisits(); }
+        VisitScope(const VisitScope&) = delete;
+        VisitScope& operator=(const VisitScope&) = delete;
+
+    private:
+        GridModel& m_grid;
+    };
+
     // Hides the grid for the lifetime of the object.
     class HiddenScope
     {
@@ -166,6 +188,8 @@ private:
     void leaveCell(int row, int col);
     void record(int row, int col, const QString& before, const QString& after);
     void showStep(const GridStep& step, bool start);
+    void beginVisits();
+    void endVisits();
     void collapseSelection();
     void selectFromAnchor();
     void anchorOpposite(const GridRange& range);
@@ -183,6 +207,20 @@ private:
     bool m_wholeSteps = false;
     bool m_wholeColumns = false;
     bool m_selectionPending = false; // changed while hidden, not yet reported
+
+    // Where the user was when the outermost visiting operation began.
+    struct Place
+    {
+        int row = firstStepRow;
+        int col = 1;
+        GridRange selection;
+        int anchorRow = firstStepRow;
+        int anchorCol = 1;
+        bool wholeSteps = false;
+        bool wholeColumns = false;
+    };
+    Place m_visitStart;
+    int m_visitDepth = 0;
 
     bool m_recording = false;
     bool m_showingStep = false; // an undo or redo is putting texts back

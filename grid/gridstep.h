@@ -31,8 +31,8 @@ struct GridStep
     GridRange endSelection;
     // A change that finishes the latest step rather than starting one: a further key in the
     // cell being typed into, or the leave rule's cut of the cell where the latest step ended
-    // (the last cell a table conversion wrote a "32" into). It joins that step when the step
-    // ended on this cell; otherwise it stands on its own.
+    // (the user's cell, when a table conversion wrote a "32" into it). It joins that step when
+    // the step ended on this cell; otherwise it stands on its own.
     bool continues = false;
 };
 

@@ -12,8 +12,7 @@ void clearPatternTable(PatternBytes& table)
 
 void tableToGrid(const PatternBytes& table, GridModel& grid)
 {
-    const GridModel::HiddenScope hidden(grid);
-    grid.finishEdit();
+    const GridModel::VisitScope visits(grid);
     int i = 0;
     for (int r = GridModel::firstStepRow; r <= GridModel::lastStepRow; ++r) {
         for (int c = 1; c <= 8; ++c) {
@@ -32,8 +31,7 @@ void tableToGrid(const PatternBytes& table, GridModel& grid)
 
 void gridToTable(GridModel& grid, PatternBytes& table)
 {
-    const GridModel::HiddenScope hidden(grid);
-    grid.finishEdit();
+    const GridModel::VisitScope visits(grid);
     int i = 0;
     int byte = 0;
     for (int r = GridModel::firstStepRow; r <= GridModel::lastStepRow; ++r) {

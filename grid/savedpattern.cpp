@@ -15,16 +15,46 @@ SavedPattern::SavedPattern(const GridModel& grid, QObject* parent)
     // comparison costs some tens of microseconds.
     connect(&grid, &GridModel::cellTextChanged, this, [this] {
         if (!m_grid.isHidden()) {
-            compare();
+            gridChanged();
         }
     });
-    connect(&grid, &GridModel::shown, this, &SavedPattern::compare);
+    connect(&grid, &GridModel::shown, this, &SavedPattern::gridChanged);
 }
 
 void SavedPattern::setSavedPattern(Place place, const PatternBytes& pattern)
 {
     m_saved[static_cast<std::size_t>(place)] = pattern;
+    release();
     compare();
+}
+
+void SavedPattern::keepWork()
+{
+    if (!m_modified || m_keeping != Keeping::No) {
+        return;
+    }
+    m_keeping = Keeping::ThroughReplacement;
+    emit keptWorkChanged(true);
+}
+
+void SavedPattern::gridChanged()
+{
+    // The replacement is one bulk operation, reported once as it is shown: it keeps the work.
+    // The next change is the user's, and the grid speaks for itself again.
+    if (m_keeping == Keeping::ThroughReplacement) {
+        m_keeping = Keeping::UntilChange;
+    } else {
+        release();
+    }
+    compare();
+}
+
+void SavedPattern::release()
+{
+    if (m_keeping != Keeping::No) {
+        m_keeping = Keeping::No;
+        emit keptWorkChanged(false);
+    }
 }
 
 void SavedPattern::markGridSaved(Place place)
@@ -40,7 +70,7 @@ const PatternBytes& SavedPattern::savedPattern(Place place) const
 void SavedPattern::compare()
 {
     const PatternBytes grid = patternFromGridTexts(m_grid);
-    const bool modified = grid != m_saved[0] && grid != m_saved[1];
+    const bool modified = (grid != m_saved[0] && grid != m_saved[1]) || keepsWork();
     if (modified != m_modified) {
         m_modified = modified;
         emit modifiedChanged(modified);

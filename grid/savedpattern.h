@@ -40,18 +40,41 @@ public:
     void markGridSaved(Place place);
     const PatternBytes& savedPattern(Place place) const;
 
-    // The grid gives another pattern than both saved ones.
+    // The grid gives another pattern than both saved ones, or it shows what is not the user's
+    // (keepWork) in place of unsaved work.
     bool isModified() const { return m_modified; }
+
+    // The grid is about to show a pattern that is not the user's (what a failed read brought
+    // in): unsaved work it holds now stays counted as unsaved while the grid shows that
+    // pattern, until the grid changes again (an undo back to the work, a further edit) or a
+    // pattern is made safe. Nothing happens when nothing is unsaved.
+    void keepWork();
+    // The work from before such a replacement is being kept.
+    bool keepsWork() const { return m_keeping != Keeping::No; }
 
 signals:
     void modifiedChanged(bool modified);
+    // keepWork() took the grid's work, before the grid changes (true), or the grid or a save
+    // has made it go (false).
+    void keptWorkChanged(bool kept);
 
 private:
+    enum class Keeping
+    {
+        No,
+        // The replacement is being written into the grid.
+        ThroughReplacement,
+        // The grid shows the replacement.
+        UntilChange,
+    };
     void compare();
+    void gridChanged();
+    void release();
 
     const GridModel& m_grid;
     std::array<PatternBytes, 2> m_saved{};
     bool m_modified = false;
+    Keeping m_keeping = Keeping::No;
 };
 
 } // namespace mirelo

@@ -69,6 +69,101 @@
     </message>
 </context>
 <context>
+    <name>KitBatchTexts</name>
+    <message>
+        <source>待機</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>書込み中 %1%</source>
+        <translation>Writing %1%</translation>
+    </message>
+    <message>
+        <source>照合中</source>
+        <translation>Verifying</translation>
+    </message>
+    <message>
+        <source>完了</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>失敗：%1</source>
+        <translation>Failed: %1</translation>
+    </message>
+    <message>
+        <source>外されました</source>
+        <translation>unplugged</translation>
+    </message>
+    <message>
+        <source>ポートを開けません</source>
+        <translation>cannot open the port</translation>
+    </message>
+    <message>
+        <source>応答がありません（%1 バイト目）</source>
+        <translation>no answer (byte %1)</translation>
+    </message>
+    <message>
+        <source>応答が違います（%1 バイト目）</source>
+        <translation>wrong answer (byte %1)</translation>
+    </message>
+    <message>
+        <source>中止しました</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>通信エラー</source>
+        <translation>line error</translation>
+    </message>
+    <message>
+        <source>照合の読出しに失敗しました</source>
+        <translation>the read-back failed</translation>
+    </message>
+    <message>
+        <source>照合で違いがありました</source>
+        <translation>verification found a difference</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: ステップ %2 の LED%3 が書き込んだ内容と違います（違うバイトは全部で %4 個）</source>
+        <translation>%1: LED%3 of step %2 differs from what was written (%4 bytes differ in all)</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>機器</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>COM</source>
+        <translation>COM</translation>
+    </message>
+    <message>
+        <source>ファームウェア</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>結果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>理由</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>Seconds</translation>
+    </message>
+    <message>
+        <source>失敗</source>
+        <translation>Failed</translation>
+    </message>
+</context>
+<context>
     <name>PatternGenerator</name>
     <message>
         <source>時間</source>
@@ -262,6 +357,65 @@ Bytes that differ: %5 in all.</translation>
     </message>
 </context>
 <context>
+    <name>mirelo::DeviceMessages</name>
+    <message>
+        <source>ﾌｧｰﾑｳｴｱ:%1</source>
+        <translation>Firmware: %1</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ読出し失敗</source>
+        <translation>Version read failed</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
+        <translation>Read failed (no terminator)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ読出し失敗</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
+        <translation>Write failed (no terminator)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｰﾀ書込み失敗</source>
+        <translation>Write failed</translation>
+    </message>
+    <message>
+        <source>%1 秒以内に応答がありませんでした</source>
+        <translation>no reply within %1 s</translation>
+    </message>
+    <message>
+        <source>「@」ではありませんでした</source>
+        <translation>it was not &quot;@&quot;</translation>
+    </message>
+    <message>
+        <source>応答が「w」ではありませんでした</source>
+        <translation>the reply was not &quot;w&quot;</translation>
+    </message>
+    <message>
+        <source>通信エラー: %1</source>
+        <translation>line error: %1</translation>
+    </message>
+    <message>
+        <source>中止されました</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>データの書込みに失敗しました。<byte value="xd"/>ステップ %1 の LED%2 で止まりました（%3）。<byte value="xd"/>キットのパターンは途中まで書き換わっています。もう一度書き込むか、読み出して確かめてください。</source>
+        <translation>Writing the data failed.<byte value="xd"/>It stopped at LED%2 of step %1 (%3).<byte value="xd"/>The kit&apos;s pattern is now only partly rewritten. Write it again, or read it back to check.</translation>
+    </message>
+    <message>
+        <source>データの読出しに失敗しました。<byte value="xd"/>終わりの印で止まりました（%1）。</source>
+        <translation>Reading the data failed.<byte value="xd"/>It stopped at the end mark (%1).</translation>
+    </message>
+    <message>
+        <source>データの読出しに失敗しました。<byte value="xd"/>ステップ %1 の LED%2 で止まりました（%3）。</source>
+        <translation>Reading the data failed.<byte value="xd"/>It stopped at LED%2 of step %1 (%3).</translation>
+    </message>
+</context>
+<context>
     <name>mirelo::EditorCommands</name>
     <message>
         <source>クリップボードのテキストが長すぎるため貼り付けできません（%1 文字まで）。</source>
@@ -343,32 +497,9 @@ Bytes that differ: %5 in all.</translation>
         <source>設定範囲は、1≦n≦31です。</source>
         <translation>Times range from 1 to 31.</translation>
     </message>
-</context>
-<context>
-    <name>mirelo::ExchangeTexts</name>
     <message>
-        <source>ﾌｧｰﾑｳｴｱ:%1</source>
-        <translation>Firmware: %1</translation>
-    </message>
-    <message>
-        <source>ﾊﾞｰｼﾞｮﾝ読出し失敗</source>
-        <translation>Version read failed</translation>
-    </message>
-    <message>
-        <source>ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
-        <translation>Read failed (no terminator)</translation>
-    </message>
-    <message>
-        <source>ﾃﾞｰﾀ読出し失敗</source>
-        <translation>Read failed</translation>
-    </message>
-    <message>
-        <source>ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)</source>
-        <translation>Write failed (no terminator)</translation>
-    </message>
-    <message>
-        <source>ﾃﾞｰﾀ書込み失敗</source>
-        <translation>Write failed</translation>
+        <source>貼り付け失敗</source>
+        <translation>Paste Failed</translation>
     </message>
 </context>
 <context>
@@ -528,6 +659,26 @@ Line %2: %3</translation>
         <translation>The file &quot;%1&quot; could not be read as a pattern.
 %2
 Nothing was read from the file.</translation>
+    </message>
+    <message>
+        <source>「%1」が見つかりません。一覧から外します。</source>
+        <translation>&quot;%1&quot; cannot be found. It is removed from the list.</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ読込み警告</source>
+        <translation>File Read Warning</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」を読み込みましたが、壊れている所があります。
+%2
+読み込めた内容を表示しています。</source>
+        <translation>The file &quot;%1&quot; was read, but parts of it are damaged.
+%2
+The table shows what was read.</translation>
+    </message>
+    <message>
+        <source>「%1」は読み込んだときに壊れている所があったファイルです。置き換えますか？</source>
+        <translation>&quot;%1&quot; is a file that was damaged when it was read. Replace it?</translation>
     </message>
 </context>
 <context>
@@ -694,6 +845,34 @@ The old file is unchanged.</translation>
         <source>パターンのファイルではありません。</source>
         <translation>It is not a pattern file.</translation>
     </message>
+    <message>
+        <source>この名前は、共有フォルダーに他のユーザーが置いたリンクです。リンクの先には保存しません。</source>
+        <translation>This name is a link that another user put in a shared folder. Nothing is saved where it points.</translation>
+    </message>
+    <message>
+        <source>%1 行目のチェックサムが合いません。</source>
+        <translation>Line %1: the checksum does not match.</translation>
+    </message>
+    <message>
+        <source>%1 行目のチェックサムが合いません（ほかに %2 行）。</source>
+        <translation>Line %1: the checksum does not match (and on %2 more lines).</translation>
+    </message>
+    <message>
+        <source>%1 行目のレコード（番地 %2）は、前のレコードが書いた番地にもう一度書いています。</source>
+        <translation>Line %1: the record (address %2) writes again to addresses an earlier record wrote.</translation>
+    </message>
+    <message>
+        <source>%1 行目のレコード（番地 %2）は、前のレコードが書いた番地にもう一度書いています（ほかに %3 行）。</source>
+        <translation>Line %1: the record (address %2) writes again to addresses an earlier record wrote (and %3 more lines).</translation>
+    </message>
+    <message>
+        <source>番地 %1 はどのレコードにも書かれていません。消去したときの値のままです。</source>
+        <translation>Address %1 is written by no record; it keeps the cleared value.</translation>
+    </message>
+    <message>
+        <source>どのレコードにも書かれていない番地が %1 個あります（最初は %2）。消去したときの値のままです。</source>
+        <translation>%1 addresses are written by no record (the first is %2); they keep the cleared value.</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::GeneratorDialog</name>
@@ -824,17 +1003,6 @@ The old file is unchanged.</translation>
     </message>
 </context>
 <context>
-    <name>mirelo::HandOver</name>
-    <message>
-        <source>the file name cannot be handed over</source>
-        <translation>the file name cannot be handed over</translation>
-    </message>
-    <message>
-        <source>there is no private folder for the hand-over socket</source>
-        <translation>there is no private folder for the hand-over socket</translation>
-    </message>
-</context>
-<context>
     <name>mirelo::HelpViewer</name>
     <message>
         <source>Mirelo ヘルプ</source>
@@ -883,6 +1051,121 @@ The old file is unchanged.</translation>
 %2
 
 The help file %3 must be in the same folder as the program. Installing the program again puts it back.</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::KitBatchWindow</name>
+    <message>
+        <source>キット一括書込み</source>
+        <translation>Write All Kits</translation>
+    </message>
+    <message>
+        <source>パターンを取り直す(&amp;P)</source>
+        <translation>Take the &amp;Pattern Again</translation>
+    </message>
+    <message>
+        <source>グリッドの今の内容を、これから書き込むキットのパターンにします</source>
+        <translation>The grid as it is now becomes the pattern for the kits written from now on</translation>
+    </message>
+    <message>
+        <source>キット</source>
+        <translation>Kits</translation>
+    </message>
+    <message>
+        <source>機器</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>COM</source>
+        <translation>COM</translation>
+    </message>
+    <message>
+        <source>ファームウェア</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>状態</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>終了時刻</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>キットを探しています…</source>
+        <translation>Looking for kits…</translation>
+    </message>
+    <message>
+        <source>つないだキットに自動で書込む(&amp;A)</source>
+        <translation>Write Each Kit &amp;As It Is Plugged In</translation>
+    </message>
+    <message>
+        <source>この画面を開いている間、つないだキットを見つけしだい書き込んで照合します</source>
+        <translation>While this window is open, each kit plugged in is written and verified as soon as it is found</translation>
+    </message>
+    <message>
+        <source>書込み開始(&amp;S)</source>
+        <translation>&amp;Start Writing</translation>
+    </message>
+    <message>
+        <source>失敗したキットに再書込み(&amp;R)</source>
+        <translation>&amp;Retry the Failed Kits</translation>
+    </message>
+    <message>
+        <source>記録を保存(&amp;L)...</source>
+        <translation>Save the &amp;Log...</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>書き込むパターン：グリッドの内容（%1 に取得）</source>
+        <translation>Pattern to write: the grid, taken at %1</translation>
+    </message>
+    <message>
+        <source>書き込むパターン：グリッドの内容、%1（%2 に取得）</source>
+        <translation>Pattern to write: the grid, %1, taken at %2</translation>
+    </message>
+    <message>
+        <source>%1（エディタの接続）</source>
+        <translation>%1 (the editor&apos;s connection)</translation>
+    </message>
+    <message>
+        <source>%1（外されています）</source>
+        <translation>%1 (unplugged)</translation>
+    </message>
+    <message>
+        <source>%1 完了</source>
+        <translation>%1 done</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>%1 台完了、%2 台失敗（%3 秒）</source>
+        <translation>%1 done, %2 failed (%3 s)</translation>
+    </message>
+    <message>
+        <source>キットでない機器 %1 台</source>
+        <translation>Devices that are not kits: %1</translation>
+    </message>
+    <message>
+        <source>この画面で完了したキット：%1 台</source>
+        <translation>Kits done in this window: %1</translation>
+    </message>
+    <message>
+        <source>記録を保存</source>
+        <translation>Save Record</translation>
+    </message>
+    <message>
+        <source>csv File (*.csv)</source>
+        <translation>csv File (*.csv)</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>All Files (*)</translation>
     </message>
 </context>
 <context>
@@ -1072,6 +1355,53 @@ The help file %3 must be in the same folder as the program. Installing the progr
     <message>
         <source>5 - auto</source>
         <translation>5 - auto</translation>
+    </message>
+</context>
+<context>
+    <name>mirelo::LineFailureTexts</name>
+    <message>
+        <source>invalid port number %1</source>
+        <translation>invalid port number %1</translation>
+    </message>
+    <message>
+        <source>the port number cannot change while the port is open</source>
+        <translation>the port number cannot change while the port is open</translation>
+    </message>
+    <message>
+        <source>the device cannot change while the port is open</source>
+        <translation>the device cannot change while the port is open</translation>
+    </message>
+    <message>
+        <source>cannot apply the line settings: %1</source>
+        <translation>cannot apply the line settings: %1</translation>
+    </message>
+    <message>
+        <source>the port is not open</source>
+        <translation>the port is not open</translation>
+    </message>
+    <message>
+        <source>the device went away or stopped working</source>
+        <translation>the device went away or stopped working</translation>
+    </message>
+    <message>
+        <source>the port was closed</source>
+        <translation>the port was closed</translation>
+    </message>
+    <message>
+        <source>%1 (%2; %3; another program is using the port)</source>
+        <translation>%1 (%2; %3; another program is using the port)</translation>
+    </message>
+    <message>
+        <source>%1 (%2; another program is using the port)</source>
+        <translation>%1 (%2; another program is using the port)</translation>
+    </message>
+    <message>
+        <source>%1 (%2; the device is open to the group &quot;%3&quot;)</source>
+        <translation>%1 (%2; the device is open to the group &quot;%3&quot;)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -1275,6 +1605,10 @@ The help file %3 must be in the same folder as the program. Installing the progr
     <message>
         <source>一覧を消去(&amp;C)</source>
         <translation>&amp;Clear List</translation>
+    </message>
+    <message>
+        <source>すべてのキットに書込み(&amp;K)...</source>
+        <translation>Write All &amp;Kits...</translation>
     </message>
 </context>
 <context>
@@ -1562,6 +1896,38 @@ This mode alone cannot have its time changed while it runs.</translation>
         <translation>The file &quot;%1&quot; could not be handed to the MIRELO that is running.
 (%2)</translation>
     </message>
+    <message>
+        <source>このファイル名は渡せません</source>
+        <translation>this file name cannot be handed over</translation>
+    </message>
+    <message>
+        <source>受け渡し用の専用フォルダーがありません</source>
+        <translation>there is no private folder for the hand-over</translation>
+    </message>
+    <message>
+        <source>起動している MIRELO から応答がありません</source>
+        <translation>the running MIRELO did not answer</translation>
+    </message>
+    <message>
+        <source>ファイル名「%1」は、このシステムの文字コードでは正しく表せません。</source>
+        <translation>The file name &quot;%1&quot; is not valid in this system&apos;s encoding.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は大きすぎ、移動もできません。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is far too large and could not be moved aside.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は通常のファイルではなく、移動もできません。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is not a regular file and could not be moved aside.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は大きすぎるため、%2 に移しました。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is far too large and was moved to %2.</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めないため、既定の設定で起動しました。%1 は通常のファイルではないため、%2 に移しました。</source>
+        <translation>The settings file could not be read; started with the default settings. %1 is not a regular file and was moved to %2.</translation>
+    </message>
 </context>
 <context>
     <name>mirelo::StatusBar</name>
@@ -1691,6 +2057,10 @@ This mode alone cannot have its time changed while it runs.</translation>
     <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>パターンの変更が、ファイルにもマイコンにも保存されていません。<byte value="xd"/>保存してから続けますか？</source>
+        <translation>The changes to the pattern are saved neither in a file nor in the microcontroller.<byte value="xd"/>Do you want to save them before going on?</translation>
     </message>
 </context>
 <context>

@@ -39,3 +39,16 @@ if [ -x "$client" ] && [ -x "$build/bin/mirelo-kitsim" ]; then
         exit "$status"
     fi
 fi
+
+if [ -x "$build/bin/mirelo-kitsim" ]; then
+    echo
+    echo "== the window that writes every kit, twenty paced kits (bench/window/bench_classroom.py)"
+    status=0
+    "$here/tests/e2e/run.sh" "$here/bench/window/bench_classroom.py" \
+        "$build/bin/mirelo" "$build/bin/mirelo-kitsim" || status=$?
+    if [ "$status" -eq 77 ]; then
+        echo "(skipped: the end-to-end tools are missing; make test installs them)"
+    elif [ "$status" -ne 0 ]; then
+        exit "$status"
+    fi
+fi

@@ -123,6 +123,7 @@ void TestEditorCommands::modeListsStartOnEntryZero()
     for (int col : {1, 3, 5, 7}) {
         mirelo::fillModeColumn(f.grid, col, 4);
     }
+    f.grid.setCurrentCell(9, 6);
     f.commands.initModeLists();
     const QStringList entries = {"0 - all off", "1 - off>on",     "2 - on>off",
                                  "3 - all on",  "4 - off>on>off", "5 - auto"};
@@ -137,14 +138,15 @@ void TestEditorCommands::modeListsStartOnEntryZero()
     for (int col : {1, 3, 5, 7}) {
         QVERIFY(f.columnReads(col, QStringLiteral("0")));
     }
-    QCOMPARE(f.grid.currentRow(), 64);
-    QCOMPARE(f.grid.currentColumn(), 7);
+    QCOMPARE(f.grid.currentRow(), 9);
+    QCOMPARE(f.grid.currentColumn(), 6);
 }
 
 void TestEditorCommands::choosingAModeFillsTheColumn()
 {
     Fixture f;
     f.commands.initModeLists();
+    f.grid.setCurrentCell(20, 4);
     QVERIFY(QTest::qWaitForWindowExposed(&f.main));
     QComboBox* list = parts(f.main).modeLists[1];
     list->showPopup();
@@ -158,8 +160,8 @@ void TestEditorCommands::choosingAModeFillsTheColumn()
     QCOMPARE(list->currentText(), QStringLiteral("3 - all on"));
     QVERIFY(f.columnReads(3, QStringLiteral("3")));
     QVERIFY(f.columnReads(1, QStringLiteral("0")));
-    QCOMPARE(f.grid.currentRow(), 64);
-    QCOMPARE(f.grid.currentColumn(), 3);
+    QCOMPARE(f.grid.currentRow(), 20);
+    QCOMPARE(f.grid.currentColumn(), 4);
     QVERIFY(f.grid.freshFlag());
 }
 
@@ -179,8 +181,8 @@ void TestEditorCommands::timeBoxFillsOnEnterAndOnItsButton()
     QCOMPARE(box->text(), QString());
     // The program's own emptying is a change of the box too.
     QCOMPARE(f.main.statusText(mirelo::StatusPanel::Message), rangeText);
-    QCOMPARE(f.grid.currentRow(), 64);
-    QCOMPARE(f.grid.currentColumn(), 2);
+    QCOMPARE(f.grid.currentRow(), 1);
+    QCOMPARE(f.grid.currentColumn(), 1);
     mirelo::test::deliverPendingPaints();
     QCOMPARE(paints.count, 1);
 

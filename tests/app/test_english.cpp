@@ -6,9 +6,9 @@
 #include "program.h"
 #include "translations.h"
 #include "busygate.h"
+#include "devicemessages.h"
 #include "language.h"
 #include "versioninfo.h"
-#include "exchangetexts.h"
 #include "kitprotocol.h"
 #include "portdialog.h"
 #include "serialline.h"
@@ -24,6 +24,8 @@
 #include "helpviewer.h"
 #include "modewindow.h"
 #include "modalwatcher.h"
+#include "kitbatchtexts.h"
+#include "kitbatchwindow.h"
 #include "testmain.h"
 #include "windowparts.h"
 
@@ -255,6 +257,13 @@ void TestEnglish::everyTextOfAWindowIsEnglish_data()
         return new GeneratorDialog(PatternBytes{}, GeneratorTarget{}, choices);
     });
     QTest::newRow("time legend") << WindowMaker([] { return new TimeLegend; });
+    QTest::newRow("window that writes every kit") << WindowMaker([] {
+        static GridModel grid;
+        auto* window = new KitBatchWindow(nullptr, grid, nullptr, nullptr,
+                                          [] { return QStringLiteral("class.eep"); });
+        window->takePattern();
+        return window;
+    });
     QTest::newRow("help window, its file missing") << WindowMaker([] {
         auto* help = new HelpViewer;
         help->showContents(QStringLiteral("/nonexistent/mirelo_en.hlp"));
@@ -448,9 +457,55 @@ void TestEnglish::theCoresMessagesAreEnglish_data()
         outcome.result = ExchangeOutcome::Result::WrongAcknowledgement;
         return messagePanelText(outcome);
     }) << QStringLiteral("Write failed (no terminator)");
-    QTest::newRow("the details of a port that cannot be opened") << TextMaker([] {
-        return openFailureDetails(QStringLiteral("/dev/ttyUSB9"), {QStringLiteral("No such file")});
-    }) << QStringLiteral("Device: /dev/ttyUSB9\nReason: No such file");
+    QTest::newRow("the details of a port that cannot be opened")
+        << TextMaker([] {
+               LineFailure failure;
+               failure.kind = LineFailure::Kind::OpenRefused;
+               failure.device = QStringLiteral("/dev/ttyUSB9");
+               failure.error = QSerialPort::DeviceNotFoundError;
+               failure.systemReason = QStringLiteral("No such file or directory");
+               return openFailureDetails(failure.device, {failure});
+           })
+        << QStringLiteral("Device: /dev/ttyUSB9\nReason: No such file or directory "
+                          "(DeviceNotFoundError)");
+    QTest::newRow("a write that stopped at an acknowledgement")
+        << TextMaker([] {
+               ExchangeOutcome outcome;
+               outcome.exchange = KitExchange::WritePattern;
+               outcome.result = ExchangeOutcome::Result::WrongAcknowledgement;
+               outcome.done = 10;
+               return failedExchangeMessage(outcome);
+           })
+        << QStringLiteral("Writing the data failed.\rIt stopped at LED3 of step 3 (the reply was "
+                          "not \"w\").\rThe kit's pattern is now only partly rewritten. Write "
+                          "it again, or read it back to check.");
+    QTest::newRow("a read the kit hung up on")
+        << TextMaker([] {
+               ExchangeOutcome outcome;
+               outcome.exchange = KitExchange::ReadPattern;
+               outcome.result = ExchangeOutcome::Result::LineError;
+               outcome.done = 100;
+               outcome.lineFailure.kind = LineFailure::Kind::DeviceLost;
+               outcome.lineFailure.error = QSerialPort::ReadError;
+               return failedExchangeMessage(outcome);
+           })
+        << QStringLiteral("Reading the data failed.\rIt stopped at LED1 of step 26 (line error: "
+                          "the device went away or stopped working).");
+    QTest::newRow("a kit pulled out while it was written") << TextMaker([] {
+        BatchKit kit;
+        kit.state = BatchKit::State::Failed;
+        kit.failure.kind = KitWriteFailure::Kind::Unplugged;
+        return KitBatchTexts::stateText(kit);
+    }) << QStringLiteral("Failed: unplugged");
+    QTest::newRow("a kit being written") << TextMaker([] {
+        BatchKit kit;
+        kit.state = BatchKit::State::Writing;
+        kit.progress = 64;
+        return KitBatchTexts::stateText(kit);
+    }) << QStringLiteral("Writing 25%");
+    QTest::newRow("the record's header") << TextMaker([] {
+        return QString::fromUtf8(KitBatchTexts::recordCsv({}).mid(3));
+    }) << QStringLiteral("Time,Device,COM,Firmware,Result,Reason,Seconds\r\n");
     QTest::newRow("a device opened as a pattern file") << TextMaker([] {
         const FileLook look = lookAtFile(QStringLiteral("/dev/null"));
         return readRefusalText(readRefusal(look), look);

@@ -5,6 +5,7 @@
 #include "gridmodel.h"
 #include "patterngridview.h"
 #include "patterntable.h"
+#include "modalwatcher.h"
 #include "paintcounter.h"
 #include "testmain.h"
 #include "windowparts.h"
@@ -108,11 +109,34 @@ struct WindowFixture
     QString message() const { return main.statusText(StatusPanel::Message); }
     QString text(int row, int col) const { return grid.cellText(row, col); }
 
+    // Ctrl+V, refused: the box that says so answered; whether it said the whole message the
+    // panel keeps, with a warning.
+    bool refusedPaste()
+    {
+        watcher.seen.clear();
+        watcher.answerMessageBox();
+        press(Qt::Key_V, Qt::ControlModifier);
+        if (!watcher.waitUntilDone() || watcher.seen.size() != 1) {
+            return false;
+        }
+        const test::SeenMessageBox box = watcher.seen.first();
+        if (box.text != message() || box.icon != QMessageBox::Warning ||
+            box.title != QStringLiteral("貼り付け失敗")) {
+            qWarning("the box said %s (%s, icon %d), the panel %s", qPrintable(box.text),
+                     qPrintable(box.title), int(box.icon), qPrintable(message()));
+            return false;
+        }
+        // Without a window manager nothing gives the keys back to the grid.
+        main.activateWindow();
+        return QTest::qWaitForWindowActive(&main);
+    }
+
     PatternBytes table{};
     BusyGate gate;
     GridModel grid;
     MainWindow main{gate};
     EditorCommands editor{main, table, grid, gate};
+    test::ModalWatcher watcher;
 };
 
 } // namespace
@@ -219,20 +243,20 @@ void TestGridEditing::refusedPasteLeavesEveryCell()
     const QStringList before = gridTexts(f.grid);
 
     setClipboard(QStringLiteral("1\t2\n9\t2\n"));
-    WindowFixture::press(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(f.refusedPaste());
     QCOMPARE(f.message(), QStringLiteral("貼り付けできません：ステップ 6 の LED1 のモードに「9」は"
                                          "入りません（0～7 の整数）。"));
     QCOMPARE(gridTexts(f.grid), before);
     QVERIFY(!f.editor.history().canUndo());
 
     setClipboard(QStringLiteral("1\t32\n1\t0\n"));
-    WindowFixture::press(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(f.refusedPaste());
     QCOMPARE(f.message(), QStringLiteral("貼り付けできません：ステップ 6 の LED1 の時間に「0」は"
                                          "入りません（1～32 の整数）。"));
     QCOMPARE(gridTexts(f.grid), before);
 
     setClipboard(QStringLiteral(" \r\n"));
-    WindowFixture::press(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(f.refusedPaste());
     QCOMPARE(f.message(), QStringLiteral("クリップボードに貼り付けられるテキストがありません。"));
     QCOMPARE(gridTexts(f.grid), before);
 }
@@ -294,7 +318,7 @@ void TestGridEditing::aMegabyteIsRefused()
     QVERIFY(f.ready());
     const QStringList before = gridTexts(f.grid);
     setClipboard(QString(QStringLiteral("1\t2\t3\t4\t5\t6\t7\t8\n")).repeated(64 * 1024));
-    WindowFixture::press(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(f.refusedPaste());
     QCOMPARE(f.message(),
              QStringLiteral("クリップボードのテキストが長すぎるため貼り付けできません（262144 文字まで）。"));
     QCOMPARE(gridTexts(f.grid), before);

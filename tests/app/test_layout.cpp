@@ -24,6 +24,7 @@
 #include "previewcommands.h"
 #include "previewwindow.h"
 #include "onscreen.h"
+#include "kitbatchwindow.h"
 #include "testmain.h"
 
 #include <QAbstractButton>
@@ -403,6 +404,10 @@ int layOutEveryWindow(int argc, char** argv)
                            rectText(files.screen()->availableGeometry())));
         }
         files.close();
+        KitBatchWindow batch(&main, grid, &com, &gate, [] { return QStringLiteral("class.eep"); });
+        batch.open();
+        checkWindow(&batch);
+        batch.close();
     }
     out() << faults << " faults" << Qt::endl;
     return faults == 0 ? 0 : 1;

@@ -620,7 +620,8 @@ void TestMainWindow::menusHaveTheirItemsInOrder()
              (QStringList{"日本語", "English", "-", "システムに合わせる"}));
     QCOMPARE(texts(parts(*m_main).toolsMenu),
              (QStringList{"バッファクリア(&C)", "-", "点滅データをデフォルトに戻す(&D)",
-                          "書込み後に照合(&V)", "-", "通信確認(&O)..."}));
+                          "書込み後に照合(&V)", "-", "通信確認(&O)...",
+                          "すべてのキットに書込み(&K)..."}));
     QCOMPARE(texts(parts(*m_main).helpMenu),
              (QStringList{"LEDモードについて", "-", "ヘルプ(&H)", "バージョン情報(&A)"}));
     QCOMPARE(withShortcut,

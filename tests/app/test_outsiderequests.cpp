@@ -4,6 +4,7 @@
 #include "outsiderequests.h"
 #include "busygate.h"
 #include "handover.h"
+#include "handoversender.h"
 #include "gridmodel.h"
 #include "patterntable.h"
 #include "eepcodec.h"
@@ -81,8 +82,9 @@ struct Fixture
     bool handOver(const QString& fileName)
     {
         QSignalSpy received(&server, &HandOverServer::requestReceived);
-        return sendHandOver(server.serverName(), HandOverRequest{fileName}).sent &&
-               received.wait(10000);
+        return test::handOverFromAnotherThread(server.serverName(), HandOverRequest{fileName})
+                   .taken() &&
+               (!received.isEmpty() || received.wait(10000));
     }
 
     QTemporaryDir dir;

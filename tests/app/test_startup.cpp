@@ -20,7 +20,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using mirelo::test::aboutParts;
 using mirelo::test::parts;
@@ -82,6 +85,9 @@ private slots:
     void aFileNamedTempCountsAsPresent();
     void tempFolderFailureEndsWithItsMessage_data();
     void tempFolderFailureEndsWithItsMessage();
+    void aSettingsFileThatIsNoFileIsSetAside_data();
+    void aSettingsFileThatIsNoFileIsSetAside();
+    // Last: closing the main window ends the application's event loop.
     void portCheckAtStartUpAndClosingClosesThePort();
 
 private:
@@ -220,6 +226,52 @@ void TestStartUp::portCheckAtStartUpAndClosingClosesThePort()
 
     QVERIFY(main->close());
     QVERIFY(!program.com()->isOpen());
+}
+
+void TestStartUp::aSettingsFileThatIsNoFileIsSetAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a pipe, which held the start for ever")
+        << "fifo" << "は通常のファイルではないため、";
+    QTest::newRow("a folder") << "folder" << "は通常のファイルではないため、";
+    QTest::newRow("a sparse file of 2 GB") << "huge" << "は大きすぎるため、";
+}
+
+// The program starts with the default settings and says, once, what it did with the file.
+void TestStartUp::aSettingsFileThatIsNoFileIsSetAside()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    qputenv("WINDIR", QFile::encodeName(m_dir.filePath(QStringLiteral("settings"))));
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Mirelo");
+    const QString settings = config + QStringLiteral("/Mirelo.conf");
+    QDir(config).removeRecursively();
+    QVERIFY(QDir().mkpath(config));
+    const QByteArray name = QFile::encodeName(settings);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(settings));
+    } else {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ftruncate(fd, off_t(2) * 1024 * 1024 * 1024), 0);
+        ::close(fd);
+    }
+    Program program;
+    test::ModalWatcher watcher;
+    SeenPortDialog seen;
+    answerPortDialog(watcher, program, seen, "cancelButton");
+    QCOMPARE(program.startUp(), std::nullopt);
+    verifyPortDialogCameUp(seen);
+    const QStringList setAside = QDir(config).entryList(
+        {QStringLiteral("Mirelo-damaged-*.conf")}, QDir::AllEntries | QDir::System);
+    QCOMPARE(setAside.size(), 1);
+    QCOMPARE(program.mainWindow()->statusText(StatusPanel::Message),
+             QStringLiteral("設定ファイルを読めないため、既定の設定で起動しました。%1 %2%3 に移しました。")
+                 .arg(settings, says, config + u'/' + setAside.first()));
+    QDir(config).removeRecursively();
 }
 
 MIRELO_TEST_MAIN(TestStartUp)

@@ -192,7 +192,7 @@ void TestTimelineCommands::nothingIsEditedWhileTheKitIsBusy()
         f.press(Qt::Key_Return);
         QCOMPARE(f.grid.cellText(1, 1), QStringLiteral("0"));
         QCOMPARE(f.grid.cellText(1, 2), QStringLiteral("1"));
-        QCOMPARE(f.grid.currentRow(), 64); // where the table's conversion left it
+        QCOMPARE(f.grid.currentRow(), 1); // where the user had it
         // Walking still works.
         f.press(Qt::Key_Right);
         QCOMPARE(f.timeline().selectedBlock().step, 1);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -140,6 +141,7 @@ private slots:
     void theCloseQuestion();
     void aCloseDuringAnExchangeAsksAfterIt();
     void aCleanExitRemovesTheRecoveryFile();
+    void theRecoveryWarningGoesWhenTheFileIsWrittenAgain();
     void theSessionsEnd_data();
     void theSessionsEnd();
     void recovery_data();
@@ -170,9 +172,10 @@ void TestUnsavedWork::whatMakesItSaved()
     const QString path = f.folder.filePath(QStringLiteral("p.eep"));
     QVERIFY(writeBytes(path, eepFileText(patternOf(test::distinctPattern(5)))));
 
-    // Read.
+    // Read, once the user said the edit may go.
     f.type(5, 1, "3");
     QVERIFY(f.unsaved->isModified());
+    f.answerQuestion(QStringLiteral("保存しない(&N)"));
     f.answerBox();
     QVERIFY(f.runCommand([&] { parts(*f.main).readButton->click(); }));
     QVERIFY(!f.unsaved->isModified());
@@ -187,7 +190,9 @@ void TestUnsavedWork::whatMakesItSaved()
     QVERIFY(f.unsaved->isModified());
 
     // Opened, then written and restored: still in its file.
+    f.answerQuestion(QStringLiteral("保存しない(&N)"));
     QCOMPARE(f.files->openFileNamed(path), FileCommands::OpenOutcome::Read);
+    QVERIFY(f.watcher.waitUntilDone());
     QVERIFY(!f.unsaved->isModified());
     f.answerBox();
     QVERIFY(f.runCommand([&] { parts(*f.main).writeButton->click(); }));
@@ -313,6 +318,29 @@ void TestUnsavedWork::aCleanExitRemovesTheRecoveryFile()
     f.answerQuestion(QStringLiteral("保存しない(&N)"));
     QVERIFY(f.close());
     QVERIFY(!QFile::exists(f.recoveryPath));
+}
+
+// The warning that the recovery file cannot be written stays only while that is true.
+void TestUnsavedWork::theRecoveryWarningGoesWhenTheFileIsWrittenAgain()
+{
+    Fixture f;
+    // The folder's place is taken by a file: nothing can be made below it.
+    const QString blocker = QFileInfo(f.recoveryPath).absolutePath();
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    f.unsaved->offerRecoveryAndStart();
+    f.main->setStatusText(StatusPanel::Message, QStringLiteral("書込み完了"));
+    f.type(5, 1, "3");
+    QTRY_VERIFY_WITH_TIMEOUT(f.main->statusText(StatusPanel::Message)
+                                 .startsWith(QStringLiteral("復元用ファイルを保存できません（")),
+                             10000);
+    QVERIFY(QFile::remove(blocker));
+    f.type(6, 1, "3");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.recoveryPath), 10000);
+    QCOMPARE(f.main->statusText(StatusPanel::Message), QStringLiteral("書込み完了"));
+    f.answerQuestion(QStringLiteral("保存しない(&N)"));
+    QVERIFY(f.close());
 }
 
 void TestUnsavedWork::theSessionsEnd_data()

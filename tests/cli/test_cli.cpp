@@ -42,9 +42,14 @@ struct Run
     QByteArray err;
 };
 
-Run cli(const QStringList& arguments, const QStringList& environment = {})
+// `standardOutput`: a file the output goes to, as a shell's ">" sends it, in place of a pipe.
+Run cli(const QStringList& arguments, const QStringList& environment = {},
+        const QString& standardOutput = {})
 {
     QProcess process;
+    if (!standardOutput.isEmpty()) {
+        process.setStandardOutputFile(standardOutput, QIODevice::Truncate);
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (int n = 1; n <= 4; ++n) {
         env.remove(QStringLiteral("MIRELO_COM%1").arg(n));
@@ -127,11 +132,14 @@ class TestCli : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void wrongUsage_data();
     void wrongUsage();
     void helpAndVersion();
     void fileFailures_data();
     void fileFailures();
+    void damagedEepIsRefusedUnlessLenient_data();
+    void damagedEepIsRefusedUnlessLenient();
     void convertRoundTrips();
     void convertedEepIsReadByHexTools();
     void showPrintsTheGrid();
@@ -156,10 +164,20 @@ private slots:
     void portAllWritesEveryKitAndOnlyThose();
     void portAllReadsEachKitIntoItsOwnFile();
     void portAllWithoutAKit();
+    void outputThatIsLostFailsTheRun_data();
+    void outputThatIsLostFailsTheRun();
+    void settingsFileThatIsNoFile_data();
+    void settingsFileThatIsNoFile();
+    void namesAreTakenAsTheSystemGivesThem();
+    void aRelativeDeviceIsAPath();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
+    // A small tmpfs inside the test's folder, filled to the last byte; empty when it cannot be
+    // mounted (not root).
+    QString fullDisk(QString& whyNot);
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_mounted;
 };
 
 void TestCli::init()
@@ -198,6 +216,8 @@ void TestCli::wrongUsage_data()
         << QStringList{"read", "--port", "all"} << "needs --output";
     QTest::newRow("probe outside ports")
         << QStringList{"info", "--port", "COM1", "--probe"} << "no --probe";
+    QTest::newRow("lenient where no file is read")
+        << QStringList{"read", "--port", "COM1", "--lenient"} << "read takes no --lenient";
 }
 
 void TestCli::wrongUsage()
@@ -222,6 +242,7 @@ void TestCli::helpAndVersion()
     const Run one = cli({"write", "--help"});
     QCOMPARE(one.status, 0);
     QVERIFY(one.out.contains("--no-verify"));
+    QVERIFY(one.out.contains("--lenient"));
     const Run version = cli({"--version"});
     QCOMPARE(version.status, 0);
     QVERIFY(version.out.startsWith("mirelo-cli "));
@@ -286,6 +307,78 @@ void TestCli::fileFailures()
         QVERIFY(kit->received().isEmpty());
     }
     QVERIFY(QFileInfo(path("fifo.eep")).isFile() == false);
+}
+
+void TestCli::damagedEepIsRefusedUnlessLenient_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("lenient");
+    for (const bool lenient : {false, true}) {
+        const char* how = lenient ? "--lenient: read with a warning" : "refused";
+        QTest::addRow("show, %s", how) << QStringList{"show", "damaged.eep"} << lenient;
+        QTest::addRow("write, %s", how)
+            << QStringList{"write", "damaged.eep", "--port", "KIT"} << lenient;
+        QTest::addRow("verify, %s", how)
+            << QStringList{"verify", "damaged.eep", "--port", "KIT"} << lenient;
+        QTest::addRow("convert, %s", how) << QStringList{"convert", "damaged.eep", "out.eep"}
+                                          << lenient;
+    }
+}
+
+// A .eep with a wrong checksum on line 3 and a record named twice on line 5 (so that the slots
+// of the record it replaced are named by none): refused with exit status 3, each problem with
+// its first line, before any kit is touched; with --lenient, read as the editor reads it.
+void TestCli::damagedEepIsRefusedUnlessLenient()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, lenient);
+    const QByteArray pattern = distinctPattern(3);
+    QList<QByteArray> lines = eepFor(pattern).split('\n');
+    lines[2][41] = lines[2][41] == '0' ? '1' : '0';
+    lines[4] = lines[1];
+    QVERIFY(writeFile(path("damaged.eep"), lines.join('\n')));
+    // What the editor's Open shows of it: the pattern, with the slots of the fifth record
+    // cleared and the second record's slots named twice, by the same bytes.
+    QByteArray shown = pattern;
+    for (int slot = 0x40; slot < 0x50; ++slot) {
+        shown[slot] = static_cast<char>(mirelo::clearedPatternByte);
+    }
+    // verify compares with a kit that holds it; write changes one that holds something else.
+    const bool verifying = arguments.first() == QLatin1String("verify");
+    const auto kit = startKit({}, verifying ? shown : distinctPattern(5));
+    QVERIFY(kit);
+    arguments.replaceInStrings(QStringLiteral("KIT"), kit->devicePath());
+    if (lenient) {
+        arguments.append("--lenient");
+    }
+    const Run run = cli(arguments);
+    QVERIFY(kit->stop());
+    const QByteArray problems = "line 3: the checksum does not match; line 5: the record at 0010 "
+                                "names slots an earlier record named; 16 slots are named by no "
+                                "record (the first 0040)";
+    if (!lenient) {
+        QCOMPARE(run.status, 3);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.err, "mirelo-cli: damaged.eep: a damaged .eep pattern: " + problems +
+                              " (--lenient reads it as the editor does)\n");
+        QVERIFY(kit->received().isEmpty());
+        QVERIFY(!QFileInfo::exists(path("out.eep")));
+        return;
+    }
+    QVERIFY2(run.status == 0, run.err.constData());
+    QVERIFY2(run.err.startsWith("mirelo-cli: warning: damaged.eep: read as the editor reads it, "
+                                "though damaged: " + problems + "\n"),
+             run.err.constData());
+    if (arguments.first() == QLatin1String("write")) {
+        QCOMPARE(kit->eeprom(), shown);
+    }
+    if (arguments.first() == QLatin1String("convert")) {
+        // What the program writes is whole: read again, without a word.
+        QCOMPARE(fileBytes(path("out.eep")), eepFor(shown));
+        const Run again = cli({"show", "out.eep"});
+        QCOMPARE(again.status, 0);
+        QVERIFY(again.err.isEmpty());
+    }
 }
 
 // Every byte value survives every conversion, and a .eep made by the CLI is the editor's file
@@ -843,6 +936,176 @@ void TestCli::portAllWithoutAKit()
     QCOMPARE(result.value("asked").toArray().size(), 4);
     QVERIFY(silent->stop());
     QCOMPARE(silent->received(), QByteArray("VV"));
+}
+
+QString TestCli::fullDisk(QString& whyNot)
+{
+    const QString mountPoint = path(QStringLiteral("full"));
+    QDir().mkpath(mountPoint);
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=8k", "tmpfs", mountPoint});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0) {
+        whyNot = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+        return {};
+    }
+    m_mounted = mountPoint;
+    // Filled up, so that the next write fails at once.
+    QFile filler(mountPoint + QStringLiteral("/filler"));
+    if (filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const QByteArray block(512, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    return mountPoint;
+}
+
+void TestCli::cleanup()
+{
+    if (!m_mounted.isEmpty()) {
+        QProcess::execute(QStringLiteral("umount"), {m_mounted});
+        m_mounted.clear();
+    }
+}
+
+void TestCli::outputThatIsLostFailsTheRun_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("target"); // standard output's file; FULL is the full disk
+    QTest::addColumn<QString>("says");
+    QTest::newRow("show > /dev/full")
+        << QStringList{"show", "in.eep"} << "/dev/full" << "standard output";
+    QTest::newRow("show --json > /dev/full")
+        << QStringList{"show", "in.eep", "--json"} << "/dev/full" << "standard output";
+    QTest::newRow("--help > /dev/full") << QStringList{"--help"} << "/dev/full"
+                                        << "standard output";
+    QTest::newRow("read > a file on a full disk")
+        << QStringList{"read", "--port", "KIT"} << "FULL/kit.eep" << "standard output";
+    QTest::newRow("read --json > a file on a full disk")
+        << QStringList{"read", "--port", "KIT", "--json"} << "FULL/kit.json" << "standard output";
+    QTest::newRow("read --output onto a full disk")
+        << QStringList{"read", "--port", "KIT", "--output", "FULL/kit.eep"} << QString()
+        << "FULL/kit.eep";
+    QTest::newRow("convert onto a full disk")
+        << QStringList{"convert", "in.eep", "FULL/out.eep"} << QString() << "FULL/out.eep";
+}
+
+// A script that trusts the status must never get an empty pattern with success.
+void TestCli::outputThatIsLostFailsTheRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, target);
+    QFETCH(QString, says);
+    QVERIFY(writeFile(path("in.eep"), eepFor(distinctPattern(2))));
+    QString disk;
+    if ((arguments.join(u' ') + target).contains(QLatin1String("FULL"))) {
+        QString whyNot;
+        disk = fullDisk(whyNot);
+        if (disk.isEmpty()) {
+            QSKIP(qPrintable(QStringLiteral("a full disk needs a tmpfs mount: ") + whyNot));
+        }
+    }
+    const auto kit = startKit();
+    QVERIFY(kit);
+    arguments.replaceInStrings(QStringLiteral("KIT"), kit->devicePath());
+    arguments.replaceInStrings(QStringLiteral("FULL"), disk);
+    says.replace(QStringLiteral("FULL"), disk);
+    target.replace(QStringLiteral("FULL"), disk);
+    const Run run = cli(arguments, {}, target);
+    QCOMPARE(run.status, 3);
+    QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
+    // A file the program writes itself is whole or not there at all.
+    if (target.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(says));
+    }
+    QVERIFY(kit->stop());
+}
+
+void TestCli::settingsFileThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("arguments");
+    for (const char* kind : {"fifo", "huge", "folder"}) {
+        QTest::addRow("%s, info", kind) << kind << QStringList{"info", "--port", "KIT"};
+        QTest::addRow("%s, ports", kind) << kind << QStringList{"ports"};
+    }
+}
+
+// What stands in the settings file's place is set aside, said once, and the run goes on with
+// the defaults; a pipe there held every start for ever.
+void TestCli::settingsFileThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, arguments);
+    const QString config = path(QStringLiteral("config"));
+    const QString settings = config + QStringLiteral("/Mirelo/Mirelo.conf");
+    QVERIFY(QDir().mkpath(config + QStringLiteral("/Mirelo")));
+    const QByteArray name = QFile::encodeName(settings);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(settings));
+    } else {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ftruncate(fd, off_t(2) * 1024 * 1024 * 1024), 0);
+        ::close(fd);
+    }
+    const auto kit = startKit();
+    QVERIFY(kit);
+    arguments.replaceInStrings(QStringLiteral("KIT"), kit->devicePath());
+    const Run run = cli(arguments, {QStringLiteral("XDG_CONFIG_HOME=") + config});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.count("settings file"), 1);
+    QVERIFY2(run.err.contains(name), run.err.constData());
+    QVERIFY(!QFileInfo::exists(settings));
+    const QStringList setAside =
+        QDir(config + QStringLiteral("/Mirelo"))
+            .entryList({QStringLiteral("Mirelo-damaged-*.conf")}, QDir::AllEntries | QDir::System);
+    QCOMPARE(setAside.size(), 1);
+    QVERIFY(kit->stop());
+}
+
+// A file name that is no UTF-8 names a file all the same; the program cannot carry it through
+// unchanged and says so, instead of reading or writing a file of another name.
+void TestCli::namesAreTakenAsTheSystemGivesThem()
+{
+    const QByteArray bad = QFile::encodeName(m_dir->path()) + "/bad\xff.eep";
+    const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT, 0600);
+    QVERIFY(fd >= 0);
+    const QByteArray text = eepFor(distinctPattern(3));
+    QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+    ::close(fd);
+    QVERIFY(writeFile(path("in.bin"), distinctPattern(4)));
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
+    // QProcess passes arguments as text; the shell makes the byte.
+    for (const char* command : {"show \"$N\"", "convert \"$N\" out.bin", "convert in.bin \"$N\""}) {
+        QProcess process;
+        const QByteArray script = "N=$(printf 'bad\\377.eep'); exec \"$0\" " + QByteArray(command);
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), QString::fromLatin1(script),
+                       QStringLiteral(MIRELO_CLI_PATH)});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 2);
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(err.contains("bad\\xff.eep: the file name is not valid in this system's encoding"),
+                 err.constData());
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+    }
+    // Nothing was made under another name.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), before);
+}
+
+// A relative device is a path from the current folder, like every file name.
+void TestCli::aRelativeDeviceIsAPath()
+{
+    const auto kit = startKit({"--firmware", "MIRELO  1.23"});
+    QVERIFY(kit);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("k"))));
+    QVERIFY(QFile::link(kit->devicePath(), path(QStringLiteral("k/rel"))));
+    const Run run = cli({"info", "--port", "k/rel"});
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(run.out, path(QStringLiteral("k/rel")).toUtf8() + ": MIRELO  1.23\n");
+    QVERIFY(kit->stop());
 }
 
 MIRELO_TEST_MAIN_CORE(TestCli)

@@ -1,4 +1,5 @@
 #include "handover.h"
+#include "handoversender.h"
 #include "platform.h"
 #include "testmain.h"
 #include "unprivileged.h"
@@ -6,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -51,10 +53,17 @@ int sendChild(int argc, char** argv)
         return 2;
     }
     QCoreApplication app(argc, argv);
-    const mirelo::HandOverSent sent = mirelo::sendHandOver(
+    const mirelo::HandOverOutcome outcome = mirelo::sendHandOver(
         QString::fromLocal8Bit(argv[2]), HandOverRequest{QString::fromLocal8Bit(argv[3])}, 5000);
-    std::fputs(sent.sent ? "sent" : qPrintable(QStringLiteral("refused: ") + sent.error), stdout);
+    std::fputs(outcome.taken() ? "sent" : qPrintable(QStringLiteral("refused: ") + outcome.systemError),
+               stdout);
     return 0;
+}
+
+// A whole message: the bytes and the zero byte that ends them.
+QByteArray ended(const QByteArray& bytes)
+{
+    return bytes + '\0';
 }
 
 } // namespace
@@ -77,6 +86,7 @@ private slots:
     void theServerRefusesWhatIsNoRequest();
     void aSilentConnectionIsDroppedAfterItsTime();
     void onlyAFewConnectionsAtOnce();
+    void aListenerThatNeverAnswersIsNoHandOver();
     void aStaleSocketIsReplaced();
     void anotherUserCannotReachIt();
 
@@ -95,16 +105,16 @@ void TestHandOver::messagesRoundTrip_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("to the front alone") << QString() << QByteArray("mirelo:show");
+    QTest::newRow("to the front alone") << QString() << ended("mirelo:show");
     QTest::newRow("a file") << "/home/user/pattern.eep"
-                            << QByteArray("mirelo:open\n/home/user/pattern.eep");
+                            << ended("mirelo:open\n/home/user/pattern.eep");
     QTest::newRow("a Japanese name with blanks")
         << "/home/user/点滅 パターン.eep"
-        << QByteArray("mirelo:open\n/home/user/") + QString("点滅 パターン.eep").toUtf8();
-    QTest::newRow("a line feed in the name") << "/tmp/a\nb.eep" << QByteArray("mirelo:open\n/tmp/a\nb.eep");
+        << ended(QByteArray("mirelo:open\n/home/user/") + QString("点滅 パターン.eep").toUtf8());
+    QTest::newRow("a line feed in the name") << "/tmp/a\nb.eep" << ended("mirelo:open\n/tmp/a\nb.eep");
     QTest::newRow("the longest name that fits")
-        << "/" + QString(4096 - 12 - 1, 'a')
-        << QByteArray("mirelo:open\n/") + QByteArray(4096 - 12 - 1, 'a');
+        << "/" + QString(4096 - 12 - 2, 'a')
+        << ended(QByteArray("mirelo:open\n/") + QByteArray(4096 - 12 - 2, 'a'));
 }
 
 void TestHandOver::messagesRoundTrip()
@@ -122,7 +132,7 @@ void TestHandOver::namesTheMessageCannotCarry_data()
     QTest::addColumn<QString>("fileName");
     QTest::newRow("relative") << "pattern.eep";
     QTest::newRow("a zero character") << QString("/tmp/a") + QChar(0) + "b";
-    QTest::newRow("one byte too long") << "/" + QString(4096 - 12, 'a');
+    QTest::newRow("one byte too long") << "/" + QString(4096 - 12 - 1, 'a');
     QTest::newRow("too long in UTF-8, not in characters") << "/" + QString(1400, QChar(0x70B9));
 }
 
@@ -136,16 +146,18 @@ void TestHandOver::malformedMessagesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("4,097 bytes") << QByteArray("mirelo:open\n/") + QByteArray(4096 - 12, 'a');
-    QTest::newRow("another program's text") << QByteArray("GET / HTTP/1.1\r\n\r\n");
-    QTest::newRow("show with a line end") << QByteArray("mirelo:show\n");
-    QTest::newRow("open without a name") << QByteArray("mirelo:open\n");
-    QTest::newRow("open without its line end") << QByteArray("mirelo:open/tmp/a.eep");
-    QTest::newRow("a relative name") << QByteArray("mirelo:open\npattern.eep");
-    QTest::newRow("a zero byte") << QByteArray("mirelo:open\n/tmp/a\0b", 19);
-    QTest::newRow("not UTF-8") << QByteArray("mirelo:open\n/tmp/\xff\xfe.eep");
-    QTest::newRow("a cut UTF-8 character") << QByteArray("mirelo:open\n/tmp/\xe7\x82");
-    QTest::newRow("upper case") << QByteArray("MIRELO:SHOW");
+    QTest::newRow("only the end") << ended({});
+    QTest::newRow("without its end") << QByteArray("mirelo:show");
+    QTest::newRow("4,097 bytes") << ended(QByteArray("mirelo:open\n/") + QByteArray(4096 - 12 - 1, 'a'));
+    QTest::newRow("another program's text") << ended("GET / HTTP/1.1\r\n\r\n");
+    QTest::newRow("show with a line end") << ended("mirelo:show\n");
+    QTest::newRow("open without a name") << ended("mirelo:open\n");
+    QTest::newRow("open without its line end") << ended("mirelo:open/tmp/a.eep");
+    QTest::newRow("a relative name") << ended("mirelo:open\npattern.eep");
+    QTest::newRow("a zero byte in the name") << ended(QByteArray("mirelo:open\n/tmp/a\0b", 19));
+    QTest::newRow("not UTF-8") << ended("mirelo:open\n/tmp/\xff\xfe.eep");
+    QTest::newRow("a cut UTF-8 character") << ended("mirelo:open\n/tmp/\xe7\x82");
+    QTest::newRow("upper case") << ended("MIRELO:SHOW");
 }
 
 void TestHandOver::malformedMessagesAreRefused()
@@ -198,9 +210,10 @@ void TestHandOver::aSecondStartsRequestArrives()
     QSignalSpy received(&server, &HandOverServer::requestReceived);
     QSignalSpy refused(&server, &HandOverServer::messageRefused);
 
-    const mirelo::HandOverSent sent = mirelo::sendHandOver(socketName(), HandOverRequest{fileName});
-    QVERIFY2(sent.sent, qPrintable(sent.error));
-    QVERIFY(received.wait(10000));
+    const mirelo::HandOverOutcome sent =
+        mirelo::test::handOverFromAnotherThread(socketName(), HandOverRequest{fileName});
+    QVERIFY2(sent.taken(), qPrintable(sent.systemError));
+    QVERIFY(!received.isEmpty() || received.wait(10000));
     QCOMPARE(received.count(), 1);
     QCOMPARE(received.at(0).at(0).value<HandOverRequest>().fileName, fileName);
     QCOMPARE(refused.count(), 0);
@@ -209,9 +222,12 @@ void TestHandOver::aSecondStartsRequestArrives()
 void TestHandOver::theServerRefusesWhatIsNoRequest_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("4,097 bytes") << QByteArray("mirelo:open\n/") + QByteArray(4096 - 12, 'a');
+    QTest::newRow("4,097 bytes")
+        << ended(QByteArray("mirelo:open\n/") + QByteArray(4096 - 12 - 1, 'a'));
     QTest::newRow("a megabyte") << QByteArray(1024 * 1024, 'x');
-    QTest::newRow("malformed") << QByteArray("mirelo:open\nrelative.eep");
+    QTest::newRow("malformed") << ended("mirelo:open\nrelative.eep");
+    QTest::newRow("more after its end") << ended("mirelo:show") + "mirelo:show";
+    QTest::newRow("the end never comes") << QByteArray("mirelo:show");
     QTest::newRow("nothing at all") << QByteArray();
 }
 
@@ -234,8 +250,8 @@ void TestHandOver::theServerRefusesWhatIsNoRequest()
     QCOMPARE(received.count(), 0);
 
     // And it still serves the next start.
-    QVERIFY(mirelo::sendHandOver(socketName(), HandOverRequest{"/tmp/a.eep"}).sent);
-    QVERIFY(received.wait(10000));
+    QVERIFY(mirelo::test::handOverFromAnotherThread(socketName(), HandOverRequest{"/tmp/a.eep"}).taken());
+    QVERIFY(!received.isEmpty() || received.wait(10000));
     QCOMPARE(refused.count(), 1);
 }
 
@@ -246,7 +262,7 @@ void TestHandOver::aSilentConnectionIsDroppedAfterItsTime()
     QSignalSpy received(&server, &HandOverServer::requestReceived);
     QSignalSpy refused(&server, &HandOverServer::messageRefused);
 
-    // A whole message, but the sender never says it is done.
+    // A message, but its end never comes.
     const std::unique_ptr<QLocalSocket> silent = sendRaw(socketName(), "mirelo:show", true);
     QVERIFY(silent);
     QVERIFY(refused.wait(HandOverServer::messageTimeoutMs + 10000));
@@ -266,12 +282,42 @@ void TestHandOver::onlyAFewConnectionsAtOnce()
         open.push_back(sendRaw(socketName(), "mirelo:", true));
         QVERIFY(open.back());
     }
-    // The one beyond the limit is turned away at once, not after the others' time.
-    const std::unique_ptr<QLocalSocket> extra = sendRaw(socketName(), "mirelo:show", true);
+    // The one beyond the limit is turned away at once, not after the others' time, and its
+    // sender knows: no answer came.
+    const std::unique_ptr<QLocalSocket> extra = sendRaw(socketName(), ended("mirelo:show"), true);
     QVERIFY(extra);
     QVERIFY(refused.wait(HandOverServer::messageTimeoutMs / 2));
     QCOMPARE(refused.count(), 1);
     QCOMPARE(received.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(extra->state(), QLocalSocket::UnconnectedState, 10000);
+    QCOMPARE(extra->bytesAvailable(), 0);
+
+    // A second start while they are held.
+    QCOMPARE(mirelo::test::handOverFromAnotherThread(socketName(), HandOverRequest{"/tmp/a.eep"})
+                 .kind,
+             mirelo::HandOverOutcome::Kind::NotAnswered);
+    QCOMPARE(received.count(), 0);
+}
+
+void TestHandOver::aListenerThatNeverAnswersIsNoHandOver()
+{
+    // Something listens, takes the message and says nothing: a hung instance, or an instance
+    // that does not speak this hand-over.
+    QLocalServer mute;
+    QVERIFY(mute.listen(socketName()));
+    const QString name = socketName();
+    QCOMPARE(mirelo::test::handOverFromAnotherThread(name, HandOverRequest{"/tmp/a.eep"}, 300).kind,
+             mirelo::HandOverOutcome::Kind::NotAnswered);
+
+    // Nothing listening at all.
+    mute.close();
+    const mirelo::HandOverOutcome none = mirelo::sendHandOver(name, HandOverRequest{});
+    QCOMPARE(none.kind, mirelo::HandOverOutcome::Kind::NotReached);
+    QVERIFY(!none.systemError.isEmpty());
+    QCOMPARE(mirelo::sendHandOver(QString(), HandOverRequest{}).kind,
+             mirelo::HandOverOutcome::Kind::NoSocket);
+    QCOMPARE(mirelo::sendHandOver(name, HandOverRequest{"relative.eep"}).kind,
+             mirelo::HandOverOutcome::Kind::NameNotCarried);
 }
 
 void TestHandOver::aStaleSocketIsReplaced()
@@ -281,8 +327,8 @@ void TestHandOver::aStaleSocketIsReplaced()
     HandOverServer server;
     QVERIFY2(server.listen(socketName()), qPrintable(server.errorString()));
     QSignalSpy received(&server, &HandOverServer::requestReceived);
-    QVERIFY(mirelo::sendHandOver(socketName(), HandOverRequest{}).sent);
-    QVERIFY(received.wait(10000));
+    QVERIFY(mirelo::test::handOverFromAnotherThread(socketName(), HandOverRequest{}).taken());
+    QVERIFY(!received.isEmpty() || received.wait(10000));
 }
 
 void TestHandOver::anotherUserCannotReachIt()
@@ -310,8 +356,8 @@ void TestHandOver::anotherUserCannotReachIt()
     QVERIFY2(other.output.startsWith("refused: "), other.output.constData());
 
     // The same user reaches it.
-    QVERIFY(mirelo::sendHandOver(socketName(), HandOverRequest{"/tmp/x.eep"}).sent);
-    QVERIFY(received.wait(10000));
+    QVERIFY(mirelo::test::handOverFromAnotherThread(socketName(), HandOverRequest{"/tmp/x.eep"}).taken());
+    QVERIFY(!received.isEmpty() || received.wait(10000));
 }
 
 MIRELO_TEST_MAIN_CORE_WITH_CHILD(TestHandOver, sendChild)

@@ -5,6 +5,7 @@
 #include "serialline.h"
 #include "exchangewait.h"
 #include "kitsimprocess.h"
+#include "linefailuredescription.h"
 
 #include <QTest>
 
@@ -31,7 +32,7 @@ struct KitFixture
         qputenv("MIRELO_COM1", kit.devicePath().toLocal8Bit());
         const bool ok = com.setPortNumber(1) && openKitLine(com).isEmpty();
         if (!ok) {
-            qWarning("%s", qPrintable(com.lastError()));
+            qWarning("%s", qPrintable(describe(com.lastFailure())));
         }
         return ok;
     }

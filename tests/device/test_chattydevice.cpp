@@ -1,6 +1,7 @@
 #include "chattyline.h"
 #include "kitprotocol.h"
 #include "linebackend.h"
+#include "linefailuredescription.h"
 #include "serialline.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
@@ -28,8 +29,8 @@ private slots:
         qputenv("MIRELO_COM1", line.devicePath().toLocal8Bit());
         SerialLine com;
         KitProtocol protocol(com);
-        const QStringList errors = openKitLine(com);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        const QList<LineFailure> errors = openKitLine(com);
+        QVERIFY2(errors.isEmpty(), qPrintable(test::describe(errors)));
 
         line.startStreaming();
         QTRY_COMPARE(com.bytesWaiting(), int(LineBackend::inputLimit));
@@ -56,7 +57,11 @@ private slots:
 
         const std::optional<ExchangeOutcome> firmware = test::queryFirmware(protocol);
         QVERIFY(firmware);
-        QVERIFY2(firmware->succeeded(), qPrintable(QStringLiteral("%1 %2 %3").arg(int(firmware->result)).arg(firmware->done).arg(firmware->lineError)));
+        QVERIFY2(firmware->succeeded(),
+                 qPrintable(QStringLiteral("%1 %2 %3")
+                                .arg(int(firmware->result))
+                                .arg(firmware->done)
+                                .arg(test::describe(firmware->lineFailure))));
         QCOMPARE(firmware->firmware, QByteArray("KITSIM V1.00"));
         const std::optional<ExchangeOutcome> read = test::readPattern(protocol);
         QVERIFY(read && read->succeeded());

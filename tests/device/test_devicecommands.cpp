@@ -13,8 +13,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <optional>
 
 using mirelo::test::parts;
 using mirelo::test::portParts;
@@ -78,10 +81,43 @@ const QString readDone = QStringLiteral("データの読出が完了しました
 const QString readFailed = QStringLiteral("データの読出しに失敗しました。");
 const QString writeDone = QStringLiteral("データの書き込みが完了しました。");
 const QString writeFailed = QStringLiteral("データの書込みに失敗しました。");
+const QString halfWritten = QStringLiteral("キットのパターンは途中まで書き換わっています。"
+                                           "もう一度書き込むか、読み出して確かめてください。");
+const QString lineLost = QStringLiteral("通信エラー: the device went away or stopped working");
+
+// Records, as each message box shows, whether the line was delivering one of its signals:
+// a box shown from inside the line's notification would have the port's frames below it.
+class BoxShowProbe : public QObject
+{
+public:
+    explicit BoxShowProbe(const SerialLine& line)
+        : m_line(line)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~BoxShowProbe() override { qApp->removeEventFilter(this); }
+
+    int boxes = 0;
+    int underTheLine = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched)) {
+            ++boxes;
+            underTheLine += m_line.isReporting() ? 1 : 0;
+        }
+        return false;
+    }
+
+private:
+    const SerialLine& m_line;
+};
 
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(std::optional<Command>)
 
 class TestDeviceCommands : public QObject
 {
@@ -92,6 +128,9 @@ private slots:
     void closedPortShowsTheDialogAndRunsNothing();
     void outcomes_data();
     void outcomes();
+    void noBoxShowsFromInsideTheLine_data();
+    void noBoxShowsFromInsideTheLine();
+    void theKitHangsUpWhileTheResultBoxShows();
     void writeSendsGridEditsNotYetInTheTable();
     void verifyAfterWrite_data();
     void verifyAfterWrite();
@@ -157,24 +196,49 @@ void TestDeviceCommands::outcomes_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("bytesSent"); // pattern bytes the kit got, for a write or a restore
     QTest::addColumn<bool>("portStaysOpen");
+    // The result box's text; a pattern where how far the reply got before the kit went away
+    // depends on what the system delivered before the hang-up.
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("read") << Command::Read << QStringList() << true << 0 << true;
+    const auto exactly = [](const QString& text) { return QRegularExpression::escape(text); };
+    QTest::newRow("read") << Command::Read << QStringList() << true << 0 << true
+                          << exactly(readDone);
     QTest::newRow("read, wrong terminator: the bytes are shown all the same")
-        << Command::Read << QStringList{QStringLiteral("--wrong-terminator")} << false << 0 << true;
+        << Command::Read << QStringList{QStringLiteral("--wrong-terminator")} << false << 0 << true
+        << exactly(readFailed +
+                   QStringLiteral("\r終わりの印で止まりました（「@」ではありませんでした）。"));
     QTest::newRow("read, the kit hangs up after 100 bytes")
         << Command::Read << QStringList{QStringLiteral("--hangup-at"), QStringLiteral("100")}
-        << false << 0 << false;
-    QTest::newRow("write") << Command::Write << QStringList() << true << 256 << true;
+        << false << 0 << false
+        << exactly(readFailed + QStringLiteral("\rステップ ")) +
+               QStringLiteral("([1-9]|1[0-9]|2[0-6]) の LED[1-4] ") +
+               exactly(QStringLiteral("で止まりました（%1）。").arg(lineLost));
+    QTest::newRow("write") << Command::Write << QStringList() << true << 256 << true
+                           << exactly(writeDone);
     QTest::newRow("write, wrong acknowledgement of byte 10")
         << Command::Write << QStringList{QStringLiteral("--wrong-ack"), QStringLiteral("10")}
-        << false << 11 << true;
+        << false << 11 << true
+        << exactly(
+               writeFailed +
+               QStringLiteral(
+                   "\rステップ 3 の LED3 で止まりました（応答が「w」ではありませんでした）。\r") +
+               halfWritten);
     QTest::newRow("write, the kit hangs up at byte 50")
         << Command::Write << QStringList{QStringLiteral("--hangup-at"), QStringLiteral("50")}
-        << false << 51 << false;
-    QTest::newRow("restore") << Command::Restore << QStringList() << true << 256 << true;
+        << false << 51 << false
+        << exactly(writeFailed +
+                   QStringLiteral("\rステップ 13 の LED3 で止まりました（%1）。\r").arg(lineLost) +
+                   halfWritten);
+    QTest::newRow("restore") << Command::Restore << QStringList() << true << 256 << true
+                             << exactly(writeDone);
     QTest::newRow("restore, wrong acknowledgement of byte 0")
         << Command::Restore << QStringList{QStringLiteral("--wrong-ack"), QStringLiteral("0")}
-        << false << 1 << true;
+        << false << 1 << true
+        << exactly(
+               writeFailed +
+               QStringLiteral(
+                   "\rステップ 1 の LED1 で止まりました（応答が「w」ではありませんでした）。\r") +
+               halfWritten);
 }
 
 // Each command's texts and message box, and what it leaves in the table, the grid and the kit.
@@ -185,6 +249,7 @@ void TestDeviceCommands::outcomes()
     QFETCH(bool, ok);
     QFETCH(int, bytesSent);
     QFETCH(bool, portStaysOpen);
+    QFETCH(QString, text);
     DeviceFixture f;
     const QByteArray inKit = distinctPattern(3);
     QVERIFY(f.startKit(options, 2, inKit));
@@ -216,7 +281,10 @@ void TestDeviceCommands::outcomes()
 
     if (command == Command::Read) {
         QCOMPARE(f.panel(), ok ? QStringLiteral("読出し完了") : QStringLiteral("読出し失敗"));
-        QCOMPARE(box.text, ok ? readDone : readFailed);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(text))
+                     .match(box.text)
+                     .hasMatch(),
+                 qPrintable(box.text));
         QCOMPARE(received, QByteArray("VR"));
         // The grid shows the table after every read; the table holds the kit's bytes unless
         // the reply never came whole.
@@ -227,7 +295,9 @@ void TestDeviceCommands::outcomes()
     }
 
     QCOMPARE(f.panel(), ok ? QStringLiteral("書込み完了") : QStringLiteral("書込み失敗"));
-    QCOMPARE(box.text, ok ? writeDone : writeFailed);
+    QVERIFY2(
+        QRegularExpression(QRegularExpression::anchoredPattern(text)).match(box.text).hasMatch(),
+        qPrintable(box.text));
     const QByteArray sent = command == Command::Write ? inEditor : QByteArray(256, '\xff');
     // After the port dialog's "V".
     QCOMPARE(received, QByteArray("VW") + sent.left(bytesSent));
@@ -237,6 +307,82 @@ void TestDeviceCommands::outcomes()
     // Neither changes what the editor shows; the restore does not touch the table either.
     QCOMPARE(f.tableBytes(), inEditor);
     QCOMPARE(f.gridTexts(), gridBefore);
+}
+
+void TestDeviceCommands::noBoxShowsFromInsideTheLine_data()
+{
+    QTest::addColumn<std::optional<Command>>("command"); // none: the port dialog's check
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("verify");
+    // Past the port dialog's firmware text, within a read's reply and a write's bytes.
+    const QStringList hangUp{QStringLiteral("--hangup-at"), QStringLiteral("100")};
+    QTest::newRow("port check, the kit hangs up")
+        << std::optional<Command>()
+        << QStringList{QStringLiteral("--hangup-at"), QStringLiteral("3")} << false;
+    QTest::newRow("read") << std::optional(Command::Read) << QStringList() << false;
+    QTest::newRow("read, the kit hangs up") << std::optional(Command::Read) << hangUp << false;
+    QTest::newRow("write") << std::optional(Command::Write) << QStringList() << false;
+    QTest::newRow("write, verified") << std::optional(Command::Write) << QStringList() << true;
+    QTest::newRow("write, wrong acknowledgement")
+        << std::optional(Command::Write)
+        << QStringList{QStringLiteral("--wrong-ack"), QStringLiteral("3")} << false;
+    QTest::newRow("restore, the kit hangs up")
+        << std::optional(Command::Restore) << hangUp << false;
+}
+
+// The exchange ends inside the line's notification (the last byte of a reply, a hang-up); the
+// result box, the port dialog's too, comes after it from the event loop.
+void TestDeviceCommands::noBoxShowsFromInsideTheLine()
+{
+    QFETCH(std::optional<Command>, command);
+    QFETCH(QStringList, options);
+    QFETCH(bool, verify);
+    DeviceFixture f;
+    QVERIFY(f.startKit(options));
+    const BoxShowProbe probe(f.com);
+    f.answerBox();
+    if (!command) {
+        PortDialog dialog(f.main.get(), f.com, *f.protocol, f.gate);
+        dialog.open();
+        QVERIFY(!DeviceFixture::clickOk(dialog));
+    } else {
+        QVERIFY(f.connectPort());
+        f.commands->setVerifiesAfterWrite(verify);
+        QVERIFY(run(f, *command));
+    }
+    QCOMPARE(probe.boxes, 1);
+    QCOMPARE(probe.underTheLine, 0);
+}
+
+// While the user reads the result, the kit goes away: the line hears of it while the box shows
+// and closes the port (not under a frame of its own that the box's loop runs inside), the box
+// stays until the user closes it, and the next command says the port is not set.
+void TestDeviceCommands::theKitHangsUpWhileTheResultBoxShows()
+{
+    DeviceFixture f;
+    QVERIFY(f.startKit());
+    QVERIFY(f.connectPort());
+    bool closedWhileShowing = false;
+    f.watcher.onNext([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        QCOMPARE(box->property(messageTextProperty).toString(), readDone);
+        QVERIFY(f.kit.stop());
+        closedWhileShowing = QTest::qWaitFor([&] { return !f.com.isOpen(); });
+        QVERIFY(box->isVisible());
+        box->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(run(f, Command::Read));
+    QVERIFY(closedWhileShowing);
+    QCOMPARE(f.panel(), QStringLiteral("読出し完了"));
+    QVERIFY(!f.gate.isBusy());
+
+    SeenBox box;
+    f.answerBox(&box);
+    f.answerPortDialog("cancelButton");
+    QVERIFY(run(f, Command::Read));
+    QCOMPARE(box.text, QStringLiteral("通信ポートを設定して下さい。"));
+    QCOMPARE(f.panel(), QStringLiteral("通信ポートが未設定"));
 }
 
 // The write takes the grid as the user left it, a time still being typed included: the leave

@@ -7,6 +7,7 @@
 #include "serialline.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
+#include "linefailuredescription.h"
 #include "testmain.h"
 
 #include <QSignalSpy>
@@ -121,7 +122,7 @@ void TestKitProbe::candidatesAreTheComDevicesThenTheOtherAdapters()
     mapPort(4, missingDevice(QStringLiteral("com4")));
 
     const QList<ProbeCandidate> candidates =
-        probeCandidates({adapterAt(mapped->terminalPath()), adapterAt(unmapped->devicePath())});
+        probeCandidates(PortMapping(), {adapterAt(mapped->terminalPath()), adapterAt(unmapped->devicePath())});
     QCOMPARE(candidates.size(), 4);
     QCOMPARE(candidates[0].portNumber, 1);
     QCOMPARE(candidates[0].device, mapped->devicePath());
@@ -161,13 +162,13 @@ void TestKitProbe::everyKindOfDeviceAtOnce()
     // Another program's hold: the port open as the editor opens it, lock file and all.
     SerialLine holder;
     QVERIFY(holder.setDevice(held->devicePath()));
-    QVERIFY2(holder.setOpen(true), qPrintable(holder.lastError()));
+    QVERIFY2(holder.setOpen(true), qPrintable(test::describe(holder.lastFailure())));
 
     mapPort(1, kit->devicePath());
     mapPort(2, silent->devicePath());
     mapPort(3, chatty.devicePath());
     mapPort(4, held->devicePath());
-    const QList<ProbeCandidate> candidates = probeCandidates(
+    const QList<ProbeCandidate> candidates = probeCandidates(PortMapping(),
         {adapterAt(wrongTerminator->devicePath()), adapterAt(shortAnswer->devicePath()),
          adapterAt(notText->devicePath()), adapterAt(hangsUp->devicePath()),
          adapterAt(missingDevice(QStringLiteral("adapter"))),
@@ -201,16 +202,19 @@ void TestKitProbe::everyKindOfDeviceAtOnce()
             QCOMPARE(found.answered, 5);
             continue;
         }
-        QVERIFY2(found.result == expected.at(i).result, qPrintable(QStringLiteral("%1: %2 (%3)")
-                                                                       .arg(found.candidate.device)
-                                                                       .arg(int(found.result))
-                                                                       .arg(found.reason)));
+        QVERIFY2(found.result == expected.at(i).result,
+                 qPrintable(QStringLiteral("%1: %2 (%3)")
+                                .arg(found.candidate.device)
+                                .arg(int(found.result))
+                                .arg(test::describe(found.failure))));
         if (!expected.at(i).firmware.isEmpty()) {
             QCOMPARE(found.firmware, expected.at(i).firmware);
         }
     }
     QCOMPARE(run.findings.at(5).answered, 11);
-    QVERIFY(run.findings.at(3).reason.contains(held->devicePath()));
+    // Held by the other line: busy, not short of rights.
+    QCOMPARE(run.findings.at(3).failure.device, held->devicePath());
+    QVERIFY(run.findings.at(3).failure.busy);
 
     // Every candidate that could be opened was asked before any answer was looked at: the
     // whole probe takes one query's limit, not one per device.
@@ -242,7 +246,7 @@ void TestKitProbe::nothingPresentIsNothingOpened()
     for (int n = 1; n <= 4; ++n) {
         mapPort(n, missingDevice(QStringLiteral("com%1").arg(n)));
     }
-    const QList<ProbeCandidate> candidates = probeCandidates({});
+    const QList<ProbeCandidate> candidates = probeCandidates(PortMapping(), {});
     QCOMPARE(candidates.size(), 4);
     KitProbe probe;
     ProbeRun run;
@@ -272,7 +276,7 @@ void TestKitProbe::cancelClosesEveryPort()
     QSignalSpy asked(&probe, &KitProbe::candidateAsked);
     QSignalSpy finished(&probe, &KitProbe::finished);
     QSignalSpy told(&probe, &KitProbe::candidateFinished);
-    const QList<ProbeCandidate> candidates = probeCandidates({});
+    const QList<ProbeCandidate> candidates = probeCandidates(PortMapping(), {});
     QVERIFY(probe.start(candidates));
     QVERIFY(!probe.start(candidates));
     QCOMPARE(asked.size(), 1);

@@ -1,4 +1,3 @@
-#include "exchangetexts.h"
 #include "kitprotocol.h"
 #include "duringexchange.h"
 #include "kitfixture.h"
@@ -17,12 +16,6 @@ using mirelo::test::patternOf;
 using Result = mirelo::ExchangeOutcome::Result;
 
 namespace {
-
-const QString firmwareFailed = QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗");
-const QString readFailed = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗");
-const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
-const QString writeFailed = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗");
-const QString writeUnacknowledged = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
 
 // One of the protocol's starts.
 using Start = std::function<bool(KitProtocol&)>;
@@ -54,15 +47,14 @@ private slots:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("12 bytes") << QStringList() << QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00");
+        QTest::newRow("12 bytes") << QStringList() << QStringLiteral(u"KITSIM V1.00");
         QTest::newRow("16 bytes: the first 12 shown")
-            << QStringList{QStringLiteral("--long-firmware")}
-            << QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00");
+            << QStringList{QStringLiteral("--long-firmware")} << QStringLiteral(u"KITSIM V1.00");
         QTest::newRow("bytes outside ASCII, one character each")
             << QStringList{QStringLiteral("--firmware"),
                            QStringLiteral(
                                "A\\xb1\\xdf\\xa1\\x0a\\x0d\\x00\\x7f\\x80\\xa0\\xe0\\xff")}
-            << QStringLiteral(u"ﾌｧｰﾑｳｴｱ:Aｱﾟ｡\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+            << QStringLiteral(u"Aｱﾟ｡\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
     }
 
     void firmwareVersion()
@@ -78,7 +70,7 @@ private slots:
         QCOMPARE(outcome.exchange, KitExchange::FirmwareQuery);
         QCOMPARE(outcome.done, 12);
         QCOMPARE(outcome.firmware.size(), 12);
-        QCOMPARE(messagePanelText(outcome), shown);
+        QCOMPARE(KitProtocol::firmwareText(outcome.firmware), shown);
         QCOMPARE(started.count(), 1);
         QCOMPARE(started.at(0).at(1).toInt(), 12);
         QCOMPARE(finishedSpy.count(), 1);
@@ -146,7 +138,6 @@ private slots:
             f.protocol, [&](KitProtocol& p) { return p.startWrite(patternOf(pattern)); });
         QCOMPARE(outcome.result, Result::Succeeded);
         QCOMPARE(outcome.done, 256);
-        QCOMPARE(messagePanelText(outcome), QString());
         // After every byte but the last: the next one is out by then.
         QCOMPARE(progress.count(), 255);
         QCOMPARE(progress.first(), (QVariantList{1, 256}));
@@ -195,7 +186,6 @@ private slots:
             f.protocol, [&](KitProtocol& p) { return p.startWrite(patternOf(pattern)); });
         QCOMPARE(outcome.result, Result::WrongAcknowledgement);
         QCOMPARE(outcome.done, 10);
-        QCOMPARE(messagePanelText(outcome), writeUnacknowledged);
         QVERIFY(f.com.isOpen());
         // The kit takes bytes in order, so any byte sent after the failure reaches it before
         // this "V", which it has answered once the reply is here.
@@ -239,18 +229,16 @@ private slots:
     {
         QTest::addColumn<Start>("start");
         QTest::addColumn<int>("at");
-        QTest::addColumn<QString>("panel");
-        QTest::newRow("firmware query, after 5 bytes") << startQuery << 5 << firmwareFailed;
-        QTest::newRow("read, after 100 bytes") << startRead << 100 << readFailed;
-        QTest::newRow("write, at byte 100") << startWrite << 100 << writeFailed;
-        QTest::newRow("restore, at byte 0") << startRestore << 0 << writeFailed;
+        QTest::newRow("firmware query, after 5 bytes") << startQuery << 5;
+        QTest::newRow("read, after 100 bytes") << startRead << 100;
+        QTest::newRow("write, at byte 100") << startWrite << 100;
+        QTest::newRow("restore, at byte 0") << startRestore << 0;
     }
 
     void portErrorFailsTheExchange()
     {
         QFETCH(Start, start);
         QFETCH(int, at);
-        QFETCH(QString, panel);
         KitFixture f;
         QVERIFY(f.open({QStringLiteral("--hangup-at"), QString::number(at)}));
         const qint64 cpuBefore = test::cpuMs();
@@ -259,9 +247,8 @@ private slots:
         const ExchangeOutcome outcome = finished(f.protocol, start);
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(outcome.result, Result::LineError);
-        QVERIFY2(outcome.lineError.startsWith(f.kit.devicePath() + QStringLiteral(": ")),
-                 qPrintable(outcome.lineError));
-        QCOMPARE(messagePanelText(outcome), panel);
+        QCOMPARE(outcome.lineFailure.kind, LineFailure::Kind::DeviceLost);
+        QCOMPARE(outcome.lineFailure.device, f.kit.devicePath());
         QVERIFY(!outcome.hasPattern());
         if (outcome.exchange == KitExchange::WritePattern) {
             QCOMPARE(outcome.done, at);
@@ -276,16 +263,14 @@ private slots:
     void closedPortFailsAtOnce_data()
     {
         QTest::addColumn<Start>("start");
-        QTest::addColumn<QString>("panel");
-        QTest::newRow("firmware query") << startQuery << firmwareFailed;
-        QTest::newRow("read") << startRead << readFailed;
-        QTest::newRow("write") << startWrite << writeFailed;
+        QTest::newRow("firmware query") << startQuery;
+        QTest::newRow("read") << startRead;
+        QTest::newRow("write") << startWrite;
     }
 
     void closedPortFailsAtOnce()
     {
         QFETCH(Start, start);
-        QFETCH(QString, panel);
         SerialLine com;
         KitProtocol protocol(com);
         QSignalSpy ended(&protocol, &KitProtocol::exchangeFinished);
@@ -298,8 +283,7 @@ private slots:
         QVERIFY(clock.elapsed() < 500);
         const auto outcome = ended.at(0).at(0).value<ExchangeOutcome>();
         QCOMPARE(outcome.result, Result::LineError);
-        QCOMPARE(outcome.lineError, QStringLiteral("the port is not open"));
-        QCOMPARE(messagePanelText(outcome), panel);
+        QCOMPARE(outcome.lineFailure.kind, LineFailure::Kind::NotOpen);
         QVERIFY(!protocol.isBusy());
     }
 
@@ -425,62 +409,9 @@ private slots:
             f.protocol, [&](KitProtocol& p) { return p.startWrite(patternOf(pattern)); });
         QCOMPARE(outcome.result, Result::Cancelled);
         QCOMPARE(outcome.done, 20);
-        QCOMPARE(messagePanelText(outcome), writeFailed);
         QVERIFY(!f.protocol.isBusy());
         QVERIFY(f.kit.stop());
         QCOMPARE(f.kit.received(), QByteArray("W") + pattern.left(21));
-    }
-
-    // The message panel's words for every way an exchange can end.
-    void messagePanelTexts_data()
-    {
-        QTest::addColumn<KitExchange>("exchange");
-        QTest::addColumn<Result>("result");
-        QTest::addColumn<QString>("text");
-        const QList<KitExchange> writes{KitExchange::WritePattern, KitExchange::RestoreDefault};
-        QTest::newRow("firmware query, no reply")
-            << KitExchange::FirmwareQuery << Result::NoReply << firmwareFailed;
-        QTest::newRow("firmware query, line error")
-            << KitExchange::FirmwareQuery << Result::LineError << firmwareFailed;
-        QTest::newRow("firmware query, cancelled")
-            << KitExchange::FirmwareQuery << Result::Cancelled << firmwareFailed;
-        QTest::newRow("read, succeeded") << KitExchange::ReadPattern << Result::Succeeded
-                                         << QString();
-        QTest::newRow("read, no reply") << KitExchange::ReadPattern << Result::NoReply
-                                        << readFailed;
-        QTest::newRow("read, wrong terminator")
-            << KitExchange::ReadPattern << Result::WrongTerminator << readUnterminated;
-        QTest::newRow("read, line error") << KitExchange::ReadPattern << Result::LineError
-                                          << readFailed;
-        QTest::newRow("read, cancelled") << KitExchange::ReadPattern << Result::Cancelled
-                                         << readFailed;
-        for (const KitExchange exchange : writes) {
-            const char* name = exchange == KitExchange::WritePattern ? "write" : "restore";
-            QTest::addRow("%s, succeeded", name) << exchange << Result::Succeeded << QString();
-            QTest::addRow("%s, no reply", name) << exchange << Result::NoReply << writeFailed;
-            QTest::addRow("%s, wrong acknowledgement", name)
-                << exchange << Result::WrongAcknowledgement << writeUnacknowledged;
-            QTest::addRow("%s, line error", name) << exchange << Result::LineError << writeFailed;
-            QTest::addRow("%s, cancelled", name) << exchange << Result::Cancelled << writeFailed;
-        }
-    }
-
-    void messagePanelTexts()
-    {
-        QFETCH(KitExchange, exchange);
-        QFETCH(Result, result);
-        QFETCH(QString, text);
-        ExchangeOutcome outcome;
-        outcome.exchange = exchange;
-        outcome.result = result;
-        QCOMPARE(messagePanelText(outcome), text);
-    }
-
-    void firmwarePanelText()
-    {
-        ExchangeOutcome outcome;
-        outcome.firmware = QByteArrayLiteral("KIT\xb1\x01");
-        QCOMPARE(messagePanelText(outcome), QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITｱ\uFFFD"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "kitengine.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
+#include "linefailuredescription.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -85,7 +86,7 @@ private slots:
         // The program reaches the kit through the link.
         qputenv("MIRELO_COM1", link.toLocal8Bit());
         SerialLine com;
-        QVERIFY2(com.setOpen(true), qPrintable(com.lastError()));
+        QVERIFY2(com.setOpen(true), qPrintable(test::describe(com.lastFailure())));
         QVERIFY(com.send("V"));
         QTRY_COMPARE(com.bytesWaiting(), 12);
         com.setOpen(false);

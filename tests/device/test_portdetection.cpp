@@ -2,6 +2,7 @@
 // of the dialog's adapter list, which the test gives; never the machine's own devices.
 
 #include "kitprobe.h"
+#include "linefailuredescription.h"
 #include "serialadapters.h"
 #include "devicefixture.h"
 #include "testmain.h"
@@ -188,8 +189,8 @@ void TestPortDetection::theOfferNeverTakesAKitsNumber()
     QVERIFY(assign->isVisible());
     QCOMPARE(assign->text(), QStringLiteral("COM2 に割り当てる"));
     QTest::mouseClick(assign, Qt::LeftButton);
-    QCOMPARE(SerialLine::devicePathForPort(2), loose->devicePath());
-    QCOMPARE(SerialLine::devicePathForPort(1), f.kit.devicePath());
+    QCOMPARE(f.com.portMapping().devicePath(2), loose->devicePath());
+    QCOMPARE(f.com.portMapping().devicePath(1), f.kit.devicePath());
 }
 
 void TestPortDetection::kitOnADeviceWithoutANumber_data()
@@ -234,7 +235,7 @@ void TestPortDetection::kitOnADeviceWithoutANumber()
     }
     QTest::mouseClick(assign, Qt::LeftButton);
 
-    QCOMPARE(SerialLine::devicePathForPort(2), f.kit.devicePath());
+    QCOMPARE(f.com.portMapping().devicePath(2), f.kit.devicePath());
     QVERIFY(!assign->isVisible());
     QCOMPARE(dialog.focusWidget(), portParts(dialog).okButton);
     QVERIFY(portParts(dialog).infoLabel->text().startsWith(
@@ -308,7 +309,7 @@ void TestPortDetection::closingTheDialogGivesTheSearchUp()
     QVERIFY(!f.gate.isBusy());
     SerialLine line;
     QVERIFY(line.setDevice(f.kit.devicePath()));
-    QVERIFY2(openKitLine(line).isEmpty(), qPrintable(line.lastError()));
+    QVERIFY2(openKitLine(line).isEmpty(), qPrintable(test::describe(line.lastFailure())));
     QVERIFY(finished.isEmpty());
 }
 

@@ -30,7 +30,6 @@ using mirelo::test::SeenBox;
 
 namespace {
 
-
 QString openFailureText(int port)
 {
     return QStringLiteral(u"COM%1のオープンに失敗しました。\r再度、ポート番号を設定してください。")
@@ -51,7 +50,7 @@ int detailsAsChild(int argc, char** argv)
         std::puts("opened");
         return 1;
     }
-    std::puts(openFailureDetails(com.devicePath(), {com.lastError()}).toUtf8().constData());
+    std::puts(openFailureDetails(com.devicePath(), {com.lastFailure()}).toUtf8().constData());
     return 0;
 }
 
@@ -123,7 +122,7 @@ void TestPortDialog::layout()
         QVERIFY(option->font().bold());
         // The tool tip tells which device stands behind the number.
         const int port = name.right(1).toInt();
-        QVERIFY2(option->toolTip().contains(SerialLine::devicePathForPort(port)),
+        QVERIFY2(option->toolTip().contains(f.com.portMapping().devicePath(port)),
                  qPrintable(option->toolTip()));
         QCOMPARE(option->isChecked(), port == 1);
         // One below the other, inside the frame.

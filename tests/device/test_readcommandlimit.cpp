@@ -47,7 +47,9 @@ private slots:
         QVERIFY2(elapsedNs > 5000000000, qPrintable(QString::number(elapsedNs)));
         QVERIFY2(elapsedNs < 6500000000, qPrintable(QString::number(elapsedNs)));
         QCOMPARE(box.title, test::infoTitle);
-        QCOMPARE(box.text, QStringLiteral("データの読出しに失敗しました。"));
+        QCOMPARE(box.text, QStringLiteral("データの読出しに失敗しました。\r"
+                                          "ステップ 1 の LED1 で止まりました"
+                                          "（5 秒以内に応答がありませんでした）。"));
         QCOMPARE(f.panel(), QStringLiteral("読出し失敗"));
         QCOMPARE(f.tableBytes(), before);
         QCOMPARE(f.gridTexts(), gridBefore);

@@ -1,4 +1,3 @@
-#include "exchangetexts.h"
 #include "kitprotocol.h"
 #include "handtimerclock.h"
 #include "kitfixture.h"
@@ -70,23 +69,20 @@ private slots:
         QTest::addColumn<Start>("start");
         QTest::addColumn<int>("bytesThatCome");
         QTest::addColumn<qint64>("limitNs");
-        QTest::addColumn<QString>("panel");
         QTest::newRow("firmware query, 11 bytes of 12: 1 s")
             << QStringList{QStringLiteral("--short-firmware")}
             << Start([](KitProtocol& p) { return p.startFirmwareQuery(); }) << 11
-            << firmwareLimitNs << QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗");
+            << firmwareLimitNs;
         QTest::newRow("firmware query, a silent kit: 1 s")
             << QStringList{QStringLiteral("--silent")}
-            << Start([](KitProtocol& p) { return p.startFirmwareQuery(); }) << 0
-            << firmwareLimitNs << QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗");
+            << Start([](KitProtocol& p) { return p.startFirmwareQuery(); }) << 0 << firmwareLimitNs;
         QTest::newRow("read, 256 bytes of 257: 5 s")
             << QStringList{QStringLiteral("--short-read")}
-            << Start([](KitProtocol& p) { return p.startRead(); }) << 256 << dataLimitNs
-            << QStringLiteral(u"ﾃﾞｰﾀ読出し失敗");
+            << Start([](KitProtocol& p) { return p.startRead(); }) << 256 << dataLimitNs;
         QTest::newRow("write, no acknowledgement of byte 0: 5 s")
             << QStringList{QStringLiteral("--silent-at"), QStringLiteral("0")}
             << Start([](KitProtocol& p) { return p.startWrite(filledPattern(0x1F)); }) << 0
-            << dataLimitNs << QStringLiteral(u"ﾃﾞｰﾀ書込み失敗");
+            << dataLimitNs;
     }
 
     void failsOnlyPastTheLimit()
@@ -95,7 +91,6 @@ private slots:
         QFETCH(Start, start);
         QFETCH(int, bytesThatCome);
         QFETCH(qint64, limitNs);
-        QFETCH(QString, panel);
         LimitFixture f;
         QVERIFY(f.open(options));
         QSignalSpy ended(&f.protocol, &KitProtocol::exchangeFinished);
@@ -117,7 +112,6 @@ private slots:
         const auto outcome = ended.first().first().value<ExchangeOutcome>();
         QCOMPARE(outcome.result, Result::NoReply);
         QCOMPARE(outcome.done, bytesThatCome);
-        QCOMPARE(messagePanelText(outcome), panel);
         QVERIFY(!outcome.hasPattern());
         QVERIFY(f.com.isOpen());
     }

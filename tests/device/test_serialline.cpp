@@ -1,6 +1,7 @@
 #include "serialline.h"
 #include "kitfixture.h"
 #include "kitsimprocess.h"
+#include "linefailuredescription.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
@@ -46,7 +47,10 @@ int openAsChild(int argc, char** argv)
         std::puts("opened");
         return 1;
     }
-    std::puts(qPrintable(com.lastError()));
+    const LineFailure& failure = com.lastFailure();
+    std::printf("%s\n%s\n%s\ndenied %d\n", qPrintable(failure.device),
+                qPrintable(failure.errorName()), qPrintable(failure.systemReason),
+                int(failure.access.denied));
     return 0;
 }
 
@@ -76,42 +80,47 @@ private slots:
         userSettings()->remove(QStringLiteral("Ports"));
     }
 
-    void devicePathForPort_data()
+    void portMapping_data()
     {
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("environment");
-        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("remembered");
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("COM1 defaults to the first USB adapter")
             << 1 << QString() << QString() << QStringLiteral("/dev/ttyUSB0");
         QTest::newRow("COM4 defaults to the fourth USB adapter")
             << 4 << QString() << QString() << QStringLiteral("/dev/ttyUSB3");
-        QTest::newRow("the Ports setting names the device")
+        QTest::newRow("the remembered device")
             << 2 << QString() << QStringLiteral("/dev/ttyS0") << QStringLiteral("/dev/ttyS0");
-        QTest::newRow("the environment wins over the setting")
+        QTest::newRow("the environment wins over what is remembered")
             << 3 << QStringLiteral("/tmp/kit") << QStringLiteral("/dev/ttyS0")
             << QStringLiteral("/tmp/kit");
     }
 
-    void devicePathForPort()
+    // The line opens what its mapping says, and reads no settings of its own.
+    void portMapping()
     {
         QFETCH(int, port);
         QFETCH(QString, environment);
-        QFETCH(QString, setting);
+        QFETCH(QString, remembered);
         QFETCH(QString, expected);
         const QByteArray key = QByteArray("COM").append(QByteArray::number(port));
         if (!environment.isEmpty()) {
             qputenv("MIRELO_" + key, environment.toLocal8Bit());
         }
-        if (!setting.isEmpty()) {
-            userSettings()->setValue(QStringLiteral("Ports/") + QString::fromLatin1(key), setting);
+        // Settings that say otherwise: they are the front end's to give.
+        userSettings()->setValue(QStringLiteral("Ports/") + QString::fromLatin1(key),
+                                 QStringLiteral("/dev/ttyACM7"));
+        QMap<int, QString> devices;
+        if (!remembered.isEmpty()) {
+            devices.insert(port, remembered);
         }
-        QCOMPARE(SerialLine::devicePathForPort(port), expected);
-        // The lookup never writes the setting itself.
-        if (setting.isEmpty()) {
-            QVERIFY(!userSettings()->contains(QStringLiteral("Ports/") + QString::fromLatin1(key)));
-        }
+        SerialLine line;
+        line.setPortMapping(PortMapping(devices));
+        QVERIFY(line.setPortNumber(port));
+        QCOMPARE(line.devicePath(), expected);
+        QCOMPARE(line.portMapping().devicePath(port), expected);
     }
 
     // What the port dialog writes before it opens must all succeed on a closed port.
@@ -166,7 +175,7 @@ private slots:
         // A pseudo-terminal has no RTS line; asking for it must not spoil the open.
         QVERIFY(settings.requestToSend);
         QVERIFY(com.setLineSettings(settings));
-        QVERIFY2(com.setOpen(true), qPrintable(com.lastError()));
+        QVERIFY2(com.setOpen(true), qPrintable(test::describe(com.lastFailure())));
         QVERIFY(com.isOpen());
         QCOMPARE(com.devicePath(), kit.devicePath());
         QVERIFY(!com.setPortNumber(3));
@@ -201,7 +210,7 @@ private slots:
         SerialLine com;
         QVERIFY(com.setDevice(kit.devicePath()));
         QCOMPARE(com.devicePath(), kit.devicePath());
-        QVERIFY2(com.setOpen(true), qPrintable(com.lastError()));
+        QVERIFY2(com.setOpen(true), qPrintable(test::describe(com.lastFailure())));
         QVERIFY(!com.setDevice(QString()));
         QCOMPARE(com.devicePath(), kit.devicePath());
         QVERIFY(com.setOpen(false));
@@ -250,10 +259,14 @@ private slots:
         QSignalSpy errors(&com, &SerialLine::portError);
         QVERIFY(!com.setOpen(true));
         QVERIFY(!com.isOpen());
-        QCOMPARE(com.lastErrorCode(), code);
-        QVERIFY2(com.lastError().startsWith(device + QStringLiteral(": ")),
-                 qPrintable(com.lastError()));
-        QVERIFY2(com.lastError().contains(reason), qPrintable(com.lastError()));
+        const LineFailure& failure = com.lastFailure();
+        QCOMPARE(failure.kind, LineFailure::Kind::OpenRefused);
+        QCOMPARE(failure.error, code);
+        QCOMPARE(failure.device, device);
+        QCOMPARE(failure.systemReason, reason);
+        // Held by another port, not short of rights.
+        QCOMPARE(failure.busy, kind == QLatin1String("busy"));
+        QVERIFY(!failure.access.denied);
         QCOMPARE(errors.count(), 0);
         // The failure leaves the port usable for the next try.
         QVERIFY(com.setPortNumber(2));
@@ -277,10 +290,10 @@ private slots:
         }
         const QString output = QString::fromLocal8Bit(run.output).trimmed();
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(output.startsWith(kit.terminalPath() + QStringLiteral(": ")), qPrintable(output));
-        QVERIFY2(output.contains(QString::fromLocal8Bit(std::strerror(EACCES))),
-                 qPrintable(output));
-        QVERIFY2(output.contains(QStringLiteral("PermissionError")), qPrintable(output));
+        QCOMPARE(output.split(u'\n'),
+                 QStringList({kit.terminalPath(), QStringLiteral("PermissionError"),
+                              QString::fromLocal8Bit(std::strerror(EACCES)),
+                              QStringLiteral("denied 1")}));
     }
 
     // Bytes that waited in the system before the open (here sent by the kit before anyone
@@ -344,7 +357,10 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QCOMPARE(openChanges.count(), 1);
         QCOMPARE(openChanges.at(0).at(0).toBool(), false);
-        QVERIFY2(f.com.lastError().contains(f.kit.devicePath()), qPrintable(f.com.lastError()));
+        const LineFailure& lost = f.com.lastFailure();
+        QCOMPARE(lost.kind, LineFailure::Kind::DeviceLost);
+        QCOMPARE(lost.device, f.kit.devicePath());
+        QCOMPARE(errors.at(0).at(0).value<LineFailure>().kind, LineFailure::Kind::DeviceLost);
         QCOMPARE(f.com.bytesWaiting(), 0);
     }
 };

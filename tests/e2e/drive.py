@@ -299,7 +299,7 @@ class Program:
 
     # Key codes of the virtual X server's (evdev) keyboard map, for keys held down together.
     KEY_CODES = {"Control_L": 37, "Shift_L": 50, "a": 38, "c": 54, "i": 31, "l": 46, "v": 55,
-                 "x": 53, "y": 29, "z": 52, "Delete": 119, "Insert": 118, "Home": 110,
+                 "r": 27, "x": 53, "y": 29, "z": 52, "Delete": 119, "Insert": 118, "Home": 110,
                  "End": 115, "Down": 116, "Right": 114, "Menu": 135}
 
     @classmethod

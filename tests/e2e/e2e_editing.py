@@ -99,17 +99,22 @@ def authoring_with_ranges_the_clipboard_and_steps():
                       text_of(cell(10, 3))], ["3", "20", "0", "7"], "the spreadsheet's block")
 
         # A value the kit cannot take refuses the whole paste; a megabyte is refused at once,
-        # and the window answers all the while.
+        # and the window answers all the while. Each refusal comes in a box, whole, and stays
+        # on the message panel.
         before = grid_texts(cell)
         clipboard.set("1\t2\n1\t40\n")
         program.chord(["Control_L"], "v")
-        program.wait_status(main, "メッセージ",
-                            "貼り付けできません：ステップ 11 の LED2 の時間に「40」は入りません"
-                            "（1～32 の整数）。")
+        refused = ("貼り付けできません：ステップ 11 の LED2 の時間に「40」は入りません"
+                   "（1～32 の整数）。")
+        expect_equal(program.answer("貼り付け失敗"), refused, "the refused paste's box")
+        program.wait_status(main, "メッセージ", refused)
+        program.click_into(main, cell(9, 2))
         clipboard.set("1\t2\t3\t4\t5\t6\t7\t8\n" * 65536)
         program.chord(["Control_L"], "v")
-        program.wait_status(main, "メッセージ", "クリップボードのテキストが長すぎるため貼り付けでき"
-                                              "ません（262144 文字まで）。", timeout=60)
+        refused = "クリップボードのテキストが長すぎるため貼り付けできません（262144 文字まで）。"
+        expect_equal(program.answer("貼り付け失敗", timeout=60), refused, "the long paste's box")
+        program.wait_status(main, "メッセージ", refused)
+        program.click_into(main, cell(9, 2))
         expect_equal(grid_texts(cell), before, "the grid after the refused pastes")
 
         # A step inserted in the middle of the pattern by its step number and the key, and

@@ -82,7 +82,11 @@ def following_the_pattern_step_by_step():
 
         program.press(preview, "次のステップ")
         wait_for("the LEDs at step 3", lambda: all_at_step(3))
-        program.read_kit(main)
+        # The edits above are unsaved: the read asks first, and 保存しない reads over them.
+        program.press(main, "読出し")
+        program.answer("ﾃﾞｰﾀ未保存", "保存しない(N)")
+        program.answer("ｲﾝﾌｫﾒｰｼｮﾝ")
+        program.wait_status(main, "メッセージ", "読出し完了")
         wait_for("the read playing from step 1", lambda: all_at_step(1))
         program.press(preview, "次のステップ")
         wait_for("the LEDs at step 2", lambda: all_at_step(2))

@@ -125,6 +125,23 @@ def editing_by_keyboard_and_tools_reaches_the_kit():
         expect_equal(written[4 * 62], 0x81, "step 63, LED1: mode 4, time 31")
         expect_equal(written[2], 0x1D, "step 1, LED3: mode 0, time 3")
         expect_equal(written[4 * 62 + 1], 0x1F, "step 63, LED2 untouched")
+
+        # An edit after the write is unsaved: a read asks first. キャンセル keeps it and asks the
+        # kit nothing; 保存しない reads the kit's pattern over it.
+        program.click_into(main, cell(60, 0))
+        program.type_keys("3")
+        wait_for("step 61, LED1 to read 3", lambda: text_of(cell(60, 0)) == "3")
+        question = ("パターンの変更が、ファイルにもマイコンにも保存されていません。\n"
+                    "保存してから続けますか？")
+        program.chord(["Control_L", "Shift_L"], "r")
+        expect_equal(program.answer("ﾃﾞｰﾀ未保存", "キャンセル"), question, "the question")
+        expect_equal(text_of(cell(60, 0)), "3", "the edit after キャンセル")
+        expect_equal(kit.bytes(), written, "the kit after キャンセル")
+        program.click_into(main, cell(60, 0))
+        program.chord(["Control_L", "Shift_L"], "r")
+        expect_equal(program.answer("ﾃﾞｰﾀ未保存", "保存しない(N)"), question, "the question again")
+        expect_equal(program.answer(INFO, timeout=30), "データの読出が完了しました。", "read message")
+        wait_for("the kit's pattern in step 61", lambda: text_of(cell(60, 0)) == "0")
     finally:
         if program:
             program.kill()

@@ -6,14 +6,22 @@ from drive import Program, wait_for
 
 
 class VirtualKit:
-    def __init__(self, eeprom_bytes=None, options=()):
+    """A kit plugged in: its link appears as it starts and goes when it stops. Several kits at
+    once each need a `name` of their own; start() plugs a stopped one in again. `link` puts
+    the kit's device somewhere else than beside its files."""
+
+    def __init__(self, eeprom_bytes=None, options=(), name="kit", link=None):
         work = os.environ["E2E_WORK"]
-        self.eeprom = os.path.join(work, "kit-eeprom.bin")
-        self.received = os.path.join(work, "kit-received.bin")
-        self.link = os.path.join(work, "kit-device")
+        self.eeprom = os.path.join(work, name + "-eeprom.bin")
+        self.received = os.path.join(work, name + "-received.bin")
+        self.link = link or os.path.join(work, name + "-device")
         if eeprom_bytes is not None:
             with open(self.eeprom, "wb") as f:
                 f.write(eeprom_bytes)
+        self.start(options)
+
+    def start(self, options=()):
+        self.options_given = list(options)
         self.process = subprocess.Popen(
             [os.environ["KITSIM"], "--link", self.link, "--eeprom", self.eeprom,
              "--received", self.received, "--baud", "0", "--write-ms", "0"] + list(options),

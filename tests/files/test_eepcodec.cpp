@@ -185,6 +185,8 @@ private slots:
     void theLineThatStoppedTheReadIsNamed_data();
     void theLineThatStoppedTheReadIsNamed();
     void linesOfAnyLength();
+    void damagedRecordsAreNamed_data();
+    void damagedRecordsAreNamed();
     void loadFailures_data();
     void loadFailures();
 
@@ -348,6 +350,8 @@ void EepCodecTest::saveThenLoadGivesTheTableBack()
         const mirelo::EepLoadResult result = mirelo::loadEepFile(path, loaded);
         QCOMPARE(result.outcome, EepLoadOutcome::Loaded);
         QVERIFY(!result.badDigit);
+        // What the program writes is never taken for damaged.
+        QVERIFY(!result.damage.any());
         const QString difference = tableDifference(loaded, table);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
@@ -544,6 +548,99 @@ void EepCodecTest::linesOfAnyLength()
     expected[3] = 0xEF;
     const QString difference = tableDifference(pattern, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// What is wrong in a file is told beside what the reader stores, which stays as it always was:
+// the checksum is still not needed to store a record, a slot named twice holds the later byte,
+// a slot named by none keeps what the table held.
+void EepCodecTest::damagedRecordsAreNamed_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<EepLoadOutcome>("outcome");
+    // How many records have a wrong checksum, and the first one's line.
+    QTest::addColumn<int>("badChecksums");
+    QTest::addColumn<int>("checksumLine");
+    // How many data records name slots named before; the first one's line and address.
+    QTest::addColumn<int>("repeated");
+    QTest::addColumn<int>("repeatedLine");
+    QTest::addColumn<int>("repeatedAddress");
+    // Of the pattern's slots: how many no record named, and the lowest.
+    QTest::addColumn<int>("unnamed");
+    QTest::addColumn<int>("firstUnnamed");
+    // A few slots as the read leaves them on a table of sentinels.
+    QTest::addColumn<SlotValues>("spots");
+
+    const auto loaded = EepLoadOutcome::Loaded;
+    QTest::newRow("a saved file: nothing") << "saved-counting.eep" << loaded << 0 << 0 << 0 << 0
+                                           << 0 << 0 << 0 << SlotValues{{0, 0}, {255, 255}};
+    QTest::newRow("two wrong checksums, the first on line 3, stored all the same")
+        << "damaged-checksums.eep" << loaded << 2 << 3 << 0 << 0 << 0 << 0 << 0
+        << SlotValues{{0x20, 0x20}, {0x2F, 0x2F}, {0x80, 0x80}};
+    QTest::newRow("line 5 names 0010 again: the later bytes win, 0040 to 004F named by none")
+        << "damaged-repeated-record.eep" << loaded << 0 << 0 << 1 << 5 << 0x10 << 16 << 0x40
+        << SlotValues{{0x10, 0x40}, {0x1F, 0x4F}, {0x40, sentinel}, {0x4F, sentinel},
+                      {0x50, 0x50}};
+    QTest::newRow("the first record twice") << "damaged-record-twice.eep" << loaded << 0 << 0
+                                            << 1 << 2 << 0 << 0 << 0 << SlotValues{{0, 0}};
+    QTest::newRow("half the records missing")
+        << "damaged-missing-records.eep" << loaded << 0 << 0 << 0 << 0 << 0 << 128 << 0x80
+        << SlotValues{{0x7F, 0x7F}, {0x80, sentinel}, {0xFF, sentinel}};
+    QTest::newRow("the end record's checksum counts too")
+        << "damaged-end-record.eep" << loaded << 1 << 17 << 0 << 0 << 0 << 0 << 0
+        << SlotValues{{0xFF, 0xFF}};
+    QTest::newRow("a record without its checksum")
+        << "short-record.eep" << loaded << 1 << 1 << 0 << 0 << 0 << 254 << 2
+        << SlotValues{{0, 0}, {2, sentinel}};
+    QTest::newRow("an odd count: checked as the record stands")
+        << "odd-count.eep" << loaded << 1 << 1 << 0 << 0 << 0 << 252 << 0
+        << SlotValues{{4, 0xBB}, {7, 0xCC}};
+    QTest::newRow("an empty file names no slot") << "empty.eep" << loaded << 0 << 0 << 0 << 0 << 0
+                                                 << 256 << 0 << SlotValues{{0, sentinel}};
+    QTest::newRow("slots past the pattern are not the pattern's")
+        << "high-addresses.eep" << loaded << 0 << 0 << 0 << 0 << 0 << 256 << 0 << SlotValues{};
+    // A read that stopped says so itself; what it met before the stop is still told, and the
+    // slots it never reached are not counted.
+    QTest::newRow("a read that stopped at a bad line")
+        << "line-without-colon.eep" << EepLoadOutcome::StoppedAtBadLine << 0 << 0 << 0 << 0 << 0
+        << 0 << 0 << SlotValues{{0, 0xCD}};
+    QTest::newRow("a read that failed past the table")
+        << "past-table.eep" << EepLoadOutcome::Failed << 0 << 0 << 0 << 0 << 0 << 0 << 0
+        << SlotValues{};
+}
+
+void EepCodecTest::damagedRecordsAreNamed()
+{
+    QFETCH(QString, file);
+    QFETCH(EepLoadOutcome, outcome);
+    QFETCH(int, badChecksums);
+    QFETCH(int, checksumLine);
+    QFETCH(int, repeated);
+    QFETCH(int, repeatedLine);
+    QFETCH(int, repeatedAddress);
+    QFETCH(int, unnamed);
+    QFETCH(int, firstUnnamed);
+    QFETCH(SlotValues, spots);
+    // Once from the file, once a byte at a time.
+    for (int pass = 0; pass < 2; ++pass) {
+        PatternBytes pattern = filledTable(sentinel);
+        TrickleDevice device(fileBytes(fixture(file)));
+        const mirelo::EepLoadResult result = pass == 0
+                                                 ? mirelo::loadEepFile(fixture(file), pattern)
+                                                 : mirelo::readEepDevice(device, pattern);
+        QCOMPARE(result.outcome, outcome);
+        const mirelo::EepDamage& damage = result.damage;
+        QCOMPARE(damage.badChecksums, badChecksums);
+        QCOMPARE(damage.firstBadChecksumLine, checksumLine);
+        QCOMPARE(damage.repeatedRecords, repeated);
+        QCOMPARE(damage.firstRepeatedLine, repeatedLine);
+        QCOMPARE(damage.firstRepeatedAddress, repeatedAddress);
+        QCOMPARE(damage.unnamedSlots, unnamed);
+        QCOMPARE(damage.firstUnnamedSlot, firstUnnamed);
+        QCOMPARE(damage.any(), badChecksums + repeated + unnamed > 0);
+        for (const SlotValue& slot : spots) {
+            QCOMPARE(int(pattern[std::size_t(slot.slot)]), slot.value);
+        }
+    }
 }
 
 void EepCodecTest::loadFailures_data()

@@ -211,6 +211,17 @@ struct Fixture
 
     QString panel(int n) const { return main.statusText(static_cast<mirelo::StatusPanel>(n)); }
 
+    QStringList gridTexts() const
+    {
+        QStringList texts;
+        for (int row = 1; row <= 64; ++row) {
+            for (int col = 1; col <= 8; ++col) {
+                texts << grid.cellText(row, col);
+            }
+        }
+        return texts;
+    }
+
     PatternBytes table{};
     mirelo::BusyGate gate;
     mirelo::GridModel grid;
@@ -247,7 +258,7 @@ QJsonObject failingSaves(const QString& path)
     out["question"] = f.watcher.seen.value(f.watcher.seen.size() - 2).text;
     boxOf("saveAs", out);
     out["boxes"] = int(f.watcher.seen.size());
-    out["saveDir"] = setting(mirelo::saveDirKey);
+    out["saveDir"] = setting("SAVE_DIR");
     return out;
 }
 
@@ -474,6 +485,8 @@ private slots:
     void saveOverAFileThatDidNotReadAsks_data();
     void saveOverAFileThatDidNotReadAsks();
     void saveOverAFileThatReadAsksNothing();
+    void openOfADamagedFileWarnsAndSaveAsks_data();
+    void openOfADamagedFileWarnsAndSaveAsks();
     void openReadsRegularFilesOnly_data();
     void openReadsRegularFilesOnly();
 
@@ -482,7 +495,8 @@ private slots:
     void saveAsOntoAnExistingFileAsks_data();
     void saveAsOntoAnExistingFileAsks();
     void saveWithoutAnOpenFile();
-    void saveTargetsTheOpenedFile();
+    void saveWritesTheFileLastSavedAs_data();
+    void saveWritesTheFileLastSavedAs();
 
     void failedSaveSaysWhy();
     void fullDiskKeepsTheOldFile();
@@ -672,8 +686,8 @@ void TestFileCommands::cancelLeavesEverythingAlone()
     QCOMPARE(f.grid.cellText(5, 3), cell);
     QCOMPARE(f.panel(1), panel1);
     QCOMPARE(f.panel(2), panel2);
-    QCOMPARE(setting(mirelo::openDirKey), QDir::toNativeSeparators(opened));
-    QCOMPARE(setting(mirelo::saveDirKey), QString());
+    QCOMPARE(setting("OPEN_DIR"), QDir::toNativeSeparators(opened));
+    QCOMPARE(setting("SAVE_DIR"), QString());
     QCOMPARE(fileBytes(opened), openedBytes);
     QVERIFY(f.watcher.seen.isEmpty());
 }
@@ -700,7 +714,7 @@ void TestFileCommands::openLoadsTheFile()
     QVERIFY(f.gridShows(f.table));
     QCOMPARE(f.panel(1), clearedText);
     QCOMPARE(f.panel(2), name);
-    QCOMPARE(setting(mirelo::openDirKey), name);
+    QCOMPARE(setting("OPEN_DIR"), name);
     QVERIFY(f.watcher.seen.isEmpty());
 
     // The next Open starts in that file's folder.
@@ -725,7 +739,7 @@ void TestFileCommands::openOfAMissingNameClearsAndSaveCreatesIt()
     QVERIFY(f.gridShows(filledTable(0x1F)));
     QCOMPARE(f.panel(1), clearedText);
     QCOMPARE(f.panel(2), QStringLiteral("EEP file Not found"));
-    QCOMPARE(setting(mirelo::openDirKey), QStringLiteral("/earlier/file.eep"));
+    QCOMPARE(setting("OPEN_DIR"), QStringLiteral("/earlier/file.eep"));
     QVERIFY(!QFile::exists(path));
 
     // Save creates it, as typed (no extension added), with what the grid shows.
@@ -782,7 +796,7 @@ void TestFileCommands::openOfAPartlyReadableFile()
     QVERIFY(f.files.openFileDidNotRead());
     QCOMPARE(f.panel(1), panel);
     QCOMPARE(f.panel(2), name);
-    QCOMPARE(setting(mirelo::openDirKey), remembered ? name : QString());
+    QCOMPARE(setting("OPEN_DIR"), remembered ? name : QString());
     QCOMPARE(f.watcher.seen.size(), 1);
     const mirelo::test::SeenMessageBox box = f.watcher.seen.first();
     QCOMPARE(box.title, QStringLiteral("ﾌｧｲﾙ読込み失敗"));
@@ -896,6 +910,112 @@ void TestFileCommands::saveOverAFileThatReadAsksNothing()
     QCOMPARE(f.watcher.seen.size(), boxes);
 }
 
+void TestFileCommands::openOfADamagedFileWarnsAndSaveAsks_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("problems"); // the box's lines between its first and its last
+    QTest::addColumn<bool>("replace");     // the answer to Save's question
+    PatternBytes counting{};
+    for (int i = 0; i < 256; ++i) {
+        counting[std::size_t(i)] = quint8(i);
+    }
+    const QList<QByteArray> lines = mirelo::eepFileText(counting).split('\n');
+    QList<QByteArray> checksum = lines;
+    checksum[2][41] = '9';
+    checksum[6][41] = '9';
+    QList<QByteArray> twice = lines;
+    twice[4] = lines[1];
+    const QByteArray halfMissing = lines.mid(0, 8).join('\n') + '\n' + lines[16] + '\n';
+    QTest::newRow("wrong checksums, Cancel: nothing written")
+        << checksum.join('\n') << "3 行目のチェックサムが合いません（ほかに 1 行）。" << false;
+    QTest::newRow("a record named twice, OK: written")
+        << twice.join('\n')
+        << "5 行目のレコード（番地 0010）は、前のレコードが書いた番地にもう一度書いています。\n"
+           "どのレコードにも書かれていない番地が 16 個あります（最初は 0040）。"
+           "消去したときの値のままです。"
+        << true;
+    QTest::newRow("half the records missing, OK: written")
+        << halfMissing
+        << "どのレコードにも書かれていない番地が 128 個あります（最初は 0080）。"
+           "消去したときの値のままです。"
+        << true;
+}
+
+// Opened with Ctrl+O and saved with Ctrl+S, as the user does. A damaged file loads as any file
+// does, and a box says what is damaged; Save does not put the grid over it until the user says
+// so, and once it holds the grid it opens without a word.
+void TestFileCommands::openOfADamagedFileWarnsAndSaveAsks()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problems);
+    QFETCH(bool, replace);
+    const QString path = m_dir.filePath("damaged.eep");
+    QVERIFY(writeBytes(path, content));
+    const QString name = QDir::toNativeSeparators(path);
+    PatternBytes expected = filledTable(mirelo::clearedPatternByte);
+    QCOMPARE(mirelo::loadEepFile(path, expected).outcome, mirelo::EepLoadOutcome::Loaded);
+    Fixture f;
+    f.main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.main));
+    const auto press = [&f](const char* keys) {
+        f.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keySequence(focus ? focus : &f.main, QKeySequence(QString::fromLatin1(keys)));
+    };
+    answerFileDialog(f.watcher, path);
+    f.watcher.answerMessageBox();
+    press("Ctrl+O");
+    QVERIFY(f.watcher.waitUntilDone());
+    QCOMPARE(f.watcher.seen.size(), 1);
+    const mirelo::test::SeenMessageBox warning = f.watcher.seen.first();
+    QCOMPARE(warning.title, QStringLiteral("ﾌｧｲﾙ読込み警告"));
+    QCOMPARE(warning.icon, QMessageBox::Warning);
+    QCOMPARE(warning.text,
+             QStringLiteral("ファイル「%1」を読み込みましたが、壊れている所があります。\n%2\n"
+                            "読み込めた内容を表示しています。")
+                 .arg(name, problems));
+    // Loaded as Open loads every file.
+    QVERIFY(f.table == expected);
+    QVERIFY(f.gridShows(expected));
+    QCOMPARE(f.panel(1), clearedText);
+    QCOMPARE(f.panel(2), name);
+    QCOMPARE(setting("OPEN_DIR"), name);
+    QVERIFY(f.files.openFileWasDamaged());
+    QVERIFY(!f.files.openFileDidNotRead());
+
+    f.typeMode(5, 1, '3');
+    f.watcher.answerMessageBox(replace ? QMessageBox::Ok : QMessageBox::Cancel);
+    press("Ctrl+S");
+    QVERIFY(f.watcher.waitUntilDone());
+    QCOMPARE(f.watcher.seen.size(), 2);
+    const mirelo::test::SeenMessageBox question = f.watcher.seen.last();
+    QCOMPARE(question.text,
+             QStringLiteral("「%1」は読み込んだときに壊れている所があったファイルです。置き換えますか？")
+                 .arg(name));
+    QCOMPARE(question.buttons, QMessageBox::StandardButtons(QMessageBox::Ok | QMessageBox::Cancel));
+    QCOMPARE(question.icon, QMessageBox::Warning);
+    if (!replace) {
+        QCOMPARE(fileBytes(path), content);
+        QVERIFY(f.files.openFileWasDamaged());
+        return;
+    }
+    gridToTable(f.grid, f.table);
+    QCOMPARE(fileBytes(path), mirelo::eepFileText(f.table));
+    QCOMPARE(f.panel(1), savedText);
+    QVERIFY(!f.files.openFileWasDamaged());
+    // What the program wrote is whole: opened again, no box, and Save asks nothing.
+    answerFileDialog(f.watcher, path);
+    press("Ctrl+O");
+    QVERIFY(f.watcher.waitUntilDone());
+    QVERIFY(!f.files.openFileWasDamaged());
+    f.typeMode(6, 1, '2');
+    press("Ctrl+S");
+    QCOMPARE(f.watcher.seen.size(), 2);
+    gridToTable(f.grid, f.table);
+    QCOMPARE(fileBytes(path), mirelo::eepFileText(f.table));
+}
+
 void TestFileCommands::openReadsRegularFilesOnly_data()
 {
     QTest::addColumn<DiskThing>("thing");
@@ -966,7 +1086,7 @@ void TestFileCommands::openReadsRegularFilesOnly()
     if (reason.isEmpty()) {
         QVERIFY(f.watcher.seen.isEmpty());
         QCOMPARE(f.panel(1), clearedText);
-        QCOMPARE(setting(mirelo::openDirKey), name);
+        QCOMPARE(setting("OPEN_DIR"), name);
         return;
     }
     QCOMPARE(f.watcher.seen.size(), 1);
@@ -978,7 +1098,7 @@ void TestFileCommands::openReadsRegularFilesOnly()
                                       "ファイルからは何も読み込んでいません。")
                            .arg(name, reason));
     QCOMPARE(f.panel(1), QStringLiteral("EEP  ファイルの読込みエラー"));
-    QCOMPARE(setting(mirelo::openDirKey), QString());
+    QCOMPARE(setting("OPEN_DIR"), QString());
 }
 
 void TestFileCommands::saveAsOntoANewNameDoesNotAsk_data()
@@ -1008,7 +1128,7 @@ void TestFileCommands::saveAsOntoANewNameDoesNotAsk()
     QCOMPARE(f.files.openFileName(), QString());
     QCOMPARE(f.panel(1), savedText);
     QCOMPARE(f.panel(2), name);
-    QCOMPARE(setting(mirelo::saveDirKey), name);
+    QCOMPARE(setting("SAVE_DIR"), name);
 }
 
 void TestFileCommands::saveAsOntoAnExistingFileAsks_data()
@@ -1047,22 +1167,18 @@ void TestFileCommands::saveAsOntoAnExistingFileAsks()
         QCOMPARE(fileBytes(path), mirelo::eepFileText(expected));
         QCOMPARE(f.panel(1), savedText);
         QCOMPARE(f.panel(2), name);
-        QCOMPARE(setting(mirelo::saveDirKey), name);
+        QCOMPARE(setting("SAVE_DIR"), name);
     } else {
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(f.panel(1), clearedText);
         QCOMPARE(f.panel(2), QStringLiteral("earlier panel"));
-        QCOMPARE(setting(mirelo::saveDirKey), QString());
+        QCOMPARE(setting("SAVE_DIR"), QString());
     }
 }
 
 void TestFileCommands::saveWithoutAnOpenFile()
 {
     Fixture f;
-    // A file chosen in Save As is no target for Save.
-    answerFileDialog(f.watcher, m_dir.filePath("saved-as.eep"));
-    QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
-    const QByteArray savedAs = fileBytes(m_dir.filePath("saved-as.eep"));
     f.typeMode(1, 1, '1');
 
     f.watcher.answerMessageBox();
@@ -1074,36 +1190,52 @@ void TestFileCommands::saveWithoutAnOpenFile()
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(f.panel(1), QStringLiteral("ファイルがオープンされていません"));
-    QCOMPARE(fileBytes(m_dir.filePath("saved-as.eep")), savedAs);
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"saved-as.eep"});
+    QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-void TestFileCommands::saveTargetsTheOpenedFile()
+void TestFileCommands::saveWritesTheFileLastSavedAs_data()
 {
+    QTest::addColumn<bool>("openedFirst");
+    QTest::newRow("after an Open: the saved-as file, the opened one left alone") << true;
+    QTest::newRow("with nothing opened: the saved-as file, no word of a missing file") << false;
+}
+
+// The file panel names the file Save As wrote: Save writes that one, as the user expects,
+// never the one opened before it.
+void TestFileCommands::saveWritesTheFileLastSavedAs()
+{
+    QFETCH(bool, openedFirst);
     const QString opened = m_dir.filePath("opened.eep");
-    QVERIFY(writeBytes(opened, mirelo::eepFileText(filledTable(0x00))));
+    const QByteArray openedBytes = mirelo::eepFileText(filledTable(0x00));
+    QVERIFY(writeBytes(opened, openedBytes));
     const QString savedAs = m_dir.filePath("saved-as.eep");
     Fixture f;
-    answerFileDialog(f.watcher, opened);
-    QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    if (openedFirst) {
+        answerFileDialog(f.watcher, opened);
+        QVERIFY(f.run(&mirelo::FileCommands::openFile));
+    }
     answerFileDialog(f.watcher, savedAs);
     QVERIFY(f.run(&mirelo::FileCommands::saveFileAs));
-    const QByteArray savedAsBytes = fileBytes(savedAs);
-    QCOMPARE(savedAsBytes, mirelo::eepFileText(filledTable(0x01)));
+    const PatternBytes before = openedFirst ? filledTable(0x01) : filledTable(0x1F);
+    QCOMPARE(fileBytes(savedAs), mirelo::eepFileText(before));
 
-    // An existing file, and no question: Save writes over the opened file as it is.
+    // An existing file, and no dialog nor question.
     f.typeMode(1, 1, '4');
     f.main.setStatusText(mirelo::StatusPanel::Message, QString());
     QVERIFY(f.run(&mirelo::FileCommands::saveFile));
-    PatternBytes expected = filledTable(0x01);
-    expected[0] = mirelo::patternByte(4, 31);
-    QCOMPARE(fileBytes(opened), mirelo::eepFileText(expected));
-    QCOMPARE(fileBytes(savedAs), savedAsBytes);
     QVERIFY(f.watcher.seen.isEmpty());
-    QCOMPARE(f.files.saveFileName(), QDir::toNativeSeparators(opened));
+    PatternBytes expected = before;
+    expected[0] = mirelo::patternByte(4, openedFirst ? 31 : 1);
+    QCOMPARE(fileBytes(savedAs), mirelo::eepFileText(expected));
+    QCOMPARE(fileBytes(opened), openedBytes);
+    const QString name = QDir::toNativeSeparators(savedAs);
+    QCOMPARE(f.files.saveFileName(), name);
+    QCOMPARE(f.files.currentFileName(), name);
     QCOMPARE(f.panel(1), savedText);
-    QCOMPARE(f.panel(2), QDir::toNativeSeparators(savedAs));
-    QCOMPARE(setting(mirelo::saveDirKey), QDir::toNativeSeparators(savedAs));
+    QCOMPARE(f.panel(2), name);
+    QCOMPARE(setting("SAVE_DIR"), name);
+    // Open's own memory is Open's.
+    QCOMPARE(setting("OPEN_DIR"), openedFirst ? QDir::toNativeSeparators(opened) : QString());
 }
 
 void TestFileCommands::failedSaveSaysWhy()
@@ -1127,7 +1259,7 @@ void TestFileCommands::failedSaveSaysWhy()
     // No file was written, so the panel does not name one.
     QCOMPARE(f.panel(2), QStringLiteral("earlier panel"));
     QCOMPARE(f.files.saveFileName(), QDir::toNativeSeparators(path));
-    QCOMPARE(setting(mirelo::saveDirKey), QString());
+    QCOMPARE(setting("SAVE_DIR"), QString());
     QVERIFY(!QFileInfo::exists(m_dir.filePath("gone")));
 }
 
@@ -1331,7 +1463,7 @@ void TestFileCommands::savesReplaceRegularFilesOnly()
         }
         QCOMPARE(f.panel(1), savedText);
         QCOMPARE(f.panel(2), saveAs ? name : QStringLiteral("earlier panel"));
-        QCOMPARE(setting(mirelo::saveDirKey), saveAs ? name : QString());
+        QCOMPARE(setting("SAVE_DIR"), saveAs ? name : QString());
         return;
     }
     QCOMPARE(onDisk(m_dir.path(), *path), before);
@@ -1343,7 +1475,7 @@ void TestFileCommands::savesReplaceRegularFilesOnly()
              QStringLiteral("ファイル「%1」を保存できませんでした。\n%2").arg(name, reason));
     QCOMPARE(f.panel(1), notSavedText);
     QCOMPARE(f.panel(2), QStringLiteral("earlier panel"));
-    QCOMPARE(setting(mirelo::saveDirKey), QString());
+    QCOMPARE(setting("SAVE_DIR"), QString());
 }
 
 // Every mode and every time the grid keeps (1 to 31), so that it saves back byte for byte.
@@ -1381,7 +1513,7 @@ void TestFileCommands::openReadsEachFormat()
     QVERIFY(f.gridShows(countingTable()));
     QCOMPARE(f.panel(1), clearedText);
     QCOMPARE(f.panel(2), QDir::toNativeSeparators(path));
-    QCOMPARE(setting(mirelo::openDirKey), QDir::toNativeSeparators(path));
+    QCOMPARE(setting("OPEN_DIR"), QDir::toNativeSeparators(path));
     QVERIFY(!f.files.openFileDidNotRead());
     QVERIFY(f.watcher.seen.isEmpty());
 }
@@ -1437,7 +1569,7 @@ void TestFileCommands::openRefusesABinOrCsvThatIsNoPattern()
     QCOMPARE(f.panel(1), panel);
     QVERIFY(f.gridShows(filledTable(0x1F)));
     QVERIFY(f.files.openFileDidNotRead());
-    QCOMPARE(setting(mirelo::openDirKey), QString());
+    QCOMPARE(setting("OPEN_DIR"), QString());
 
     f.watcher.answerMessageBox(QMessageBox::Cancel);
     QVERIFY(f.run(&mirelo::FileCommands::saveFile));
@@ -1480,7 +1612,7 @@ void TestFileCommands::saveAsWritesTheChosenType()
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{saved});
     QCOMPARE(f.files.saveFileName(), QDir::toNativeSeparators(path));
     QCOMPARE(f.panel(2), QDir::toNativeSeparators(path));
-    QCOMPARE(setting(mirelo::saveDirKey), QDir::toNativeSeparators(path));
+    QCOMPARE(setting("SAVE_DIR"), QDir::toNativeSeparators(path));
     QVERIFY(f.watcher.seen.isEmpty());
 }
 
@@ -1574,12 +1706,25 @@ void TestFileCommands::recentFiles()
     QCOMPARE(f.files.openFileName(), a);
     QCOMPARE(items().mid(0, 2), (QStringList{"&1 a && b.eep", "&2 b.csv"}));
 
-    // One that is gone: Open's not-found handling, then off the list.
+    // One that is gone: a box says so, it leaves the list, and nothing else changes.
     QVERIFY(QFile::remove(b));
+    f.typeMode(2, 1, '5');
+    const QStringList texts = f.gridTexts();
+    const QString panel1 = f.panel(1);
+    const QString panel2 = f.panel(2);
+    f.watcher.answerMessageBox();
     p.recentMenu->actions().at(1)->trigger();
     QVERIFY(f.watcher.waitUntilDone());
-    QCOMPARE(f.panel(2), QStringLiteral("EEP file Not found"));
-    QCOMPARE(f.files.openFileName(), b);
+    QCOMPARE(f.watcher.seen.size(), 1);
+    QCOMPARE(f.watcher.seen.first().text,
+             QStringLiteral("「%1」が見つかりません。一覧から外します。").arg(b));
+    QCOMPARE(f.watcher.seen.first().icon, QMessageBox::Warning);
+    f.watcher.seen.clear();
+    QCOMPARE(f.gridTexts(), texts);
+    QCOMPARE(f.panel(1), panel1);
+    QCOMPARE(f.panel(2), panel2);
+    QCOMPARE(f.files.openFileName(), a);
+    QCOMPARE(f.files.currentFileName(), a);
     QCOMPARE(items(), (QStringList{"&1 a && b.eep", "-", "一覧を消去(&C)"}));
 
     // Remembered for the next run.

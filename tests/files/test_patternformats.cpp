@@ -72,8 +72,10 @@ void TestPatternFormats::everyByteSurvivesEveryFormat()
     QFETCH(PatternFormat, format);
     const PatternBytes pattern = everyByteValue();
     const PatternDecodeResult decoded = decodePattern(encodePattern(pattern, format), format);
-    QVERIFY2(decoded.ok, qPrintable(decoded.reason));
+    QVERIFY(decoded.ok);
     QVERIFY(decoded.pattern == pattern);
+    // What the program writes is never taken for damaged.
+    QVERIFY(!decoded.eepDamage.any());
 }
 
 void TestPatternFormats::eepIsTheEditorsFile()
@@ -155,7 +157,7 @@ void TestPatternFormats::csvAccepts()
 {
     QFETCH(QByteArray, text);
     const PatternDecodeResult decoded = decodePattern(text, PatternFormat::Csv);
-    QVERIFY2(decoded.ok, qPrintable(decoded.reason));
+    QVERIFY2(decoded.ok, qPrintable(QString::number(int(decoded.problem))));
     PatternBytes expected{};
     expected.fill(patternByte(0, 1));
     for (int led = 0; led < 4; ++led) {
@@ -168,87 +170,98 @@ void TestPatternFormats::refusals_data()
 {
     QTest::addColumn<PatternFormat>("format");
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("reason");
-    // The same as a kind, for the editor's words, with the line and column where one is known.
+    // The kind, for the front ends' words, with the line and column where one is known, and
+    // the field found there (none: a null QVariant).
     QTest::addColumn<PatternDecodeProblem>("problem");
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("field");
+    const QVariant none;
     const auto csv = PatternFormat::Csv;
-    QTest::newRow(".csv, empty") << csv << QByteArray() << "line 1, column 1: the file is empty"
-        << PatternDecodeProblem::CsvEmpty << 1 << 1;
+    QTest::newRow(".csv, empty") << csv << QByteArray() << PatternDecodeProblem::CsvEmpty << 1 << 1
+                                 << none;
     QTest::newRow(".csv, no header")
-        << csv << csvWith().mid(header.size() + 1) << "line 1, column 1: expected the header"
-        << PatternDecodeProblem::CsvHeader << 1 << 1;
+        << csv << csvWith().mid(header.size() + 1) << PatternDecodeProblem::CsvHeader << 1 << 1
+        << QVariant(QByteArray("0"));
+    QTest::newRow(".csv, a header too short")
+        << csv << csvWith().replace(",LED4 mode,LED4 time", "") << PatternDecodeProblem::CsvHeader
+        << 1 << 7 << none;
+    QTest::newRow(".csv, a header too long")
+        << csv << csvWith().replace("LED4 time\n", "LED4 time, extra \n")
+        << PatternDecodeProblem::CsvHeader << 1 << 9 << QVariant(QByteArray("extra"));
     QTest::newRow(".csv, 63 steps") << csv << csvWith().left(csvWith().size() - 16)
-                                    << "line 65, column 1: the file ends after step 63"
-        << PatternDecodeProblem::CsvTooShort << 65 << 1;
+                                    << PatternDecodeProblem::CsvTooShort << 65 << 1 << none;
     QTest::newRow(".csv, a 66th line") << csv << csvWith() + "0,1,0,1,0,1,0,1\n"
-                                       << "line 66, column 1: more lines"
-        << PatternDecodeProblem::CsvTooManyLines << 66 << 1;
+                                       << PatternDecodeProblem::CsvTooManyLines << 66 << 1 << none;
     QTest::newRow(".csv, mode 8") << csv << csvWith(2, "0,1,8,1,0,1,0,1")
-                                  << "line 2, column 3 (LED2 mode): \"8\" is out of range"
-        << PatternDecodeProblem::CsvModeOutOfRange << 2 << 3;
+                                  << PatternDecodeProblem::CsvModeOutOfRange << 2 << 3
+                                  << QVariant(QByteArray("8"));
     QTest::newRow(".csv, time 0") << csv << csvWith(3, "0,1,0,1,0,0,0,1")
-                                  << "line 3, column 6 (LED3 time): \"0\" is out of range"
-        << PatternDecodeProblem::CsvTimeOutOfRange << 3 << 6;
-    QTest::newRow(".csv, time 33")
-        << csv << csvWith(65, "0,1,0,1,0,1,0,33") << "line 65, column 8 (LED4 time)"
-        << PatternDecodeProblem::CsvTimeOutOfRange << 65 << 8;
+                                  << PatternDecodeProblem::CsvTimeOutOfRange << 3 << 6
+                                  << QVariant(QByteArray("0"));
+    QTest::newRow(".csv, time 33") << csv << csvWith(65, "0,1,0,1,0,1,0,33")
+                                   << PatternDecodeProblem::CsvTimeOutOfRange << 65 << 8
+                                   << QVariant(QByteArray("33"));
     QTest::newRow(".csv, a huge number")
         << csv << csvWith(2, "0,9999999999999999999999999,0,1,0,1,0,1")
-        << "column 2 (LED1 time): \"99999999999999999999...\" is out of range"
-        << PatternDecodeProblem::CsvTimeOutOfRange << 2 << 2;
+        << PatternDecodeProblem::CsvTimeOutOfRange << 2 << 2
+        << QVariant(QByteArray("9999999999999999999999999"));
     QTest::newRow(".csv, a negative number")
-        << csv << csvWith(2, "-1,1,0,1,0,1,0,1") << "\"-1\" is not a whole number"
-        << PatternDecodeProblem::CsvNotANumber << 2 << 1;
-    QTest::newRow(".csv, a control character is not echoed")
-        << csv << csvWith(2, "\x1b[31m,1,0,1,0,1,0,1") << "\"?[31m\" is not a whole number"
-        << PatternDecodeProblem::CsvNotANumber << 2 << 1;
-    QTest::newRow(".csv, seven numbers")
-        << csv << csvWith(2, "0,1,0,1,0,1,0") << "column 8 (LED4 time): missing"
-        << PatternDecodeProblem::CsvNumberMissing << 2 << 8;
-    QTest::newRow(".csv, nine numbers")
-        << csv << csvWith(2, "0,1,0,1,0,1,0,1,0") << "column 9: more than 8 numbers"
-        << PatternDecodeProblem::CsvTooManyNumbers << 2 << 9;
-    QTest::newRow(".csv, an empty field")
-        << csv << csvWith(2, "0,,0,1,0,1,0,1") << "column 2 (LED1 time): empty"
-        << PatternDecodeProblem::CsvNumberMissing << 2 << 2;
+        << csv << csvWith(2, "-1,1,0,1,0,1,0,1") << PatternDecodeProblem::CsvNotANumber << 2 << 1
+        << QVariant(QByteArray("-1"));
+    QTest::newRow(".csv, blanks around a field are not part of it")
+        << csv << csvWith(2, "0,1,0,\t x1 ,0,1,0,1") << PatternDecodeProblem::CsvNotANumber << 2
+        << 4 << QVariant(QByteArray("x1"));
+    QTest::newRow(".csv, seven numbers") << csv << csvWith(2, "0,1,0,1,0,1,0")
+                                         << PatternDecodeProblem::CsvNumberMissing << 2 << 8
+                                         << none;
+    QTest::newRow(".csv, nine numbers") << csv << csvWith(2, "0,1,0,1,0,1,0,1,0")
+                                        << PatternDecodeProblem::CsvTooManyNumbers << 2 << 9
+                                        << none;
+    QTest::newRow(".csv, an empty field: a field, empty")
+        << csv << csvWith(2, "0,,0,1,0,1,0,1") << PatternDecodeProblem::CsvNumberMissing << 2 << 2
+        << QVariant(QByteArray(""));
     const auto bin = PatternFormat::Bin;
-    QTest::newRow(".bin, empty") << bin << QByteArray() << "the file holds 0 bytes"
-        << PatternDecodeProblem::BinSize << 0 << 0;
-    QTest::newRow(".bin, 257 bytes") << bin << QByteArray(257, '\0') << "the file holds 257 bytes"
-        << PatternDecodeProblem::BinSize << 0 << 0;
+    QTest::newRow(".bin, empty") << bin << QByteArray() << PatternDecodeProblem::BinSize << 0 << 0
+                                 << none;
+    QTest::newRow(".bin, 257 bytes") << bin << QByteArray(257, '\0')
+                                     << PatternDecodeProblem::BinSize << 0 << 0 << none;
     const auto eep = PatternFormat::Eep;
-    QTest::newRow(".eep, empty") << eep << QByteArray() << "no data record"
-        << PatternDecodeProblem::EepNoPatternSlots << 0 << 0;
+    QTest::newRow(".eep, empty") << eep << QByteArray() << PatternDecodeProblem::EepNoPatternSlots
+                                 << 0 << 0 << none;
     QTest::newRow(".eep, the end record alone")
-        << eep << QByteArray(":00000001FF\r\n") << "no data record"
-        << PatternDecodeProblem::EepNoPatternSlots << 0 << 0;
+        << eep << QByteArray(":00000001FF\r\n") << PatternDecodeProblem::EepNoPatternSlots << 0
+        << 0 << none;
     QTest::newRow(".eep, a line that is no record")
-        << eep << QByteArray(":0200000001020B\r\nhello\r\n") << "no Intel-HEX record"
-        << PatternDecodeProblem::EepNotARecord << 2 << 0;
+        << eep << QByteArray(":0200000001020B\r\nhello\r\n") << PatternDecodeProblem::EepNotARecord
+        << 2 << 0 << none;
     QTest::newRow(".eep, lower-case digits")
-        << eep << QByteArray(":02000000ff02FD\r\n") << "no upper-case hex digit"
-        << PatternDecodeProblem::EepBadDigit << 0 << 0;
+        << eep << QByteArray(":02000000ff02FD\r\n") << PatternDecodeProblem::EepBadDigit << 0 << 0
+        << none;
     QTest::newRow(".eep, past the table") << eep << QByteArray(":040200000102030400\r\n")
-                                          << "beyond the end of the table (0000 to 0200)"
-        << PatternDecodeProblem::EepPastTable << 0 << 0;
+                                          << PatternDecodeProblem::EepPastTable << 0 << 0 << none;
 }
 
 void TestPatternFormats::refusals()
 {
     QFETCH(PatternFormat, format);
     QFETCH(QByteArray, text);
-    QFETCH(QString, reason);
     QFETCH(PatternDecodeProblem, problem);
     QFETCH(int, line);
     QFETCH(int, column);
+    QFETCH(QVariant, field);
     const PatternDecodeResult decoded = decodePattern(text, format);
     QVERIFY(!decoded.ok);
-    QVERIFY2(decoded.reason.contains(reason), qPrintable(decoded.reason));
     QCOMPARE(decoded.problem, problem);
     QCOMPARE(decoded.line, line);
     QCOMPARE(decoded.column, column);
+    QCOMPARE(decoded.field.has_value(), field.isValid());
+    if (field.isValid()) {
+        QCOMPARE(*decoded.field, field.toByteArray());
+    }
+    if (problem == PatternDecodeProblem::BinSize) {
+        QCOMPARE(decoded.byteCount, text.size());
+    }
 }
 
 void TestPatternFormats::whatSaveAsWrites_data()
@@ -295,10 +308,8 @@ void TestPatternFormats::firstDifference()
     QCOMPARE(difference->step, 12);
     QCOMPARE(difference->led, 3);
     QCOMPARE(difference->differingBytes, 2);
-    QCOMPARE(
-        difference->text(),
-        QStringLiteral("step 12, LED 3: mode 0 time 32 expected, mode 4 time 20 found; 2 bytes "
-                       "differ"));
+    QCOMPARE(difference->expected, quint8(0));
+    QCOMPARE(difference->actual, patternByte(4, 20));
 }
 
 MIRELO_TEST_MAIN_WITH(QCoreApplication, TestPatternFormats)

@@ -1,5 +1,5 @@
 #include "recentfiles.h"
-#include "rememberedfiles.h"
+#include "settings.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -87,7 +87,7 @@ void TestRecentFiles::oneEntryAFile()
 
 void TestRecentFiles::removedAndCleared()
 {
-    rememberFileName(openDirKey, QStringLiteral("/patterns/a.eep"));
+    Settings().setLastOpenedFile(QStringLiteral("/patterns/a.eep"));
     for (const QString& name : names(1, 3)) {
         addRecentFile(name);
     }
@@ -99,7 +99,7 @@ void TestRecentFiles::removedAndCleared()
     QCOMPARE(recentFiles(), QStringList());
     QVERIFY(!QSettings().contains(QStringLiteral("Settings/RECENT_FILES")));
     // The rest of the settings stays.
-    QCOMPARE(rememberedFileName(openDirKey), QStringLiteral("/patterns/a.eep"));
+    QCOMPARE(QSettings().value(QStringLiteral("Settings/OPEN_DIR")).toString(), QStringLiteral("/patterns/a.eep"));
 }
 
 void TestRecentFiles::whatTheSettingsHoldIsChecked_data()
@@ -132,7 +132,7 @@ void TestRecentFiles::whatTheSettingsHoldIsChecked()
     // A new file goes in front of what could be read.
     addRecentFile(QStringLiteral("/new.eep"));
     QCOMPARE(recentFiles(), (QStringList{"/new.eep"} + expected).mid(0, 8));
-    QCOMPARE(rememberedFileName(openDirKey), QStringLiteral("/x.eep"));
+    QCOMPARE(QSettings().value(QStringLiteral("Settings/OPEN_DIR")).toString(), QStringLiteral("/x.eep"));
 }
 
 MIRELO_TEST_MAIN_CORE(TestRecentFiles)

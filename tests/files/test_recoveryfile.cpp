@@ -3,6 +3,8 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -38,6 +40,12 @@ QByteArray withLine(int line, const QByteArray& replacement)
     return lines.join('\n');
 }
 
+int modeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -71,6 +79,8 @@ private slots:
     void aDamagedFileIsSetAside_data();
     void aDamagedFileIsSetAside();
     void aRecoveryFileIsLeftInPlaceUntilChosen();
+    void theFileIsTheUsersAlone();
+    void aLinkPutAtTheNameIsReplacedNotFollowed();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -153,6 +163,8 @@ void TestRecoveryFile::aDamagedFileIsSetAside_data()
     QTest::newRow("a folder") << "folder";
     QTest::newRow("a named pipe") << "pipe";
     QTest::newRow("a link that leads nowhere") << "dangling";
+    // Even to a good recovery text: the program never makes a link there.
+    QTest::newRow("a link to a recovery text") << "link";
 }
 
 void TestRecoveryFile::aDamagedFileIsSetAside()
@@ -169,6 +181,9 @@ void TestRecoveryFile::aDamagedFileIsSetAside()
         QVERIFY(QDir().mkpath(path()));
     } else if (kind == QLatin1String("pipe")) {
         QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(writeFile(m_dir->filePath(QStringLiteral("elsewhere.txt")), clearedText()));
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("elsewhere.txt")), path()));
     } else {
         QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("nowhere")), path()));
     }
@@ -208,6 +223,41 @@ void TestRecoveryFile::aRecoveryFileIsLeftInPlaceUntilChosen()
     QCOMPARE(readRecoveryFile(path()).outcome, RecoveryFileRead::Outcome::Found);
     QCOMPARE(fileBytes(path()), clearedText());
     QVERIFY(setAsideFiles(folder()).isEmpty());
+}
+
+// Unsaved work is nobody else's business, whatever the umask says, and whatever mode an older
+// file had.
+void TestRecoveryFile::theFileIsTheUsersAlone()
+{
+    const mode_t before = ::umask(022);
+    const auto restore = qScopeGuard([&] { ::umask(before); });
+    const QString fresh = m_dir->filePath(QStringLiteral("fresh/Mirelo/recovery.txt"));
+    QVERIFY(saveRecoveryFile(fresh, clearedTexts()).ok());
+    QCOMPARE(modeOf(fresh), 0600);
+    QCOMPARE(modeOf(QFileInfo(fresh).absolutePath()), 0700);
+
+    QVERIFY(writeFile(path(), "old"));
+    QVERIFY(QFile::setPermissions(path(), QFileDevice::Permissions(0x6644)));
+    QCOMPARE(modeOf(path()), 0644);
+    QVERIFY(saveRecoveryFile(path(), clearedTexts()).ok());
+    QCOMPARE(modeOf(path()), 0600);
+    QCOMPARE(modeOf(folder()), 0700);
+}
+
+// A link put at the recovery file's name while the program runs: the next write replaces the
+// link and leaves alone the file it pointed at.
+void TestRecoveryFile::aLinkPutAtTheNameIsReplacedNotFollowed()
+{
+    QVERIFY(saveRecoveryFile(path(), clearedTexts()).ok());
+    const QString victim = m_dir->filePath(QStringLiteral("victim.txt"));
+    QVERIFY(writeFile(victim, "someone's file\n"));
+    QVERIFY(QFile::remove(path()));
+    QVERIFY(QFile::link(victim, path()));
+    QVERIFY(saveRecoveryFile(path(), clearedTexts()).ok());
+    QCOMPARE(fileBytes(victim), QByteArray("someone's file\n"));
+    QVERIFY(!QFileInfo(path()).isSymLink());
+    QCOMPARE(fileBytes(path()), clearedText());
+    QCOMPARE(modeOf(path()), 0600);
 }
 
 MIRELO_TEST_MAIN_CORE(TestRecoveryFile)

@@ -1,6 +1,7 @@
 // The ".eep" reader on arbitrary bytes. Besides the sanitizers' checks it asserts that the
-// reader's results stay in range and that whatever table it leaves survives a save and a
-// second read, which also runs the writer on every table the reader can produce.
+// reader's results stay in range, that what it tells of damaged records is consistent, and that
+// whatever table it leaves survives a save and a second read without any damage told, which
+// also runs the writer on every table the reader can produce.
 //
 // That round trip used to reread all 256 bytes on every run, three quarters of the run's time;
 // it now covers the records up to the last changed slot, once per distinct table.
@@ -8,6 +9,7 @@
 
 #include <QBuffer>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_set>
@@ -51,6 +53,25 @@ QByteArray firstRecords(const mirelo::PatternBytes& pattern, int records)
     return whole.left(recordLine * records) + endRecord;
 }
 
+// A kind of damage is told with its first place exactly when it was seen, and on lines that
+// were read; the slots named by none only for a file read to its end.
+bool consistent(const mirelo::EepLoadResult& result)
+{
+    const mirelo::EepDamage& d = result.damage;
+    const bool whole = result.outcome == mirelo::EepLoadOutcome::Loaded;
+    const int lastLine = whole ? INT_MAX : result.lineNumber > 0 ? result.lineNumber : INT_MAX;
+    auto told = [lastLine](int count, int line) {
+        return count == 0 ? line == 0 : line >= 1 && line <= lastLine;
+    };
+    return told(d.badChecksums, d.firstBadChecksumLine) &&
+           told(d.repeatedRecords, d.firstRepeatedLine) && d.badChecksums >= 0 &&
+           d.repeatedRecords >= 0 && d.firstRepeatedAddress >= 0 &&
+           d.firstRepeatedAddress <= 0xFFFF && d.unnamedSlots >= 0 &&
+           d.unnamedSlots <= mirelo::patternByteCount && (whole || d.unnamedSlots == 0) &&
+           d.firstUnnamedSlot >= 0 && d.firstUnnamedSlot < mirelo::patternByteCount &&
+           (d.unnamedSlots > 0 || d.firstUnnamedSlot == 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -61,6 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const mirelo::EepLoadResult result = readBytes(input, pattern);
     if ((result.outcome == mirelo::EepLoadOutcome::Failed) ==
         (result.problem == mirelo::EepLoadProblem::None)) {
+        __builtin_trap();
+    }
+    if (!consistent(result)) {
         __builtin_trap();
     }
 
@@ -79,8 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     mirelo::PatternBytes again{};
-    const mirelo::EepLoadResult reread = readBytes(firstRecords(pattern, (changed - 1) / 16 + 1), again);
+    const int records = (changed - 1) / 16 + 1;
+    const mirelo::EepLoadResult reread = readBytes(firstRecords(pattern, records), again);
     if (reread.outcome != mirelo::EepLoadOutcome::Loaded || reread.badDigit || again != pattern) {
+        __builtin_trap();
+    }
+    // The writer's records are whole: only the records left out are missing.
+    const mirelo::EepDamage& damage = reread.damage;
+    if (damage.badChecksums != 0 || damage.repeatedRecords != 0 ||
+        damage.unnamedSlots != mirelo::patternByteCount - 16 * records) {
         __builtin_trap();
     }
     return 0;

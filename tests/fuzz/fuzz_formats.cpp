@@ -13,8 +13,14 @@ namespace {
 void check(const QByteArray& input, mirelo::PatternFormat format)
 {
     const mirelo::PatternDecodeResult result = mirelo::decodePattern(input, format);
-    if (result.ok != (result.problem == mirelo::PatternDecodeProblem::None) ||
-        result.ok == !result.reason.isEmpty()) {
+    if (result.ok != (result.problem == mirelo::PatternDecodeProblem::None)) {
+        __builtin_trap();
+    }
+    // The words for a number that is wrong quote it.
+    const bool quotesField = result.problem == mirelo::PatternDecodeProblem::CsvNotANumber ||
+                             result.problem == mirelo::PatternDecodeProblem::CsvModeOutOfRange ||
+                             result.problem == mirelo::PatternDecodeProblem::CsvTimeOutOfRange;
+    if (quotesField && !result.field) {
         __builtin_trap();
     }
     if (!result.ok) {

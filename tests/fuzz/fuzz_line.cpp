@@ -11,13 +11,12 @@
 // after the end changes anything. The event loop's turns are the input's too: the opening steps
 // of an exchange wait in it, and bytes, time and failures may come before they run.
 #include "pattern.h"
-#include "exchangetexts.h"
 #include "kitprotocol.h"
 #include "linebackend.h"
 #include "timerclock.h"
 #include "serialline.h"
 // Header-only: the hand-driven clock of the tests, with nothing of their support library.
-#include "../support/handreplyclock.h"
+#include "../support/handtimerclock.h"
 
 #include <QCoreApplication>
 
@@ -148,12 +147,6 @@ private:
     QByteArray m_held;
 };
 
-const QString firmwareFailed = QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗");
-const QString readFailed = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗");
-const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
-const QString writeFailed = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗");
-const QString writeUnacknowledged = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
-
 // The text the status bar should show for firmware bytes, worked out here on its own.
 QString shownText(const QByteArray& bytes)
 {
@@ -171,16 +164,22 @@ QString shownText(const QByteArray& bytes)
     return text;
 }
 
-bool isFailureText(KitExchange exchange, const QString& text)
+// The ways `exchange` can fail: a firmware query has no terminator and no acknowledgement to
+// get wrong, a read no acknowledgement, a write no terminator.
+bool canFailSo(KitExchange exchange, ExchangeOutcome::Result result)
 {
-    switch (exchange) {
-    case KitExchange::FirmwareQuery:
-        return text == firmwareFailed;
-    case KitExchange::ReadPattern:
-        return text == readFailed || text == readUnterminated;
-    case KitExchange::WritePattern:
-    case KitExchange::RestoreDefault:
-        return text == writeFailed || text == writeUnacknowledged;
+    using Result = ExchangeOutcome::Result;
+    switch (result) {
+    case Result::Succeeded:
+        return false;
+    case Result::NoReply:
+    case Result::LineError:
+    case Result::Cancelled:
+        return true;
+    case Result::WrongTerminator:
+        return exchange == KitExchange::ReadPattern;
+    case Result::WrongAcknowledgement:
+        return exchange == KitExchange::WritePattern || exchange == KitExchange::RestoreDefault;
     }
     return false;
 }
@@ -365,19 +364,17 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
     const ExchangeOutcome& outcome = run.last;
     const bool ok = outcome.succeeded();
     check(outcome.exchange == exchange);
-    const QString panel = messagePanelText(outcome);
-    for (const QChar c : panel) {
-        check(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format);
-    }
     if (!ok) {
-        check(isFailureText(exchange, panel));
+        check(canFailSo(exchange, outcome.result));
     } else if (exchange == KitExchange::FirmwareQuery) {
-        check(panel.startsWith(QStringLiteral(u"ﾌｧｰﾑｳｴｱ:")));
-        check(panel.size() == 8 + 12);
-    } else {
-        check(panel.isEmpty());
+        // What the status bar shows of it: twelve characters, none that could break it.
+        const QString text = KitProtocol::firmwareText(outcome.firmware);
+        check(text.size() == 12);
+        for (const QChar c : text) {
+            check(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format);
+        }
     }
-    check(outcome.result != ExchangeOutcome::Result::LineError || !outcome.lineError.isEmpty());
+    check((outcome.result == ExchangeOutcome::Result::LineError) == outcome.lineFailure.failed());
     if (exchange != KitExchange::ReadPattern) {
         check(!outcome.hasPattern());
     }
@@ -397,7 +394,7 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         check(ok == (line.reads == 1));
         if (line.reads == 1) {
             check(reply.size() >= 12);
-            check(panel == QStringLiteral(u"ﾌｧｰﾑｳｴｱ:") + shownText(reply.left(12)));
+            check(KitProtocol::firmwareText(outcome.firmware) == shownText(reply.left(12)));
         }
         break;
     case KitExchange::ReadPattern:
@@ -410,9 +407,9 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
             check(std::memcmp(outcome.pattern.data(), reply.constData(), patternByteCount) == 0);
             const bool terminated = reply.at(patternByteCount) == '@';
             check(ok == terminated);
-            check(terminated || panel == readUnterminated);
+            check(terminated || outcome.result == ExchangeOutcome::Result::WrongTerminator);
         } else {
-            check(!ok && panel == readFailed);
+            check(!ok && outcome.result != ExchangeOutcome::Result::WrongTerminator);
         }
         break;
     case KitExchange::WritePattern:
@@ -421,12 +418,12 @@ void oneExchange(Run& run, FuzzedDataProvider& input)
         check(line.readsNotAcknowledging <= 1);
         check(line.reads <= patternByteCount);
         if (line.readsNotAcknowledging == 1) {
-            check(!ok && panel == writeUnacknowledged);
+            check(outcome.result == ExchangeOutcome::Result::WrongAcknowledgement);
             check(line.lastRead.isEmpty() || line.lastRead.front() != 'w');
             check(line.sent.size() == 1 + line.reads);
         } else {
             check(ok == (line.reads == patternByteCount));
-            check(ok || panel == writeFailed);
+            check(outcome.result != ExchangeOutcome::Result::WrongAcknowledgement);
             check(line.sent.size() <= 2 + line.reads);
         }
         check(outcome.done == line.reads - line.readsNotAcknowledging);

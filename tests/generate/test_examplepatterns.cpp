@@ -93,7 +93,8 @@ void TestExamplePatterns::opensAndRoundTripsThroughTheWriter()
     const ExamplePattern& example = examplePatterns().at(std::size_t(index));
     // The program opens an example with the strict reader: a damaged file would be refused.
     const PatternFileRead read = readPatternFile(keptFile(example), PatternFormat::Eep);
-    QVERIFY2(read.ok(), qPrintable(read.contentError));
+    QVERIFY(read.ok());
+    QVERIFY(!read.damaged());
     QVERIFY(read.pattern == example.build());
     // 17 lines, 733 bytes, as the editor saves every pattern; written again, byte for byte.
     const QByteArray kept = fileBytes(keptFile(example));

@@ -48,7 +48,7 @@ class TestColumnFill : public QObject
 private slots:
     void timeFill_data();
     void timeFill();
-    void timeFillEndsOnRow64AndHidesOnce();
+    void timeFillKeepsTheUsersCellAndHidesOnce();
     void fillCutsAnUnfinishedTimeFirst_data();
     void fillCutsAnUnfinishedTimeFirst();
     void modeFill();
@@ -121,14 +121,21 @@ void TestColumnFill::timeFill()
     QCOMPARE(columnTexts(grid, 2), column({}, QStringLiteral("9")));
 }
 
-void TestColumnFill::timeFillEndsOnRow64AndHidesOnce()
+void TestColumnFill::timeFillKeepsTheUsersCellAndHidesOnce()
 {
     GridModel grid;
     setColumn(grid, 6, {}, QStringLiteral("1"));
+    // The user's cell is in the filled column, the digit typed there not yet left.
+    grid.setCurrentCell(30, 6);
+    grid.keyPress('4');
+    QSignalSpy visited(&grid, &GridModel::currentCellChanged);
     QSignalSpy shown(&grid, &GridModel::shown);
     mirelo::fillTimeColumn(grid, 6, QStringLiteral("32")); // writes nothing, visits all the same
-    QCOMPARE(grid.currentRow(), 64);
+    // Each of the 64 cells made current, then the user's own again.
+    QCOMPARE(visited.count(), 65);
+    QCOMPARE(grid.currentRow(), 30);
     QCOMPARE(grid.currentColumn(), 6);
+    QCOMPARE(grid.selection(), mirelo::GridRange::cell(30, 6));
     QVERIFY(grid.freshFlag());
     mirelo::fillTimeColumn(grid, 6, QStringLiteral("+1"));
     QCOMPARE(shown.count(), 2);
@@ -181,8 +188,8 @@ void TestColumnFill::modeFill()
     QSignalSpy shown(&grid, &GridModel::shown);
     mirelo::fillModeColumn(grid, 3, 3);
     QCOMPARE(columnTexts(grid, 3), column({}, QStringLiteral("3")));
-    QCOMPARE(grid.currentRow(), 64);
-    QCOMPARE(grid.currentColumn(), 3);
+    QCOMPARE(grid.currentRow(), 30);
+    QCOMPARE(grid.currentColumn(), 1);
     QVERIFY(grid.freshFlag());
     QCOMPARE(shown.count(), 1);
 }
@@ -234,8 +241,8 @@ void TestColumnFill::copyOneToTwo()
         QCOMPARE(grid.cellText(row, 7), QStringLiteral("7"));
     }
     QCOMPARE(table[static_cast<std::size_t>(4 * 9 + 1)], quint8{0x8C});
-    QCOMPARE(grid.currentRow(), 64);
-    QCOMPARE(grid.currentColumn(), 8);
+    QCOMPARE(grid.currentRow(), 3);
+    QCOMPARE(grid.currentColumn(), 6);
     QVERIFY(grid.freshFlag());
 }
 

@@ -305,12 +305,13 @@ void TestGridHistory::undoWhileTypingTakesBackTheTyping()
     COMPARE_SHOWN(shown(f.grid), start);
 }
 
-// A table conversion leaves a time of 32 in its last cell until the cell is left; the cut then
-// belongs to the conversion, so one step back shows the grid from before it.
+// A table conversion leaves a time of 32 in the user's cell when that is its last one, until the
+// cell is left; the cut then belongs to the conversion, so one step back shows the grid from
+// before it.
 void TestGridHistory::cutOfTheLastCellAConversionWroteJoinsIt()
 {
     Fixture f;
-    f.grid.setCurrentCell(1, 1);
+    f.grid.setCurrentCell(64, 8);
     f.history->clear();
     const Shown before = shown(f.grid);
     f.table.fill(0x00); // mode 0, time 32

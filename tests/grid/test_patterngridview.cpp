@@ -265,69 +265,64 @@ void TestPatternGridView::bulkOperationRepaintsOnce()
     QCOMPARE(headings.count, 0);
     QCOMPARE(f.view.model()->data(f.indexOf(30, 2)).toString(), QStringLiteral("20"));
 
+    // A time still being typed, cut by the leave rule as the table is rebuilt: one repaint.
     cells.count = 0;
-    f.clickCell(3, 3);
+    f.clickCell(3, 4);
+    QTest::keyClicks(&f.view, QStringLiteral("45"));
     mirelo::test::deliverPendingPaints();
     cells.count = 0;
     mirelo::gridToTable(f.grid, f.table);
     mirelo::test::deliverPendingPaints();
     QCOMPARE(cells.count, 1);
+    QCOMPARE(f.grid.cellText(3, 4), QStringLiteral("31"));
     QVERIFY(f.markerFollows());
-    QVERIFY(f.inSight(3, 3));
+    QVERIFY(f.inSight(3, 4));
 }
 
 using BulkOperation = std::function<void(GridModel&, mirelo::PatternBytes&, mirelo::GridHistory&)>;
 
-// After a bulk operation the marker is where the operation left the current cell, and the view
-// is where the user was; the user's next move brings the marker into sight.
+// After a bulk operation the current cell, the marker and the view are where the user was, the
+// cells having been visited on the way; the user's next move goes on from there.
 void TestPatternGridView::bulkOperationsKeepTheView_data()
 {
     QTest::addColumn<BulkOperation>("operation");
-    QTest::addColumn<int>("endRow");
-    QTest::addColumn<int>("endColumn");
     QTest::newRow("a read or an Open: the table into the grid")
         << BulkOperation([](GridModel& g, mirelo::PatternBytes& t, mirelo::GridHistory&) {
                t.fill(0x8C);
                mirelo::tableToGrid(t, g);
-           })
-        << 64 << 8;
+           });
     QTest::newRow("a write or a save: the grid into the table")
         << BulkOperation([](GridModel& g, mirelo::PatternBytes& t, mirelo::GridHistory&) {
                mirelo::gridToTable(g, t);
-           })
-        << 64 << 8;
+           });
     QTest::newRow("a mode fill") << BulkOperation([](GridModel& g, mirelo::PatternBytes&,
                                                      mirelo::GridHistory&) {
         mirelo::fillModeColumn(g, 5, 3);
-    }) << 64 << 5;
+    });
     QTest::newRow("a time fill") << BulkOperation([](GridModel& g, mirelo::PatternBytes&,
                                                      mirelo::GridHistory&) {
         mirelo::fillTimeColumn(g, 2, QStringLiteral("+4"));
-    }) << 64 << 2;
+    });
     QTest::newRow("an LED copy") << BulkOperation([](GridModel& g, mirelo::PatternBytes& t,
                                                      mirelo::GridHistory&) {
         mirelo::copyLedSteps(g, t, 2, 1);
-    }) << 64 << 8;
+    });
     QTest::newRow("an undo of a fill")
         << BulkOperation([](GridModel& g, mirelo::PatternBytes&, mirelo::GridHistory& h) {
                mirelo::fillModeColumn(g, 7, 4);
                h.undo();
-           })
-        << 30 << 3;
+           });
     QTest::newRow("a redo of a fill")
         << BulkOperation([](GridModel& g, mirelo::PatternBytes&, mirelo::GridHistory& h) {
                mirelo::fillModeColumn(g, 7, 4);
                h.undo();
                h.redo();
-           })
-        << 64 << 7;
+           });
 }
 
 void TestPatternGridView::bulkOperationsKeepTheView()
 {
     QFETCH(BulkOperation, operation);
-    QFETCH(int, endRow);
-    QFETCH(int, endColumn);
     Fixture f;
     mirelo::GridHistory history(f.grid);
     QVERIFY(f.ready());
@@ -339,13 +334,17 @@ void TestPatternGridView::bulkOperationsKeepTheView()
 
     operation(f.grid, f.table, history);
     QCoreApplication::processEvents();
-    QCOMPARE(f.grid.currentRow(), endRow);
-    QCOMPARE(f.grid.currentColumn(), endColumn);
+    QCOMPARE(f.grid.currentRow(), 30);
+    QCOMPARE(f.grid.currentColumn(), 3);
+    QCOMPARE(f.grid.selection(), mirelo::GridRange::cell(30, 3));
+    QVERIFY(f.grid.freshFlag());
     QVERIFY(f.markerFollows());
     QCOMPARE(f.scrolledTo(), where);
 
-    // The user's own move: the view goes to the marker.
+    // The user's own move goes on from the user's cell.
     QTest::keyClick(&f.view, Qt::Key_Left);
+    QCOMPARE(f.grid.currentRow(), 30);
+    QCOMPARE(f.grid.currentColumn(), 2);
     QVERIFY(f.viewFollows());
 }
 

@@ -29,7 +29,8 @@ private slots:
     void clearSetsEveryByte();
     void tableToGridPlacesEachByte();
     void everyByteSurvivesTheGrid();
-    void storedTimeZeroShows32OnlyInTheLastCell();
+    void storedTimeZeroShows32OnlyInTheUsersCell_data();
+    void storedTimeZeroShows32OnlyInTheUsersCell();
     void gridToTableReadsCells_data();
     void gridToTableReadsCells();
     void unfinishedTimeIsCutBeforeReading();
@@ -71,6 +72,12 @@ void TestPatternTable::tableToGridPlacesEachByte()
     PatternBytes table = filledTable(0x1F);
     table[42] = 0x8C; // step 10, LED3: mode 4, time 20
     GridModel grid;
+    // The user's place: a digit typed into a time cell, then a range around it.
+    grid.setCurrentCell(14, 6);
+    grid.keyPress('7');
+    QVERIFY(!grid.freshFlag());
+    const mirelo::GridRange range{12, 14, 3, 6};
+    grid.setSelection(range);
     mirelo::tableToGrid(table, grid);
     for (int row = 1; row <= 64; ++row) {
         for (int col = 1; col <= 8; ++col) {
@@ -79,8 +86,10 @@ void TestPatternTable::tableToGridPlacesEachByte()
             QCOMPARE(grid.cellText(row, col), expected);
         }
     }
-    QCOMPARE(grid.currentRow(), 64);
-    QCOMPARE(grid.currentColumn(), 8);
+    // Every cell was current on the way; the user is back where they were.
+    QCOMPARE(grid.currentRow(), 14);
+    QCOMPARE(grid.currentColumn(), 6);
+    QCOMPARE(grid.selection(), range);
     QVERIFY(grid.freshFlag());
 }
 
@@ -103,25 +112,40 @@ void TestPatternTable::everyByteSurvivesTheGrid()
     }
 }
 
-void TestPatternTable::storedTimeZeroShows32OnlyInTheLastCell()
+void TestPatternTable::storedTimeZeroShows32OnlyInTheUsersCell_data()
 {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    // Left when the next cell is visited, or when the cursor goes back to the user's cell.
+    QTest::newRow("user on the first cell: every time cut") << 1 << 1;
+    QTest::newRow("user on a time cell in the middle: cut as it is passed") << 20 << 4;
+    QTest::newRow("user on the last cell: it keeps its 32 until left") << 64 << 8;
+}
+
+void TestPatternTable::storedTimeZeroShows32OnlyInTheUsersCell()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
     PatternBytes table = filledTable(0x00);
     GridModel grid;
+    grid.setCurrentCell(row, col);
     mirelo::tableToGrid(table, grid);
-    for (int row = 1; row <= 64; ++row) {
-        for (int col = 1; col <= 8; ++col) {
-            const QString expected = col % 2 ? "0" : (row == 64 && col == 8 ? "32" : "31");
-            QCOMPARE(grid.cellText(row, col), expected);
+    const bool lastKept = row == 64 && col == 8;
+    for (int r = 1; r <= 64; ++r) {
+        for (int c = 1; c <= 8; ++c) {
+            const QString expected = c % 2 ? "0" : (lastKept && r == 64 && c == 8 ? "32" : "31");
+            QCOMPARE(grid.cellText(r, c), expected);
         }
     }
 
     mirelo::gridToTable(grid, table);
+    // The leave rule runs on the user's cell before anything is read.
     QCOMPARE(grid.cellText(64, 8), QStringLiteral("31"));
     for (int i = 0; i < 256; ++i) {
         QCOMPARE(table[static_cast<std::size_t>(i)], quint8{0x01});
     }
-    QCOMPARE(grid.currentRow(), 64);
-    QCOMPARE(grid.currentColumn(), 8);
+    QCOMPARE(grid.currentRow(), row);
+    QCOMPARE(grid.currentColumn(), col);
 }
 
 void TestPatternTable::gridToTableReadsCells_data()

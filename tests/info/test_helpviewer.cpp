@@ -178,7 +178,7 @@ void TestHelpViewer::everyLinkLeadsSomewhere()
     // Every chapter can be reached.
     for (const char* chapter :
          {"overview", "window", "grid", "modes", "tools", "kit", "files", "port", "trouble",
-          "notfound", "refused", "linux", "windows", "about", "keys"}) {
+          "notfound", "refused", "linux", "windows", "about", "keys", "classroom"}) {
         QVERIFY2(targets.contains(QString::fromLatin1(chapter)), chapter);
     }
 }

@@ -98,15 +98,15 @@ help: the commands|mirelo-cli help |$commands
 help: one command only|mirelo-cli help read |
 an unknown command: nothing|mirelo-cli frobnicate |
 write: pattern files by extension, and folders|mirelo-cli write |$files
-write: its options once it has its file|mirelo-cli write a.eep |--port --no-verify --quiet --json --help
-write: its options after a dash, file or not|mirelo-cli write --|--port --no-verify --quiet --json --help
-an option given is not offered again; --port is|mirelo-cli write --quiet --port COM1 --|--port --no-verify --json --help
+write: its options once it has its file|mirelo-cli write a.eep |--port --no-verify --lenient --watch --quiet --json --help
+write: its options after a dash, file or not|mirelo-cli write --|--port --no-verify --lenient --watch --quiet --json --help
+an option given is not offered again; --port is|mirelo-cli write --quiet --port COM1 --|--port --no-verify --lenient --watch --json --help
 short forms count as given|mirelo-cli read -q -o k.csv --|--port --json --help
 --output=FILE counts as given|mirelo-cli read --output=k.csv --|--port --quiet --json --help
-verify: a file, then its options|mirelo-cli verify --port COM2 x.eep |--port --quiet --json --help
+verify: a file, then its options|mirelo-cli verify --port COM2 x.eep |--port --lenient --quiet --json --help
 show: pattern files|mirelo-cli show |$files
 convert: two files|mirelo-cli convert a.eep |$files
-convert: options once it has both|mirelo-cli convert a.eep c.csv |--quiet --json --help
+convert: options once it has both|mirelo-cli convert a.eep c.csv |--lenient --quiet --json --help
 ports: no port, no file|mirelo-cli ports |--probe --json --help
 ports: --probe once|mirelo-cli ports --probe |--json --help
 info: options, no file|mirelo-cli info |--port --quiet --json --help
@@ -122,6 +122,7 @@ a path no adapter is under: any file|mirelo-cli info --port @DEV@/nu|@DEV@/null
 read -o: pattern files|mirelo-cli read --port COM1 -o |$files
 read --output=: pattern files|mirelo-cli read --output=|$files
 pattern files from part of a name|mirelo-cli show c|c.csv
+show: --lenient once|mirelo-cli show --lenient --|--json --help
 EOF
 
 # Against mirelo-cli's own help: the commands it lists, each command's options (short forms

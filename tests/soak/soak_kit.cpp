@@ -13,11 +13,11 @@
 // one: those waits are the real ones and make up most of the run time.
 
 #include "pattern.h"
-#include "exchangetexts.h"
 #include "kitprotocol.h"
 #include "serialline.h"
 #include "exchangewait.h"
 #include "kitsimprocess.h"
+#include "linefailuredescription.h"
 #include "testmain.h"
 
 #include <QAbstractEventDispatcher>
@@ -41,13 +41,6 @@ extern Q_DECL_IMPORT quintptr qtHookData[];
 using namespace mirelo;
 
 namespace {
-
-const QString firmwareOk = QStringLiteral(u"ﾌｧｰﾑｳｴｱ:KITSIM V1.00");
-const QString firmwareFailed = QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ読出し失敗");
-const QString readFailed = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗");
-const QString readUnterminated = QStringLiteral(u"ﾃﾞｰﾀ読出し失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
-const QString writeFailed = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗");
-const QString writeUnacknowledged = QStringLiteral(u"ﾃﾞｰﾀ書込み失敗(ﾀｰﾐﾈｰｼｮﾝなし)");
 
 enum class Exchange
 {
@@ -450,7 +443,8 @@ private:
     {
         const bool ok = m_com.setPortNumber(1) && openKitLine(m_com).isEmpty();
         if (!ok) {
-            std::printf("soak: the port did not open: %s\n", qPrintable(m_com.lastError()));
+            std::printf("soak: the port did not open: %s\n",
+                        qPrintable(test::describe(m_com.lastFailure())));
         }
         return ok;
     }
@@ -527,41 +521,42 @@ private:
             m_limitWaitMs += ms;
         }
 
-        // What the outcome, its panel text and the bytes it brought must be.
-        bool expectOk = true;
-        QString panel;
+        // How the exchange must end and what it must bring.
+        using Result = ExchangeOutcome::Result;
         bool expectPattern = false;
-        switch (plan.exchange) {
-        case Exchange::Firmware:
-            expectOk = plan.fault == Fault::None || plan.fault == Fault::LongReply;
-            panel = expectOk ? firmwareOk : firmwareFailed;
+        Result expected = Result::Succeeded;
+        switch (plan.fault) {
+        case Fault::None:
+        case Fault::LongReply:
+        case Fault::DoubleAck:
             break;
-        case Exchange::Read:
-            expectOk = plan.fault == Fault::None || plan.fault == Fault::LongReply;
-            panel = expectOk                               ? QString()
-                    : plan.fault == Fault::WrongTerminator ? readUnterminated
-                                                           : readFailed;
-            // The bytes come whenever all 257 came, the terminator or not.
-            expectPattern = expectOk || plan.fault == Fault::WrongTerminator;
+        case Fault::Silence:
+        case Fault::ShortReply:
+            expected = Result::NoReply;
             break;
-        case Exchange::Write:
-        case Exchange::Restore:
-            expectOk = plan.fault == Fault::None || plan.fault == Fault::DoubleAck;
-            panel = expectOk                        ? QString()
-                    : plan.fault == Fault::WrongAck ? writeUnacknowledged
-                                                    : writeFailed;
+        case Fault::WrongTerminator:
+            expected = Result::WrongTerminator;
+            break;
+        case Fault::WrongAck:
+            expected = Result::WrongAcknowledgement;
+            break;
+        case Fault::Hangup:
+            // A line error that says the device went away.
+            expected = Result::LineError;
             break;
         }
-        // A hang-up is a line error with the system's reason; silence and short replies run out
-        // their limit.
-        const bool lineErrorExpected = plan.fault == Fault::Hangup;
-        if (ok != expectOk || messagePanelText(outcome) != panel ||
-            outcome.hasPattern() != expectPattern ||
+        if (plan.exchange == Exchange::Read) {
+            // The bytes come whenever all 257 came, the terminator or not.
+            expectPattern = expected == Result::Succeeded || expected == Result::WrongTerminator;
+        }
+        const bool expectOk = expected == Result::Succeeded;
+        if (ok != expectOk || outcome.result != expected || outcome.hasPattern() != expectPattern ||
             (expectPattern && bytesOf(outcome.pattern) != m_known) ||
-            (outcome.result == ExchangeOutcome::Result::LineError) != lineErrorExpected ||
-            (lineErrorExpected && outcome.lineError.isEmpty())) {
-            return report(index, plan, "outcome, panel text or bytes differ", outcome, expectOk,
-                          panel);
+            (plan.exchange == Exchange::Firmware && ok &&
+             outcome.firmware != QByteArrayLiteral("KITSIM V1.00")) ||
+            (expected == Result::LineError &&
+             outcome.lineFailure.kind != LineFailure::Kind::DeviceLost)) {
+            return report(index, plan, "outcome or bytes differ", outcome, expected);
         }
 
         // What the kit now holds: a write stores every byte it took, which a fault at byte N
@@ -593,17 +588,14 @@ private:
         return true;
     }
 
-    bool report(int index, const Plan& plan, const char* what,
-                const ExchangeOutcome& outcome = {}, bool expectOk = false,
-                const QString& panel = {})
+    bool report(int index, const Plan& plan, const char* what, const ExchangeOutcome& outcome = {},
+                ExchangeOutcome::Result expected = ExchangeOutcome::Result::Succeeded)
     {
         std::printf("exchange %d (%s, %s, byte %d): %s\n", index, exchangeName(plan.exchange),
                     faultName(plan.fault), plan.at, what);
-        std::printf("  result %d, done %d, succeeded %d (expected %d), line error \"%s\", "
-                    "panel \"%s\" (expected \"%s\")\n",
-                    int(outcome.result), outcome.done, outcome.succeeded(), expectOk,
-                    qPrintable(outcome.lineError), qPrintable(messagePanelText(outcome)),
-                    qPrintable(panel));
+        std::printf("  result %d (expected %d), done %d, line failure \"%s\"\n",
+                    int(outcome.result), int(expected), outcome.done,
+                    qPrintable(test::describe(outcome.lineFailure)));
         if (m_kit) {
             std::printf("  kit: %s\n", qPrintable(m_kit->errorString()));
         }
