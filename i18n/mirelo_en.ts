@@ -404,15 +404,15 @@ Bytes that differ: %5 in all.</translation>
     </message>
     <message>
         <source>データの書込みに失敗しました。<byte value="xd"/>ステップ %1 の LED%2 で止まりました（%3）。<byte value="xd"/>キットのパターンは途中まで書き換わっています。もう一度書き込むか、読み出して確かめてください。</source>
-        <translation>Writing the data failed.<byte value="xd"/>It stopped at LED%2 of step %1 (%3).<byte value="xd"/>The kit&apos;s pattern is now only partly rewritten. Write it again, or read it back to check.</translation>
+        <translation>Could not write the pattern to the kit.<byte value="xd"/>It stopped at LED%2 of step %1 (%3).<byte value="xd"/>The kit&apos;s pattern is now only partly rewritten. Write it again, or read it back to check.</translation>
     </message>
     <message>
         <source>データの読出しに失敗しました。<byte value="xd"/>終わりの印で止まりました（%1）。</source>
-        <translation>Reading the data failed.<byte value="xd"/>It stopped at the end mark (%1).</translation>
+        <translation>Could not read the pattern from the kit.<byte value="xd"/>It stopped at the end mark (%1).</translation>
     </message>
     <message>
         <source>データの読出しに失敗しました。<byte value="xd"/>ステップ %1 の LED%2 で止まりました（%3）。</source>
-        <translation>Reading the data failed.<byte value="xd"/>It stopped at LED%2 of step %1 (%3).</translation>
+        <translation>Could not read the pattern from the kit.<byte value="xd"/>It stopped at LED%2 of step %1 (%3).</translation>
     </message>
 </context>
 <context>
@@ -1157,7 +1157,7 @@ The help file %3 must be in the same folder as the program. Installing the progr
     </message>
     <message>
         <source>記録を保存</source>
-        <translation>Save Record</translation>
+        <translation>Save the Log</translation>
     </message>
     <message>
         <source>csv File (*.csv)</source>
@@ -2060,7 +2060,7 @@ This mode alone cannot have its time changed while it runs.</translation>
     </message>
     <message>
         <source>パターンの変更が、ファイルにもマイコンにも保存されていません。<byte value="xd"/>保存してから続けますか？</source>
-        <translation>The changes to the pattern are saved neither in a file nor in the microcontroller.<byte value="xd"/>Do you want to save them before going on?</translation>
+        <translation>The pattern has changes that are not saved in a file or on the kit.<byte value="xd"/>Save them before going on?</translation>
     </message>
 </context>
 <context>

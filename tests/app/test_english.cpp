@@ -476,7 +476,7 @@ void TestEnglish::theCoresMessagesAreEnglish_data()
                outcome.done = 10;
                return failedExchangeMessage(outcome);
            })
-        << QStringLiteral("Writing the data failed.\rIt stopped at LED3 of step 3 (the reply was "
+        << QStringLiteral("Could not write the pattern to the kit.\rIt stopped at LED3 of step 3 (the reply was "
                           "not \"w\").\rThe kit's pattern is now only partly rewritten. Write "
                           "it again, or read it back to check.");
     QTest::newRow("a read the kit hung up on")
@@ -489,7 +489,7 @@ void TestEnglish::theCoresMessagesAreEnglish_data()
                outcome.lineFailure.error = QSerialPort::ReadError;
                return failedExchangeMessage(outcome);
            })
-        << QStringLiteral("Reading the data failed.\rIt stopped at LED1 of step 26 (line error: "
+        << QStringLiteral("Could not read the pattern from the kit.\rIt stopped at LED1 of step 26 (line error: "
                           "the device went away or stopped working).");
     QTest::newRow("a kit pulled out while it was written") << TextMaker([] {
         BatchKit kit;
