@@ -1968,7 +1968,7 @@ This mode alone cannot have its time changed while it runs.</translation>
     </message>
     <message>
         <source>左時間の1/2</source>
-        <translation>Half the times on the left</translation>
+        <translation>Half as long</translation>
     </message>
     <message>
         <source>%1&#x3000;=&#x3000;%2sec</source>
