@@ -325,7 +325,10 @@ void KitBatchWindow::showRow(int index)
 void KitBatchWindow::kitFinished(int index, const KitWriteAttempt& attempt)
 {
     showRow(index);
-    m_table->resizeColumnToContents(TimeColumn);
+    // A finished row is bold: its texts are wider than when the columns were sized.
+    for (const int column : {DeviceColumn, PortColumn, FirmwareColumn, TimeColumn}) {
+        m_table->resizeColumnToContents(column);
+    }
     const BatchKit& kit = m_writer.kits().at(index);
     const QString port = KitBatchTexts::portText(kit.candidate);
     const QString name = port.isEmpty() ? kit.candidate.device : port;
