@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "serialline.h"
 #include "gridmodel.h"
+#include "gridpattern.h"
 #include "patterntable.h"
 #include "patterncompare.h"
 
@@ -222,7 +223,9 @@ void DeviceCommands::endCommand(bool ok, const QString& details, const QString& 
     m_main.setStatusText(StatusPanel::Message, status);
     // Before the box, so that the window says so while the user reads it.
     if (ok) {
-        emit patternMadeSafe(reading ? m_table : m_written);
+        // A read is safe as the grid now holds it: a kit's time 32 is cut to 31 by the grid's
+        // own rule, which is no work of the user's to ask about.
+        emit patternMadeSafe(reading ? patternFromGridTexts(m_grid) : m_written);
     }
     if (!ok && !details.isEmpty()) {
         showMessageBox(&m_main, QMessageBox::Information, informationTitle(), message,

@@ -7,6 +7,7 @@
 #include "busygate.h"
 #include "messages.h"
 #include "gridmodel.h"
+#include "gridpattern.h"
 #include "patterntable.h"
 #include "eepcodec.h"
 #include "examplepatterns.h"
@@ -188,7 +189,8 @@ FileCommands::OpenOutcome FileCommands::openNamed(const QString& fileName)
                            .arg(loaded.lineNumber));
         return OpenOutcome::NotRead;
     }
-    emit patternMadeSafe(m_table);
+    // As the grid holds it: a time 32 the file gave is cut to 31 by the grid's own rule.
+    emit patternMadeSafe(patternFromGridTexts(m_grid));
     if (loaded.damage.any()) {
         // Loaded as any file is, but the user is to know that it is not whole, and Save is not
         // to put the grid over it unasked.
@@ -428,7 +430,7 @@ void FileCommands::openExample(std::size_t index)
     tableToGrid(m_table, m_grid);
     emit patternReplaced();
     // Nothing is lost when it is closed: it is still there to open again.
-    emit patternMadeSafe(m_table);
+    emit patternMadeSafe(patternFromGridTexts(m_grid));
 }
 
 void FileCommands::reportLoadFailure(const EepLoadResult& result)

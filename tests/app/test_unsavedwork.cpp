@@ -136,6 +136,7 @@ class TestUnsavedWork : public QObject
 private slots:
     void theCaptionMarksUnsavedWork();
     void whatMakesItSaved();
+    void aTime32ReadOrOpenedIsNoWork();
     void nothingUnsavedClosesAtOnce();
     void theCloseQuestion_data();
     void theCloseQuestion();
@@ -206,6 +207,30 @@ void TestUnsavedWork::whatMakesItSaved()
     parts(*f.main).saveAction->trigger();
     QVERIFY(!f.unsaved->isModified());
     QVERIFY(f.watcher.waitUntilDone());
+}
+
+// The grid cuts a kit's or a file's time 32 (stored time 0) to 31: that is the grid's own rule,
+// not the user's work, so nothing counts as unsaved after such a read or Open.
+void TestUnsavedWork::aTime32ReadOrOpenedIsNoWork()
+{
+    Fixture f;
+    PatternBytes withTime32 = filledPattern(patternByte(4, 20));
+    withTime32[patternIndex(2, 1)] = patternByte(3, 32);
+    withTime32[patternIndex(63, 3)] = patternByte(1, 32);
+    const QByteArray kitBytes(reinterpret_cast<const char*>(withTime32.data()), patternByteCount);
+    QVERIFY(f.startKit({}, 1, kitBytes));
+    QVERIFY(f.connectPort());
+    f.answerBox();
+    QVERIFY(f.runCommand([&] { parts(*f.main).readButton->click(); }));
+    QCOMPARE(f.grid.cellText(3, 4), QStringLiteral("31"));
+    QVERIFY(!f.unsaved->isModified());
+
+    const QString path = f.folder.filePath(QStringLiteral("t32.eep"));
+    withTime32[patternIndex(10, 0)] = patternByte(2, 32);
+    QVERIFY(writeBytes(path, eepFileText(withTime32)));
+    QCOMPARE(f.files->openFileNamed(path), FileCommands::OpenOutcome::Read);
+    QCOMPARE(f.grid.cellText(11, 2), QStringLiteral("31"));
+    QVERIFY(!f.unsaved->isModified());
 }
 
 void TestUnsavedWork::nothingUnsavedClosesAtOnce()
