@@ -5,6 +5,7 @@
 #include "gridtablemodel.h"
 #include "patternplayer.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -209,6 +210,66 @@ std::optional<QRect> TimelinePainter::numberPlace(int mode, const QRect& block, 
     return std::nullopt;
 }
 
+namespace {
+
+// The rectangles and polygons of one kind of thing in a lane's round: drawn one by one, or
+// as one path.
+struct Shapes
+{
+    std::vector<QRect> rects;
+    std::vector<QPolygon> polygons;
+
+    void fill(QPainter& painter, const QColor& colour, bool asOnePath) const
+    {
+        if (rects.empty() && polygons.empty()) {
+            return;
+        }
+        if (asOnePath) {
+            QPainterPath path;
+            for (const QRect& r : rects) {
+                path.addRect(r);
+            }
+            for (const QPolygon& p : polygons) {
+                path.addPolygon(p);
+                path.closeSubpath();
+            }
+            painter.fillPath(path, colour);
+            return;
+        }
+        for (const QRect& r : rects) {
+            painter.fillRect(r, colour);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        for (const QPolygon& p : polygons) {
+            painter.drawPolygon(p);
+        }
+        painter.setBrush(Qt::NoBrush);
+    }
+
+    // The polygons as lines.
+    void stroke(QPainter& painter, const QPen& pen, bool asOnePath) const
+    {
+        if (polygons.empty()) {
+            return;
+        }
+        if (asOnePath) {
+            QPainterPath path;
+            for (const QPolygon& p : polygons) {
+                path.addPolygon(p);
+            }
+            painter.strokePath(path, pen);
+            return;
+        }
+        painter.setPen(pen);
+        for (const QPolygon& p : polygons) {
+            painter.drawPolyline(p);
+        }
+    }
+};
+
+} // namespace
+
 void TimelinePainter::paintLane(QPainter& painter, int lane, const QRect& laneArea,
                                  const TimelineScale& scale, const TimelineLayout& layout) const
 {
@@ -221,6 +282,8 @@ void TimelinePainter::paintLane(QPainter& painter, int lane, const QRect& laneAr
     const int bottom = laneArea.bottom();
     const int curveTop = top + twips(60);
     const QSizeF numberSize = m_numbers[0].size();
+    const bool asOneShape =
+        painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::SVG;
     for (int round = 0; round < layout.roundCount(lane); ++round) {
         const double roundStart = round * loop;
         if (roundStart > visibleEnd) {
@@ -230,20 +293,21 @@ void TimelinePainter::paintLane(QPainter& painter, int lane, const QRect& laneAr
             continue;
         }
         const LaneColours colours(lane, round > 0);
-        // Each kind of thing drawn once for the round, as one shape: the blocks' backgrounds
-        // are the round's, the lights one path, the curves another, the edges a third. It is
-        // quicker on the screen, and a saved picture stays small.
+        // The blocks' backgrounds are the round's. In a saved SVG picture each kind of thing is
+        // one shape for the round (the lights one path, the curves another, the edges a third),
+        // so the file stays small; on the screen each is drawn by itself, which the raster
+        // engine does several times quicker than a path of many parts.
         const int roundLeft = std::max(laneArea.left(), scale.x(roundStart));
         const int roundRight = std::min(laneArea.right() + 1, scale.x(roundStart + loop));
         if (roundRight > roundLeft) {
             painter.fillRect(QRect(roundLeft, top, roundRight - roundLeft, bottom - top + 1),
                              colours.off);
         }
-        QPainterPath unknown;
-        QPainterPath halfLit;
-        QPainterPath lit;
-        QPainterPath curves;
-        QPainterPath edges;
+        Shapes unknown;
+        Shapes halfLit;
+        Shapes lit;
+        Shapes curves;
+        Shapes edges;
         struct Number
         {
             QPoint at;
@@ -269,14 +333,14 @@ void TimelinePainter::paintLane(QPainter& painter, int lane, const QRect& laneAr
             const QRect rect(x0, top, width, bottom - top + 1);
             const bool known = PatternPlayer::isKnownMode(block.mode);
             if (!known) {
-                unknown.addRect(rect);
+                unknown.rects.push_back(rect);
             } else if (width < 3) {
                 // Too narrow for a curve to show: the step's mean light instead, which also
                 // keeps a long lane of short steps cheap to draw.
                 if (block.mode == 3) {
-                    lit.addRect(rect);
+                    lit.rects.push_back(rect);
                 } else if (block.mode != 0) {
-                    halfLit.addRect(rect);
+                    halfLit.rects.push_back(rect);
                 }
                 continue;
             } else {
@@ -291,14 +355,13 @@ void TimelinePainter::paintLane(QPainter& painter, int lane, const QRect& laneAr
                     if (block.mode == 2 || block.mode == 3) {
                         area.prepend(QPointF(x0, curveTop));
                     }
-                    lit.addPolygon(area);
-                    lit.closeSubpath();
+                    lit.polygons.push_back(area.toPolygon());
                 }
-                curves.addPolygon(curve);
+                curves.polygons.push_back(curve.toPolygon());
             }
             // A block's edge, where blocks are wide enough for edges not to hatch the lane.
             if (width >= 6) {
-                edges.addRect(QRectF(x0, top, 1, rect.height()));
+                edges.rects.push_back(QRect(x0, top, 1, rect.height()));
             }
             const QStaticText& number = m_numbers[static_cast<std::size_t>(step)];
             const QSize size = number.size().toSize() + QSize(1, 0);
@@ -310,18 +373,13 @@ void TimelinePainter::paintLane(QPainter& painter, int lane, const QRect& laneAr
                 unknownMarks.push_back(QPoint(x0 + twips(45), bottom - int(numberSize.height())));
             }
         }
-        painter.setPen(Qt::NoPen);
-        for (const auto& [path, colour] :
+        for (const auto& [shapes, colour] :
              {std::pair{&unknown, colours.unknown}, std::pair{&halfLit, blend(colours.off, colours.light, 0.5)},
               std::pair{&lit, colours.light}, std::pair{&edges, colours.line}}) {
-            if (!path->isEmpty()) {
-                painter.fillPath(*path, colour);
-            }
+            shapes->fill(painter, colour, asOneShape);
         }
-        if (!curves.isEmpty()) {
-            painter.strokePath(curves, QPen(colours.line, 1, Qt::SolidLine, Qt::FlatCap,
-                                            Qt::MiterJoin));
-        }
+        curves.stroke(painter, QPen(colours.line, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin),
+                      asOneShape);
         painter.setPen(colours.text);
         for (const Number& n : numbers) {
             painter.drawStaticText(n.at, *n.text);
