@@ -62,14 +62,6 @@ QStringList textsOf(const GridTexts& texts)
     return QStringList(texts.begin(), texts.end());
 }
 
-// What a question box said, and its buttons.
-struct SeenQuestion
-{
-    QString title;
-    QString text;
-    QStringList buttons;
-};
-
 // The main window as start-up wires it: the editor's, the file and the device commands, the
 // unsaved work with its recovery file in a folder of the test's own, and the requests from
 // outside (a drop, a second start) on a hand-over socket of the test's own. The user works with
@@ -128,37 +120,6 @@ struct Fixture : DeviceFixture
         main->activateWindow();
         view()->setFocus();
         return QTest::qWaitForWindowActive(main.get()) && view()->hasFocus();
-    }
-
-    // Answers the next box with the button of that text (Escape for an empty one).
-    void answerQuestion(const QString& button, SeenQuestion* seen = nullptr)
-    {
-        watcher.onNext([button, seen](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box) {
-                w->close();
-                QFAIL(qPrintable(QStringLiteral("expected a question, got a %1")
-                                     .arg(QString::fromLatin1(w->metaObject()->className()))));
-                return;
-            }
-            SeenQuestion record{box->windowTitle(), box->property(messageTextProperty).toString(),
-                                {}};
-            QAbstractButton* press = nullptr;
-            for (QAbstractButton* b : box->buttons()) {
-                record.buttons << b->text();
-                if (b->text() == button) {
-                    press = b;
-                }
-            }
-            if (seen) {
-                *seen = record;
-            }
-            if (press) {
-                press->click();
-            } else {
-                box->reject();
-            }
-        });
     }
 
     // Answers the next file dialog with `name`, as the user types it.
@@ -301,9 +262,9 @@ void TestReplacingWork::replacingCommandsAskFirst()
     QSignalSpy exchanges(f.protocol.get(), &KitProtocol::exchangeStarted);
     const QByteArray kitHeard = f.kit.received();
 
-    SeenQuestion seen;
+    test::SeenQuestion seen;
     if (unsavedWork) {
-        f.answerQuestion(button, &seen);
+        f.watcher.answerQuestion(button, &seen);
     }
     if (save && !fileOpen) {
         f.answerFileDialog(savedAs);
@@ -438,7 +399,7 @@ void TestReplacingWork::failedReadKeepsTheWork()
         f.typeKeys(QStringLiteral("3"));
         f.clickCell(7, 2);
         f.typeKeys(QStringLiteral("45"));
-        f.answerQuestion(QStringLiteral("保存しない(&N)"));
+        f.watcher.answerQuestion(QStringLiteral("保存しない(&N)"));
     }
     // The work as typed, and as the read leaves it for undo: the time being typed cut first.
     const QStringList typed = f.gridTexts();
@@ -485,8 +446,8 @@ void TestReplacingWork::failedReadKeepsTheWork()
     QCOMPARE(textsOf(readRecoveryFile(f.recoveryPath).texts), typed);
 
     // A close asks, as for any unsaved work.
-    SeenQuestion seen;
-    f.answerQuestion(QStringLiteral("キャンセル"), &seen);
+    test::SeenQuestion seen;
+    f.watcher.answerQuestion(QStringLiteral("キャンセル"), &seen);
     QVERIFY(!f.close());
     QCOMPARE(seen.text, closeText);
 
@@ -528,7 +489,7 @@ void TestReplacingWork::aDigitAfterABulkOperationLandsInTheUsersCell_data()
         GridTexts texts = recoveryTexts(f.grid);
         texts[0] = QStringLiteral("5");
         QVERIFY(saveRecoveryFile(f.recoveryPath, texts).ok());
-        f.answerQuestion(QStringLiteral("復元(&R)"));
+        f.watcher.answerQuestion(QStringLiteral("復元(&R)"));
         f.unsaved->offerRecoveryAndStart();
     }) << false;
     QTest::newRow("a mode fill") << Operation([](Fixture& f) {

@@ -49,15 +49,6 @@ PatternBytes patternOf(const QByteArray& bytes)
     return pattern;
 }
 
-// What a box said, and which buttons with which texts it had.
-struct SeenQuestion
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-};
-
 // The device fixture with the file commands and the unsaved work wired as start-up wires them,
 // the recovery file in a folder of the test's own.
 struct Fixture : DeviceFixture
@@ -82,35 +73,6 @@ struct Fixture : DeviceFixture
         for (const char* k = keys; *k; ++k) {
             grid.keyPress(*k);
         }
-    }
-
-    // Answers the next box with the button of that text, and records it.
-    void answerQuestion(const QString& button, SeenQuestion* seen = nullptr)
-    {
-        watcher.onNext([button, seen](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box) {
-                QFAIL("expected a message box");
-                return;
-            }
-            QAbstractButton* press = nullptr;
-            SeenQuestion record{box->windowTitle(), box->property(messageTextProperty).toString(),
-                                box->icon(), {}};
-            for (QAbstractButton* b : box->buttons()) {
-                record.buttons << b->text();
-                if (b->text() == button) {
-                    press = b;
-                }
-            }
-            if (seen) {
-                *seen = record;
-            }
-            if (press) {
-                press->click();
-            } else {
-                box->reject();
-            }
-        });
     }
 
     // Closes the window as its close box does; whether it closed for good.
@@ -176,7 +138,7 @@ void TestUnsavedWork::whatMakesItSaved()
     // Read, once the user said the edit may go.
     f.type(5, 1, "3");
     QVERIFY(f.unsaved->isModified());
-    f.answerQuestion(QStringLiteral("保存しない(&N)"));
+    f.watcher.answerQuestion(QStringLiteral("保存しない(&N)"));
     f.answerBox();
     QVERIFY(f.runCommand([&] { parts(*f.main).readButton->click(); }));
     QVERIFY(!f.unsaved->isModified());
@@ -191,7 +153,7 @@ void TestUnsavedWork::whatMakesItSaved()
     QVERIFY(f.unsaved->isModified());
 
     // Opened, then written and restored: still in its file.
-    f.answerQuestion(QStringLiteral("保存しない(&N)"));
+    f.watcher.answerQuestion(QStringLiteral("保存しない(&N)"));
     QCOMPARE(f.files->openFileNamed(path), FileCommands::OpenOutcome::Read);
     QVERIFY(f.watcher.waitUntilDone());
     QVERIFY(!f.unsaved->isModified());
@@ -276,8 +238,8 @@ void TestUnsavedWork::theCloseQuestion()
     }
     f.type(5, 1, "3");
 
-    SeenQuestion seen;
-    f.answerQuestion(button, &seen);
+    test::SeenQuestion seen;
+    f.watcher.answerQuestion(button, &seen);
     if (situation == QLatin1String("save as") || situation == QLatin1String("cancel")) {
         f.watcher.onNext([&](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -308,7 +270,7 @@ void TestUnsavedWork::theCloseQuestion()
     // Kept open: the work is still unsaved, and the next close asks again.
     if (!closes) {
         QVERIFY(f.unsaved->isModified());
-        f.answerQuestion(QStringLiteral("保存しない(&N)"));
+        f.watcher.answerQuestion(QStringLiteral("保存しない(&N)"));
         QVERIFY(f.close());
     }
 }
@@ -326,8 +288,8 @@ void TestUnsavedWork::aCloseDuringAnExchangeAsksAfterIt()
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 
     // Once the exchange is over, the put-off close asks.
-    SeenQuestion seen;
-    f.answerQuestion(QStringLiteral("保存しない(&N)"), &seen);
+    test::SeenQuestion seen;
+    f.watcher.answerQuestion(QStringLiteral("保存しない(&N)"), &seen);
     exchange.release();
     QVERIFY(f.watcher.waitUntilDone());
     QCOMPARE(seen.title, closeTitle);
@@ -340,7 +302,7 @@ void TestUnsavedWork::aCleanExitRemovesTheRecoveryFile()
     f.unsaved->offerRecoveryAndStart();
     f.type(5, 1, "3");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.recoveryPath), 10000);
-    f.answerQuestion(QStringLiteral("保存しない(&N)"));
+    f.watcher.answerQuestion(QStringLiteral("保存しない(&N)"));
     QVERIFY(f.close());
     QVERIFY(!QFile::exists(f.recoveryPath));
 }
@@ -364,7 +326,7 @@ void TestUnsavedWork::theRecoveryWarningGoesWhenTheFileIsWrittenAgain()
     f.type(6, 1, "3");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.recoveryPath), 10000);
     QCOMPARE(f.main->statusText(StatusPanel::Message), QStringLiteral("書込み完了"));
-    f.answerQuestion(QStringLiteral("保存しない(&N)"));
+    f.watcher.answerQuestion(QStringLiteral("保存しない(&N)"));
     QVERIFY(f.close());
 }
 
@@ -392,9 +354,9 @@ void TestUnsavedWork::theSessionsEnd()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.recoveryPath), 10000);
     // A change the writer has not written yet: the session's end does not wait for it.
     f.type(6, 1, "4");
-    SeenQuestion seen;
+    test::SeenQuestion seen;
     if (mayAsk) {
-        f.answerQuestion(button, &seen);
+        f.watcher.answerQuestion(button, &seen);
     }
     QCOMPARE(f.unsaved->endOfSession(mayAsk), sessionEnds);
     QVERIFY(f.watcher.waitUntilDone());
@@ -403,7 +365,7 @@ void TestUnsavedWork::theSessionsEnd()
     if (!mayAsk) {
         QVERIFY(decodeRecoveryText(fileBytes(f.recoveryPath)) == recoveryTexts(f.grid));
         // A close after it (the session's own end of the program) keeps the file.
-        f.answerQuestion(QStringLiteral("保存しない(&N)"));
+        f.watcher.answerQuestion(QStringLiteral("保存しない(&N)"));
         f.unsaved->recoveryWriter().finish(true);
         QVERIFY(QFile::exists(f.recoveryPath));
     }
@@ -432,8 +394,8 @@ void TestUnsavedWork::recovery()
     QVERIFY(saveRecoveryFile(f.recoveryPath, texts).ok());
     const GridTexts before = recoveryTexts(f.grid);
 
-    SeenQuestion seen;
-    f.answerQuestion(button, &seen);
+    test::SeenQuestion seen;
+    f.watcher.answerQuestion(button, &seen);
     f.unsaved->offerRecoveryAndStart();
     QVERIFY(f.watcher.waitUntilDone());
     QCOMPARE(seen.title, recoveryTitle);

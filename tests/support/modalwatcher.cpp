@@ -42,6 +42,36 @@ void ModalWatcher::answerMessageBox(QMessageBox::StandardButton button)
     });
 }
 
+void ModalWatcher::answerQuestion(const QString& buttonText, SeenQuestion* seen)
+{
+    onNext([buttonText, seen](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box) {
+            widget->close();
+            QFAIL(qPrintable(QStringLiteral("expected a question, got a %1")
+                                 .arg(QString::fromLatin1(widget->metaObject()->className()))));
+            return;
+        }
+        SeenQuestion record{box->windowTitle(), box->property(messageTextProperty).toString(),
+                            box->icon(), {}};
+        QAbstractButton* press = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            record.buttons << b->text();
+            if (b->text() == buttonText) {
+                press = b;
+            }
+        }
+        if (seen) {
+            *seen = record;
+        }
+        if (press) {
+            press->click();
+        } else {
+            box->reject();
+        }
+    });
+}
+
 bool ModalWatcher::waitUntilDone(int timeoutMs)
 {
     return QTest::qWaitFor([this] { return m_handlers.empty(); }, timeoutMs);

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <deque>
@@ -17,6 +18,15 @@ struct SeenMessageBox
     QString text; // as the program passed it, carriage returns included
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+};
+
+// A box's title and text and the texts of its buttons, as answerQuestion() found them.
+struct SeenQuestion
+{
+    QString title;
+    QString text; // as the program passed it, carriage returns included
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
 };
 
 // Answers modal windows from inside a test. Handlers are queued; each time a modal widget that
@@ -34,6 +44,9 @@ public:
     void onNext(Handler handler);
     // Records the next message box and presses `button` on it.
     void answerMessageBox(QMessageBox::StandardButton button = QMessageBox::Ok);
+    // Presses the next message box's button of that text (Escape when it has none), and
+    // records the box in `seen` when one is given.
+    void answerQuestion(const QString& buttonText, SeenQuestion* seen = nullptr);
 
     int pending() const { return static_cast<int>(m_handlers.size()); }
     // Waits (running the event loop) until every queued handler has run.
