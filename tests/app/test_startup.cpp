@@ -6,6 +6,7 @@
 #include "aboutbox.h"
 #include "kitsimprocess.h"
 #include "modalwatcher.h"
+#include "plantedfile.h"
 #include "testmain.h"
 #include "windowparts.h"
 
@@ -20,10 +21,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using mirelo::test::aboutParts;
 using mirelo::test::parts;
@@ -248,17 +246,7 @@ void TestStartUp::aSettingsFileThatIsNoFileIsSetAside()
     const QString settings = config + QStringLiteral("/Mirelo.conf");
     QDir(config).removeRecursively();
     QVERIFY(QDir().mkpath(config));
-    const QByteArray name = QFile::encodeName(settings);
-    if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-    } else if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkdir(settings));
-    } else {
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0600);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::ftruncate(fd, off_t(2) * 1024 * 1024 * 1024), 0);
-        ::close(fd);
-    }
+    QVERIFY(mirelo::test::plantNoFile(settings, kind));
     Program program;
     test::ModalWatcher watcher;
     SeenPortDialog seen;

@@ -5,6 +5,7 @@
 #include "pattern.h"
 #include "eepcodec.h"
 #include "kitsimprocess.h"
+#include "plantedfile.h"
 #include "testmain.h"
 
 #include <QCoreApplication>
@@ -1039,24 +1040,14 @@ void TestCli::settingsFileThatIsNoFile()
     const QString config = path(QStringLiteral("config"));
     const QString settings = config + QStringLiteral("/Mirelo/Mirelo.conf");
     QVERIFY(QDir().mkpath(config + QStringLiteral("/Mirelo")));
-    const QByteArray name = QFile::encodeName(settings);
-    if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-    } else if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkdir(settings));
-    } else {
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0600);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::ftruncate(fd, off_t(2) * 1024 * 1024 * 1024), 0);
-        ::close(fd);
-    }
+    QVERIFY(mirelo::test::plantNoFile(settings, kind));
     const auto kit = startKit();
     QVERIFY(kit);
     arguments.replaceInStrings(QStringLiteral("KIT"), kit->devicePath());
     const Run run = cli(arguments, {QStringLiteral("XDG_CONFIG_HOME=") + config});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err.count("settings file"), 1);
-    QVERIFY2(run.err.contains(name), run.err.constData());
+    QVERIFY2(run.err.contains(QFile::encodeName(settings)), run.err.constData());
     QVERIFY(!QFileInfo::exists(settings));
     const QStringList setAside =
         QDir(config + QStringLiteral("/Mirelo"))

@@ -2,6 +2,7 @@
 // outside, and made for the user alone.
 
 #include "settings.h"
+#include "plantedfile.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -169,17 +170,7 @@ void TestSettings::whatIsNoSettingsFileIsSetAside()
     const QString path = settingsPath();
     const QString folder = QFileInfo(path).absolutePath();
     QVERIFY(QDir().mkpath(folder));
-    const QByteArray name = QFile::encodeName(path);
-    if (kind == "fifo") {
-        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-    } else if (kind == "folder") {
-        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
-    } else {
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0600);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::ftruncate(fd, off_t(2) * 1024 * 1024 * 1024), 0);
-        ::close(fd);
-    }
+    QVERIFY(mirelo::test::plantNoFile(path, kind));
 
     const std::optional<SettingsFileProblem> problem = Settings::checkFiles();
     QVERIFY(problem);
