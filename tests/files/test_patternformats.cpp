@@ -2,6 +2,7 @@
 #include "eepcodec.h"
 #include "patterncompare.h"
 #include "patternformats.h"
+#include "patterncsv.h"
 #include "testmain.h"
 
 #include <QCoreApplication>
@@ -14,18 +15,8 @@ Q_DECLARE_METATYPE(mirelo::PatternDecodeProblem)
 
 namespace {
 
-const QByteArray header =
-    "LED1 mode,LED1 time,LED2 mode,LED2 time,LED3 mode,LED3 time,LED4 mode,LED4 time";
-
-// The header and 64 steps of "0,1" for every LED, with `line` (2 to 65) replaced when given.
-QByteArray csvWith(int line = 0, const QByteArray& replacement = {})
-{
-    QByteArray text = header + '\n';
-    for (int l = 2; l <= 65; ++l) {
-        text += (l == line ? replacement : QByteArray("0,1,0,1,0,1,0,1")) + '\n';
-    }
-    return text;
-}
+const QByteArray& header = mirelo::test::csvHeader;
+using mirelo::test::csvWith;
 
 PatternBytes everyByteValue()
 {
