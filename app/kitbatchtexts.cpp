@@ -3,6 +3,7 @@
 #include "kitprotocol.h"
 #include "linefailuretexts.h"
 #include "patterncompare.h"
+#include "utilities.h"
 
 #include <QStringList>
 
@@ -32,11 +33,6 @@ QString csvField(QString text, bool fromOutside = false)
 QString KitBatchTexts::portText(const ProbeCandidate& candidate)
 {
     return candidate.portNumber > 0 ? QStringLiteral("COM%1").arg(candidate.portNumber) : QString();
-}
-
-QString KitBatchTexts::secondsText(qint64 ms)
-{
-    return QString::number(double(ms) / 1000.0, 'f', 1);
 }
 
 QString KitBatchTexts::stateText(const BatchKit& kit)
@@ -126,7 +122,7 @@ QByteArray KitBatchTexts::recordCsv(const QList<KitWriteAttempt>& attempts)
             csvField(KitProtocol::firmwareText(attempt.firmware).trimmed(), true),
             csvField(attempt.ok ? tr("完了") : tr("失敗")),
             csvField(attempt.ok ? QString() : detailsText(attempt.failure), true),
-            csvField(secondsText(attempt.elapsedMs)),
+            csvField(elapsedSecondsText(attempt.elapsedMs)),
         }.join(u',');
     }
     return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";

@@ -23,8 +23,6 @@ public:
     static QString detailsText(const KitWriteFailure& failure);
     // "COM3", or empty when no COM number stands for the device.
     static QString portText(const ProbeCandidate& candidate);
-    // "1.2"
-    static QString secondsText(qint64 ms);
 
     // The record as a spreadsheet reads it: a header, then a line per attempt (time, device,
     // COM, firmware, result, reason, seconds), in UTF-8 with a byte-order mark, CR LF line ends

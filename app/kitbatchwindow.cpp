@@ -4,6 +4,7 @@
 #include "filemessages.h"
 #include "gridpattern.h"
 #include "kitbatchtexts.h"
+#include "utilities.h"
 #include "kitprotocol.h"
 #include "dialogplace.h"
 #include "messages.h"
@@ -350,7 +351,7 @@ void KitBatchWindow::runFinished(int done, int failed, qint64 elapsedMs)
     m_summary->setText(tr("%1 台完了、%2 台失敗（%3 秒）")
                            .arg(done)
                            .arg(failed)
-                           .arg(KitBatchTexts::secondsText(elapsedMs)));
+                           .arg(elapsedSecondsText(elapsedMs)));
     if (!m_writer.autoWrites()) {
         QApplication::beep();
     }

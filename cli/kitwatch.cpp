@@ -8,6 +8,7 @@
 #include "output.h"
 #include "patterncommands.h"
 #include "patterncompare.h"
+#include "utilities.h"
 
 #include <QJsonObject>
 #include <QTimer>
@@ -15,11 +16,6 @@
 namespace mirelo::cli {
 
 namespace {
-
-QString secondsText(qint64 ms)
-{
-    return QString::number(double(ms) / 1000.0, 'f', 1);
-}
 
 } // namespace
 
@@ -124,7 +120,7 @@ void KitWatch::kitFinished(const KitWriteAttempt& attempt)
         ++m_done;
         object.insert(QStringLiteral("verified"), true);
         m_out.result(QStringLiteral("%1 written and verified in %2 s")
-                         .arg(label, secondsText(attempt.elapsedMs)),
+                         .arg(label, elapsedSecondsText(attempt.elapsedMs)),
                      object);
         return;
     }
@@ -137,7 +133,7 @@ void KitWatch::kitFinished(const KitWriteAttempt& attempt)
                                                ? QStringLiteral("unplugged")
                                                : QStringLiteral("verify"));
     const QString line = QStringLiteral("%1 failed after %2 s: %3")
-                             .arg(label, secondsText(attempt.elapsedMs),
+                             .arg(label, elapsedSecondsText(attempt.elapsedMs),
                                   writeFailureText(attempt.failure));
     object.insert(QStringLiteral("error"), line);
     m_out.failure(line, object);

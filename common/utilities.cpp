@@ -237,4 +237,9 @@ QString secondsText(double seconds)
     return text;
 }
 
+QString elapsedSecondsText(qint64 milliseconds)
+{
+    return QString::number(double(milliseconds) / 1000.0, 'f', 1);
+}
+
 } // namespace mirelo

@@ -41,5 +41,7 @@ double roundHalfEven(double value);
 // A length in seconds as every window tells it: at most two decimals, rounded as the decimal
 // reads (a half up), no trailing zeros ("0.48", "1.5", "30").
 QString secondsText(double seconds);
+// A time something took, measured in milliseconds, to a tenth of a second ("1.2").
+QString elapsedSecondsText(qint64 milliseconds);
 
 } // namespace mirelo
